@@ -1,0 +1,92 @@
+// The texts of a sheet's cells. Memory grows with the cells that hold text, not with
+// rows x columns: each row that holds text is one packed block of UTF-16 texts, and the header
+// column (row numbers) is kept as numbers rather than texts.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace tavlo {
+
+class CellStore {
+ public:
+  CellStore() = default;
+  CellStore(CellStore&&) noexcept = default;
+  CellStore& operator=(CellStore&&) noexcept = default;
+  CellStore(const CellStore&) = delete;
+  CellStore& operator=(const CellStore&) = delete;
+
+  int rows() const { return static_cast<int>(rows_.size()); }
+  int cols() const { return cols_; }
+
+  // Growing adds empty cells at the end; shrinking drops the last ones.
+  void resize(int rows, int cols);
+  // Empties every cell, header cells included; the counts stay.
+  void clear();
+
+  // Requires: 0 <= row < rows(), 0 <= col < cols().
+  QString text(int row, int col) const;
+  // A view into the store, valid until the next change to the store. Requires: col >= 1
+  // (the header column keeps numbers, not texts; use text() for it).
+  QStringView view(int row, int col) const;
+  void setText(int row, int col, QStringView text);
+
+  // Replaces the cells of a row from firstCol on with the given texts (and empties the cells
+  // after them). Cells before firstCol keep their texts. Requires: firstCol >= 1 and
+  // firstCol + fields.size() <= cols().
+  void setRowCells(int row, int firstCol, std::span<const QStringView> fields);
+
+  void insertRow(int at);  // an empty row
+  void removeRow(int at);
+  // Reorders rows first..first+order.size()-1: new row first+i is the old row first+order[i].
+  void permuteRows(int first, std::span<const int> order);
+
+  // The last data row/column (index >= 1) holding any text, -1 when none. Header cells are
+  // never counted.
+  int lastUsedRow() const;
+  int lastUsedCol() const;
+
+  // Number of non-empty text characters stored, for memory estimates in benchmarks.
+  std::size_t storedBytes() const;
+
+ private:
+  // One row's cells from column 1 on: [count][offsets x (count + 1)] then the characters.
+  // Trailing empty cells are not stored; a row without text has no block at all.
+  class RowBlock {
+   public:
+    static RowBlock build(std::span<const QStringView> cells);
+    RowBlock() = default;
+    int count() const { return data_ ? static_cast<int>(word(0)) : 0; }
+    QStringView cell(int index) const;  // index 0 is column 1
+    bool empty() const { return !data_; }
+    std::size_t bytes() const;
+
+   private:
+    std::uint32_t word(int index) const;
+    // Header words are read with memcpy so the block stays one plain char16_t array.
+    std::unique_ptr<char16_t[]> data_;
+  };
+
+  void trackRemoved(const RowBlock& block);
+  void trackAdded(const RowBlock& block);
+  std::vector<QStringView> cellsOf(int row) const;
+
+  // Row-header texts: 0 empty, n > 0 the decimal number n, kHeaderTextTag a text kept aside.
+  static constexpr std::uint32_t kHeaderTextTag = 0xFFFFFFFFu;
+  std::uint32_t encodeHeader(int row, QStringView text);
+
+  std::vector<RowBlock> rows_;
+  std::vector<std::uint32_t> rowHeaders_;
+  std::unordered_map<int, QString> rowHeaderTexts_;
+  int cols_ = 0;
+  // For each column, how many data rows hold text there; keeps lastUsedCol() cheap.
+  std::vector<int> columnUse_;
+};
+
+}  // namespace tavlo

@@ -1,0 +1,323 @@
+#include "app/main_window.h"
+
+#include "app/cell_line_edit.h"
+#include "app/clickable_label.h"
+#include "app/grid_control.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tavlo {
+
+namespace {
+
+const QString kGothic = QStringLiteral("ＭＳ ゴシック");
+
+// Designed places in twips: left, top, width, height.
+struct Place {
+  int left, top, width, height;
+};
+constexpr Place kLabel1{30, 30, 1455, 345};
+constexpr Place kText1{1440, 30, 3975, 345};
+constexpr Place kComboFontName{5520, 30, 2175, 345};
+constexpr Place kComboFontSize{7800, 30, 735, 345};
+constexpr Place kGrid{0, 1440, 4995, 3255};
+constexpr Place kPictureSum{6000, 2640, 495, 495};
+constexpr Place kPictureRenBan{6120, 1920, 465, 465};
+constexpr Place kLabelSend{0, 0, 975, 255};
+constexpr int kRestoredWidth = 8880;
+constexpr int kRestoredHeight = 5190;
+constexpr int kMinLayoutWidth = 9000;
+constexpr int kMinLayoutHeight = 6000;
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("TavloEditor"));
+  QFont windowFont(kGothic);
+  windowFont.setPointSizeF(11.25);
+  setFont(windowFont);
+  prompter_ = std::make_unique<WidgetPrompter>(this);
+  createControls();
+  createMenus();
+  // The restored size, centred on the screen.
+  resize(toPx(kRestoredWidth), toPx(kRestoredHeight));
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect available = screen->availableGeometry();
+    move(available.center() - rect().center());
+  }
+}
+
+MainWindow::~MainWindow() = default;
+
+int MainWindow::toPx(int twips) const {
+  const double perPixel = 1440.0 / std::max(1, logicalDpiX());
+  return static_cast<int>(std::lround(twips / perPixel));
+}
+
+int MainWindow::toTwips(int px) const {
+  const double perPixel = 1440.0 / std::max(1, logicalDpiX());
+  return static_cast<int>(std::lround(px * perPixel));
+}
+
+QRect MainWindow::twipsRect(int left, int top, int width, int height) const {
+  return QRect(toPx(left), toPx(top), toPx(width), toPx(height));
+}
+
+void MainWindow::createControls() {
+  central_ = new QWidget(this);
+  central_->setObjectName(QStringLiteral("Form1Client"));
+  central_->setAutoFillBackground(true);
+  QPalette background = central_->palette();
+  background.setColor(QPalette::Window, QColor(192, 255, 192));
+  central_->setPalette(background);
+  setCentralWidget(central_);
+  central_->installEventFilter(this);
+
+  auto place = [this](QWidget* widget, const Place& p) {
+    widget->setGeometry(twipsRect(p.left, p.top, p.width, p.height));
+  };
+
+  label1_ = new ClickableLabel(central_);
+  label1_->setObjectName(QStringLiteral("Label1"));
+  label1_->setAlignment(Qt::AlignCenter);
+  label1_->setAutoFillBackground(true);
+  QPalette white = label1_->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  label1_->setPalette(white);
+  label1_->setFrameShape(QFrame::Panel);
+  label1_->setFrameShadow(QFrame::Sunken);
+  QFont addressFont(kGothic);
+  addressFont.setPointSizeF(15.75);
+  label1_->setFont(addressFont);
+  label1_->setCursor(Qt::PointingHandCursor);
+  label1_->setToolTip(QStringLiteral("クリックで現在のセルを中央に表示"));
+  place(label1_, kLabel1);
+
+  text1_ = new CellLineEdit(central_);
+  text1_->setObjectName(QStringLiteral("Text1"));
+  place(text1_, kText1);
+
+  comboFontName_ = new QComboBox(central_);
+  comboFontName_->setObjectName(QStringLiteral("ComboFontName"));
+  comboFontName_->setFocusPolicy(Qt::ClickFocus);
+  place(comboFontName_, kComboFontName);
+
+  comboFontSize_ = new QComboBox(central_);
+  comboFontSize_->setObjectName(QStringLiteral("ComboFontSize"));
+  comboFontSize_->setFocusPolicy(Qt::ClickFocus);
+  place(comboFontSize_, kComboFontSize);
+
+  grid_ = new GridControl(central_);
+  grid_->setObjectName(QStringLiteral("MSFlexGrid1"));
+  place(grid_, kGrid);
+
+  auto makeBadge = [this, &place](const QString& pictureName, const QString& labelName,
+                                  const Place& p, QFrame*& picture, QLabel*& label) {
+    picture = new QFrame(central_);
+    picture->setObjectName(pictureName);
+    picture->setAutoFillBackground(true);
+    QPalette dark = picture->palette();
+    dark.setColor(QPalette::Window, QColor(64, 64, 64));
+    dark.setColor(QPalette::WindowText, QColor(255, 255, 192));
+    picture->setPalette(dark);
+    label = new QLabel(picture);
+    label->setObjectName(labelName);
+    label->setPalette(dark);
+    label->setAlignment(Qt::AlignCenter);
+    label->setCursor(Qt::PointingHandCursor);
+    auto* layout = new QVBoxLayout(picture);
+    layout->setContentsMargins(6, 3, 6, 3);
+    layout->addWidget(label);
+    place(picture, p);
+    picture->hide();
+  };
+  makeBadge(QStringLiteral("PictureSum"), QStringLiteral("LabelSum"), kPictureSum, pictureSum_,
+            labelSum_);
+  makeBadge(QStringLiteral("PictureRenBan"), QStringLiteral("LabelRenBan"), kPictureRenBan,
+            pictureRenBan_, labelRenBan_);
+
+  labelSend_ = new QLabel(QStringLiteral("SEND"), central_);
+  labelSend_->setObjectName(QStringLiteral("LabelSEND"));
+  place(labelSend_, kLabelSend);
+  labelSend_->hide();
+
+  setTabOrder(text1_, grid_);
+}
+
+void MainWindow::createMenus() {
+  auto addItem = [this](QMenu* menu, const QString& name, const QString& caption,
+                        const QKeySequence& shortcut = {}) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    if (caption == u"-") action->setSeparator(true);
+    if (!shortcut.isEmpty()) {
+      action->setShortcut(shortcut);
+      action->setShortcutContext(Qt::WindowShortcut);
+    }
+    menu->addAction(action);
+    return action;
+  };
+  auto indexed = [](const char* array, int index) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
+  };
+
+  menuTools_ = new QMenu(QStringLiteral("ツール"), this);
+  menuTools_->setObjectName(QStringLiteral("menuTools"));
+  const QStringList tools = {QStringLiteral("切り取り(&T)"), QStringLiteral("コピー(&C)"),
+                             QStringLiteral("貼り付け(&P)"), QStringLiteral("-"),
+                             QStringLiteral("挿入(&I)"),     QStringLiteral("削除(&D)"),
+                             QStringLiteral("-"),            QStringLiteral("幅高さ")};
+  for (int i = 0; i < tools.size(); ++i)
+    mTools_[static_cast<std::size_t>(i)] = addItem(menuTools_, indexed("mTools", i), tools[i]);
+
+  QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+  file->setObjectName(QStringLiteral("menuFile"));
+  const QStringList files = {QStringLiteral("新規作成(&N)"), QStringLiteral("開く(&O)"),
+                             QStringLiteral("-"),
+                             QStringLiteral("上書き保存(&S)"),
+                             QStringLiteral("名前を付けて保存(&A)"),
+                             QStringLiteral("-"),
+                             QStringLiteral("印刷(&P)"),
+                             QStringLiteral("-"),
+                             QStringLiteral("終了(&X)")};
+  for (int i = 0; i < files.size(); ++i)
+    mFile_[static_cast<std::size_t>(i)] = addItem(file, indexed("mFile", i), files[i]);
+
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+  edit->setObjectName(QStringLiteral("menuEdit"));
+  const std::array<std::pair<QString, QKeySequence>, 11> edits = {{
+      {QStringLiteral("元に戻す(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z)},
+      {QStringLiteral("-"), {}},
+      {QStringLiteral("切り取り(&T)"), QKeySequence(Qt::CTRL | Qt::Key_X)},
+      {QStringLiteral("コピー(&C)"), QKeySequence(Qt::CTRL | Qt::Key_C)},
+      {QStringLiteral("貼り付け(&P)"), QKeySequence(Qt::CTRL | Qt::Key_V)},
+      {QStringLiteral("削除(&D)"), QKeySequence(Qt::Key_Delete)},
+      {QStringLiteral("-"), {}},
+      {QStringLiteral("検索(&F)"), QKeySequence(Qt::CTRL | Qt::Key_F)},
+      {QStringLiteral("置換(&E)"), QKeySequence(Qt::CTRL | Qt::Key_H)},
+      {QStringLiteral("-"), {}},
+      {QStringLiteral("全選択(&A)"), QKeySequence(Qt::CTRL | Qt::Key_A)},
+  }};
+  for (std::size_t i = 0; i < edits.size(); ++i)
+    mEdit_[i] = addItem(edit, indexed("mEdit", static_cast<int>(i)), edits[i].first,
+                        edits[i].second);
+
+  QMenu* sheet = menuBar()->addMenu(QStringLiteral("シート(&S)"));
+  sheet->setObjectName(QStringLiteral("menuWindow"));
+  const QStringList colRow = {QStringLiteral("行の高さ"), QStringLiteral("列の幅"),
+                              QStringLiteral("-")};
+  for (int i = 0; i < colRow.size(); ++i)
+    mColRow_[static_cast<std::size_t>(i)] = addItem(sheet, indexed("mColRow", i), colRow[i]);
+  const std::array<std::pair<int, QString>, 15> windows = {{
+      {0, QStringLiteral("行の挿入")},
+      {1, QStringLiteral("行の削除")},
+      {2, QStringLiteral("列の挿入")},
+      {3, QStringLiteral("列の削除")},
+      {4, QStringLiteral("列・行数設定")},
+      {5, QStringLiteral("-")},
+      {6, QStringLiteral("並べ替え")},
+      {9, QStringLiteral("-")},
+      {10, QStringLiteral("1行目を固定化")},
+      {11, QStringLiteral("A列目を固定化")},
+      {12, QStringLiteral("-")},
+      {13, QStringLiteral("xls,xlsxからインポート")},
+      {14, QStringLiteral("-")},
+      {15, QStringLiteral("テンプレート読込")},
+      {16, QStringLiteral("テンプレート登録")},
+  }};
+  for (const auto& [index, caption] : windows)
+    mWindow_[static_cast<std::size_t>(index)] =
+        addItem(sheet, indexed(index >= 15 ? "mTemp" : "mWindow", index), caption);
+  mWindow_[17] = addItem(sheet, indexed("mTemp", 17), QStringLiteral("テンプレート削除"));
+  mWindow_[18] = addItem(sheet, indexed("mTemp", 18), QStringLiteral("テンプレート起動設定"));
+  mWindow_[10]->setCheckable(true);
+  mWindow_[11]->setCheckable(true);
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+  help->setObjectName(QStringLiteral("menuHelp"));
+  mhelp_[0] = addItem(help, indexed("mhelp", 0), QStringLiteral("説明書(&H)"),
+                      QKeySequence(Qt::Key_F1));
+  mhelp_[1] = addItem(help, indexed("mhelp", 1), QStringLiteral("morvi soft♪ホームページ(&W)"));
+  mhelp_[2] = addItem(help, indexed("mhelp", 2), QStringLiteral("バージョン(&A)"));
+}
+
+namespace {
+
+template <std::size_t N>
+QAction* pick(const std::array<QAction*, N>& items, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= N) return nullptr;
+  return items[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+QAction* MainWindow::mFile(int index) const { return pick(mFile_, index); }
+QAction* MainWindow::mEdit(int index) const { return pick(mEdit_, index); }
+QAction* MainWindow::mColRow(int index) const { return pick(mColRow_, index); }
+QAction* MainWindow::mWindow(int index) const { return pick(mWindow_, index); }
+QAction* MainWindow::mhelp(int index) const { return pick(mhelp_, index); }
+QAction* MainWindow::mTools(int index) const { return pick(mTools_, index); }
+
+PromptAnswer MainWindow::showMessage(const QString& text, PromptIcon icon, PromptButtons buttons,
+                                     PromptAnswer defaultButton, const QString& title) {
+  MessageRequest request;
+  request.text = text;
+  request.title = title.isEmpty() ? state_.applicationTitle : title;
+  request.icon = icon;
+  request.buttons = buttons;
+  request.defaultButton = defaultButton;
+  return prompter_->message(request);
+}
+
+void MainWindow::setDocumentCaption(const QString& name) {
+  setWindowTitle(state_.applicationTitle + QStringLiteral(" - ") + name);
+}
+
+void MainWindow::layoutControls() {
+  // Each step on its own: a window below the minimum size keeps the last layout.
+  const QRect frame = frameGeometry();
+  if (toTwips(frame.width()) < kMinLayoutWidth || toTwips(frame.height()) < kMinLayoutHeight)
+    return;
+  const int innerWidth = toTwips(central_->width());
+  const int innerHeight = toTwips(central_->height());
+  const int label1Height = toTwips(label1_->height());
+  const int label1Width = toTwips(label1_->width());
+  const int gridTop = label1Height + 60;
+  grid_->setGeometry(0, toPx(gridTop), central_->width(), toPx(innerHeight - gridTop));
+  const int textLeft = toTwips(label1_->x()) + label1Width + 30;
+  const int textWidth = innerWidth - label1Width - toTwips(comboFontName_->width()) -
+                        toTwips(comboFontSize_->width()) - 150;
+  text1_->setGeometry(toPx(textLeft), text1_->y(), toPx(std::max(textWidth, 0)),
+                      text1_->height());
+  const int sizeLeft = innerWidth - toTwips(comboFontSize_->width()) - 30;
+  comboFontSize_->move(toPx(sizeLeft), comboFontSize_->y());
+  const int nameLeft = sizeLeft - toTwips(comboFontName_->width()) - 30;
+  comboFontName_->move(toPx(nameLeft), comboFontName_->y());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The client area gets its final size only after the window's own resize.
+  if (watched == central_ && event->type() == QEvent::Resize) layoutControls();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (closeHandler_ && !closeHandler_()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+}  // namespace tavlo

@@ -1,0 +1,114 @@
+// The main window: the top strip (address box, edit line, font lists), the sheet grid, the
+// badges and the menu bar. It owns the document state and the prompter; the commands behind
+// the menu items are wired in by the application controller.
+#pragma once
+
+#include "app/document_state.h"
+#include "app/prompter.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+
+namespace tavlo {
+
+class CellLineEdit;
+class ClickableLabel;
+class GridControl;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // Controls, by their designed names.
+  GridControl& MSFlexGrid1() { return *grid_; }
+  CellLineEdit& Text1() { return *text1_; }
+  ClickableLabel& Label1() { return *label1_; }
+  QComboBox& ComboFontName() { return *comboFontName_; }
+  QComboBox& ComboFontSize() { return *comboFontSize_; }
+  QFrame& PictureSum() { return *pictureSum_; }
+  QLabel& LabelSum() { return *labelSum_; }
+  QFrame& PictureRenBan() { return *pictureRenBan_; }
+  QLabel& LabelRenBan() { return *labelRenBan_; }
+  QLabel& LabelSEND() { return *labelSend_; }
+
+  // Menu items by menu array and index; nullptr for an index the menu does not have.
+  QAction* mFile(int index) const;
+  QAction* mEdit(int index) const;
+  QAction* mColRow(int index) const;
+  QAction* mWindow(int index) const;  // also the template items 15 to 18
+  QAction* mhelp(int index) const;
+  QAction* mTools(int index) const;
+  QMenu& menuTools() { return *menuTools_; }
+
+  DocumentState& state() { return state_; }
+  Prompter& prompter() { return *prompter_; }
+  void setPrompter(std::unique_ptr<Prompter> prompter) { prompter_ = std::move(prompter); }
+
+  // A message box titled with the application title unless another title is given.
+  PromptAnswer showMessage(const QString& text, PromptIcon icon,
+                           PromptButtons buttons = PromptButtons::Ok,
+                           PromptAnswer defaultButton = PromptAnswer::None,
+                           const QString& title = {});
+
+  // Caption: applicationTitle, " - ", then the document's name ("無題" when untitled).
+  void setDocumentCaption(const QString& name);
+
+  // Decides whether a close request may go ahead; set by the controller.
+  void setCloseHandler(std::function<bool()> handler) { closeHandler_ = std::move(handler); }
+
+  // Places the controls for the current window size (the designed layout rules).
+  void layoutControls();
+
+ signals:
+  // Asks the cell editor binding to reload the edit line and the address box.
+  void currentCellRefreshRequested();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void createControls();
+  void createMenus();
+  QRect twipsRect(int left, int top, int width, int height) const;
+  int toPx(int twips) const;
+  int toTwips(int px) const;
+
+  DocumentState state_;
+  std::unique_ptr<Prompter> prompter_;
+  std::function<bool()> closeHandler_;
+
+  QWidget* central_ = nullptr;
+  GridControl* grid_ = nullptr;
+  CellLineEdit* text1_ = nullptr;
+  ClickableLabel* label1_ = nullptr;
+  QComboBox* comboFontName_ = nullptr;
+  QComboBox* comboFontSize_ = nullptr;
+  QFrame* pictureSum_ = nullptr;
+  QLabel* labelSum_ = nullptr;
+  QFrame* pictureRenBan_ = nullptr;
+  QLabel* labelRenBan_ = nullptr;
+  QLabel* labelSend_ = nullptr;
+
+  QMenu* menuTools_ = nullptr;
+  std::array<QAction*, 9> mFile_{};
+  std::array<QAction*, 11> mEdit_{};
+  std::array<QAction*, 3> mColRow_{};
+  std::array<QAction*, 19> mWindow_{};
+  std::array<QAction*, 3> mhelp_{};
+  std::array<QAction*, 8> mTools_{};
+};
+
+}  // namespace tavlo

@@ -1,0 +1,96 @@
+#include "app/prompter.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace tavlo {
+
+namespace {
+
+QMessageBox::Icon toIcon(PromptIcon icon) {
+  switch (icon) {
+    case PromptIcon::Information: return QMessageBox::Information;
+    case PromptIcon::Warning: return QMessageBox::Warning;
+    case PromptIcon::Critical: return QMessageBox::Critical;
+    case PromptIcon::Question: return QMessageBox::Question;
+    case PromptIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton toButton(PromptAnswer answer) {
+  switch (answer) {
+    case PromptAnswer::Ok: return QMessageBox::Ok;
+    case PromptAnswer::Cancel: return QMessageBox::Cancel;
+    case PromptAnswer::Yes: return QMessageBox::Yes;
+    case PromptAnswer::No: return QMessageBox::No;
+    case PromptAnswer::None: break;
+  }
+  return QMessageBox::NoButton;
+}
+
+}  // namespace
+
+PromptAnswer WidgetPrompter::message(const MessageRequest& request) {
+  QMessageBox box(toIcon(request.icon), request.title, request.text, QMessageBox::NoButton,
+                  parent_);
+  QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton escape = QMessageBox::NoButton;
+  switch (request.buttons) {
+    case PromptButtons::Ok:
+      buttons = QMessageBox::Ok;
+      escape = QMessageBox::Ok;
+      break;
+    case PromptButtons::OkCancel:
+      buttons = QMessageBox::Ok | QMessageBox::Cancel;
+      escape = QMessageBox::Cancel;
+      break;
+    case PromptButtons::YesNo:
+      buttons = QMessageBox::Yes | QMessageBox::No;
+      escape = QMessageBox::No;
+      break;
+    case PromptButtons::YesNoCancel:
+      buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+      escape = QMessageBox::Cancel;
+      break;
+  }
+  box.setStandardButtons(buttons);
+  // Texts carry Windows line ends; a label wants plain line feeds.
+  box.setText(QString(request.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  if (request.defaultButton != PromptAnswer::None)
+    box.setDefaultButton(toButton(request.defaultButton));
+  box.setEscapeButton(escape);
+  switch (box.exec()) {
+    case QMessageBox::Ok: return PromptAnswer::Ok;
+    case QMessageBox::Cancel: return PromptAnswer::Cancel;
+    case QMessageBox::Yes: return PromptAnswer::Yes;
+    case QMessageBox::No: return PromptAnswer::No;
+    default: break;
+  }
+  // Closing the box without a button counts as its escape answer.
+  return escape == QMessageBox::No ? PromptAnswer::No : PromptAnswer::Cancel;
+}
+
+std::optional<QString> WidgetPrompter::input(const InputRequest& request) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(parent_, request.title, request.prompt,
+                                             QLineEdit::Normal, request.defaultText, &ok);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+std::optional<QString> WidgetPrompter::chooseFile(const FileDialogRequest& request) {
+  QString path;
+  if (request.mode == FileDialogRequest::Mode::Open) {
+    path = QFileDialog::getOpenFileName(parent_, request.title, request.startPath, request.filter);
+  } else {
+    // The commands ask their own overwrite question.
+    path = QFileDialog::getSaveFileName(parent_, request.title, request.startPath, request.filter,
+                                        nullptr, QFileDialog::DontConfirmOverwrite);
+  }
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+}  // namespace tavlo

@@ -1,0 +1,62 @@
+// Every question the program asks the user (message boxes, input boxes, file dialogs) goes
+// through this interface, so that tests can answer without a modal window.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace tavlo {
+
+enum class PromptIcon { None, Information, Warning, Critical, Question };
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// The standard message-box answer codes the commands pass on.
+enum class PromptAnswer : int { None = 0, Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+struct MessageRequest {
+  QString text;
+  QString title;
+  PromptIcon icon = PromptIcon::None;
+  PromptButtons buttons = PromptButtons::Ok;
+  PromptAnswer defaultButton = PromptAnswer::None;  // None: the first button
+};
+
+struct InputRequest {
+  QString prompt;
+  QString title;
+  QString defaultText;
+};
+
+struct FileDialogRequest {
+  enum class Mode { Open, Save };
+  Mode mode = Mode::Open;
+  QString title;
+  QString filter;     // "description (pattern)"
+  QString startPath;  // folder and file name the dialog starts from
+};
+
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+  virtual PromptAnswer message(const MessageRequest& request) = 0;
+  // nullopt when the user cancels.
+  virtual std::optional<QString> input(const InputRequest& request) = 0;
+  // The chosen full path; nullopt when the user cancels.
+  virtual std::optional<QString> chooseFile(const FileDialogRequest& request) = 0;
+};
+
+// Asks with real modal dialogs parented to a window.
+class WidgetPrompter : public Prompter {
+ public:
+  explicit WidgetPrompter(QWidget* parent) : parent_(parent) {}
+  PromptAnswer message(const MessageRequest& request) override;
+  std::optional<QString> input(const InputRequest& request) override;
+  std::optional<QString> chooseFile(const FileDialogRequest& request) override;
+
+ private:
+  QWidget* parent_;
+};
+
+}  // namespace tavlo

@@ -1,0 +1,168 @@
+#include "app/sheet_model.h"
+
+#include "app/cell_line_edit.h"
+#include "app/column_label.h"
+#include "app/grid_control.h"
+#include "app/main_window.h"
+#include "app/numbers.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFont>
+#include <QStandardPaths>
+
+#include <exception>
+
+namespace tavlo {
+
+namespace {
+
+int roundedTwips(double value) { return RoundHalfEvenToInt32(value).value_or(0); }
+
+}  // namespace
+
+QStringList FontNameEntries() {
+  return {QStringLiteral("ＭＳ ゴシック"), QStringLiteral("ＭＳ 明朝")};
+}
+
+QStringList FontSizeEntries() {
+  return {QStringLiteral("6"),  QStringLiteral("8"),  QStringLiteral("9"),  QStringLiteral("10"),
+          QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("14"), QStringLiteral("16"),
+          QStringLiteral("18"), QStringLiteral("20"), QStringLiteral("22"), QStringLiteral("24"),
+          QStringLiteral("26"), QStringLiteral("28"), QStringLiteral("36"), QStringLiteral("48"),
+          QStringLiteral("72")};
+}
+
+void InstallFontSubstitutions() {
+  // The list keeps the names stored in snapshots and templates; fontconfig does not know
+  // them, so point them at the installed Japanese fonts.
+  const QStringList names = FontNameEntries();
+  QFont::insertSubstitutions(names[0], {QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"),
+                                        QStringLiteral("Noto Sans CJK JP")});
+  QFont::insertSubstitutions(names[1], {QStringLiteral("IPAMincho"), QStringLiteral("IPAexMincho"),
+                                        QStringLiteral("Noto Serif CJK JP")});
+}
+
+DefaultSheetSize ComputeDefaultSheetSize(double screenWidthTwips, double screenHeightTwips,
+                                         double fontSize, int gridTopTwips) {
+  DefaultSheetSize size;
+  if (fontSize <= 0) return size;
+  size.cols = RoundHalfEvenToInt32(screenWidthTwips / (fontSize * 100) + 1).value_or(2);
+  size.rows = RoundHalfEvenToInt32((screenHeightTwips - gridTopTwips) / (fontSize * 25)).value_or(2);
+  // A sheet needs at least one data row and column besides the headers.
+  size.cols = std::max(size.cols, 2);
+  size.rows = std::max(size.rows, 2);
+  return size;
+}
+
+void LabelHeaders(MainWindow& window, int keepSizes) {
+  GridControl& grid = window.MSFlexGrid1();
+  DocumentState& state = window.state();
+  state.undoSuppressed = 1;
+  grid.setVisible(false);
+  const double s = grid.FontSize();
+  grid.setColWidth(0, roundedTwips(s * 55));
+  for (int c = 1; c < grid.Cols(); ++c) {
+    grid.setTextMatrix(0, c, ColumnLabel(c));
+    grid.setRow(0);
+    grid.setCol(c);
+    grid.setFixedAlignment(c, GridControl::kAlignCenter);
+    if (keepSizes == 0) grid.setColWidth(c, roundedTwips(s * 100));
+  }
+  const int height = roundedTwips(s * 25);
+  grid.setRowHeight(0, height);
+  CellStore& cells = grid.cells();
+  for (int r = 1; r < grid.Rows(); ++r) {
+    cells.setText(r, 0, QString::number(r));
+    if (keepSizes == 0) grid.setRowHeight(r, height);
+  }
+  grid.setColAlignment(0, GridControl::kAlignCenter);
+  state.undoSuppressed = 0;
+}
+
+void GoHome(MainWindow& window) {
+  GridControl& grid = window.MSFlexGrid1();
+  grid.setRow(grid.FixedRows());
+  grid.setCol(grid.FixedCols());
+  grid.setTopRow(grid.Row());
+  grid.setLeftCol(grid.Col());
+}
+
+QString DesktopFolder() {
+  QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  if (desktop.isEmpty()) desktop = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+  return desktop;
+}
+
+void NewSheet(MainWindow& window) {
+  GridControl& grid = window.MSFlexGrid1();
+  DocumentState& state = window.state();
+  grid.setCols(state.defaultCols);
+  grid.setRows(state.defaultRows);
+  grid.Clear();
+  LabelHeaders(window, 0);
+  GoHome(window);
+  state.dialogFileName = DesktopFolder() + u'/' + QString::fromUtf16(kUntitledName) +
+                         QStringLiteral(".csv");
+  window.setDocumentCaption(QString::fromUtf16(kUntitledName));
+  state.currentFilePath.clear();
+  state.undoCount = 0;
+  window.mEdit(0)->setEnabled(false);
+  grid.setVisible(true);
+}
+
+int LastUsedCol(MainWindow& window) { return window.MSFlexGrid1().cells().lastUsedCol(); }
+
+int LastUsedRow(MainWindow& window) { return window.MSFlexGrid1().cells().lastUsedRow(); }
+
+void ComboFontNameClick(MainWindow& window) {
+  // Each step on its own; a step that fails is skipped.
+  const QString name = window.ComboFontName().currentText();
+  try {
+    window.MSFlexGrid1().setFontName(name);
+    QFont editorFont = window.Text1().font();
+    editorFont.setFamily(name);
+    window.Text1().setFont(editorFont);
+  } catch (const std::exception&) {
+  }
+  emit window.currentCellRefreshRequested();
+  if (window.Text1().isVisible()) window.Text1().setFocus();
+}
+
+void ComboFontSizeClick(MainWindow& window) {
+  GridControl& grid = window.MSFlexGrid1();
+  const float old = grid.FontSize();
+  float s = old;
+  try {
+    const double wanted = LeadingNumber(window.ComboFontSize().currentText()).value_or(0);
+    grid.setFontSize(static_cast<float>(wanted));
+    s = grid.FontSize();
+  } catch (const std::exception&) {
+  }
+  try {
+    grid.setColWidth(0, roundedTwips(static_cast<double>(s) * 55));
+  } catch (const std::exception&) {
+  }
+  // Sizes keep their proportion to the default of the old size; an unreadable old size
+  // would divide by zero, so the sizes are left as they are then.
+  if (old > 0) {
+    try {
+      for (int c = 1; c < grid.Cols(); ++c) {
+        const float ratio = static_cast<float>(grid.ColWidth(c)) / (old * 100.0f);
+        grid.setColWidth(c, roundedTwips(static_cast<double>(s * 100.0f * ratio)));
+      }
+    } catch (const std::exception&) {
+    }
+    try {
+      for (int r = 0; r < grid.Rows(); ++r) {
+        const float ratio = static_cast<float>(grid.RowHeight(r)) / (old * 25.0f);
+        grid.setRowHeight(r, roundedTwips(static_cast<double>(s * 25.0f * ratio)));
+      }
+    } catch (const std::exception&) {
+    }
+  }
+  emit window.currentCellRefreshRequested();
+  if (window.Text1().isVisible()) window.Text1().setFocus();
+}
+
+}  // namespace tavlo

@@ -1,0 +1,283 @@
+#include "csv/csv_commands.h"
+
+#include "app/cell_line_edit.h"
+#include "app/grid_control.h"
+#include "app/main_window.h"
+#include "app/sheet_model.h"
+#include "csv/csv_reader.h"
+#include "csv/csv_writer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProgressDialog>
+
+#include <exception>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace tavlo {
+
+namespace {
+
+// Failure codes of the open command beyond the reader's own (csv_reader.h).
+constexpr int kReadSheetCannotGrow = 7;
+constexpr int kReadOutOfMemory = 8;
+
+// Shows the wait cursor for as long as it lives.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// A modal progress indication without a cancel button, shown only when the work turns out to
+// take longer than half a second. Being modal, it keeps every input away from the sheet.
+class Progress {
+ public:
+  Progress(MainWindow& window, const QString& label) : window_(window), label_(label) {
+    timer_.start();
+  }
+  void update(qint64 done, qint64 total) {
+    if (total <= 0) return;
+    if (!dialog_) {
+      if (timer_.elapsed() < 500 || !window_.isVisible()) return;
+      dialog_ = std::make_unique<QProgressDialog>(label_, QString(), 0, 1000, &window_);
+      dialog_->setWindowTitle(window_.state().applicationTitle);
+      dialog_->setWindowModality(Qt::ApplicationModal);
+      dialog_->setCancelButton(nullptr);
+      dialog_->setMinimumDuration(0);
+    }
+    dialog_->setValue(static_cast<int>(done * 1000 / total));
+  }
+
+ private:
+  MainWindow& window_;
+  QString label_;
+  QElapsedTimer timer_;
+  std::unique_ptr<QProgressDialog> dialog_;
+};
+
+// Puts the file's lines into the grid, growing it as the lines arrive.
+class GridRowSink : public CsvRowSink {
+ public:
+  explicit GridRowSink(GridControl& grid) : grid_(grid) {}
+  bool addRow(int line, std::span<const QStringView> fields) override {
+    const int n = static_cast<int>(fields.size());
+    if (n >= grid_.Cols() - 1) grid_.setCols(n + 2);
+    if (n > 0) grid_.cells().setRowCells(line, 1, fields);
+    if (grid_.Rows() - 1 < line + 1) grid_.setRows(line + 2);
+    return true;
+  }
+
+ private:
+  GridControl& grid_;
+};
+
+class GridCellSource : public CsvCellSource {
+ public:
+  explicit GridCellSource(const CellStore& cells) : cells_(cells) {}
+  QStringView cell(int row, int col) const override { return cells_.view(row, col); }
+
+ private:
+  const CellStore& cells_;
+};
+
+void reportReadFailure(MainWindow& window, int code) {
+  window.showMessage(QStringLiteral("読み込みエラー #") + QString::number(code),
+                     PromptIcon::Critical);
+}
+
+QString describeExamples(const CsvUnencodable& found) {
+  QStringList shown;
+  for (char32_t ch : found.examples) shown << QString::fromUcs4(&ch, 1);
+  return shown.join(QStringLiteral("　"));
+}
+
+// Makes the opened file the document.
+void adoptFile(MainWindow& window, const QString& path, const QString& captionName) {
+  DocumentState& state = window.state();
+  LabelHeaders(window, 0);
+  GoHome(window);
+  window.setDocumentCaption(captionName);
+  state.currentFilePath = path;
+  state.dialogFileName = path;
+  state.undoCount = 0;
+  window.mEdit(0)->setEnabled(false);
+  state.aFlag = 0;
+}
+
+}  // namespace
+
+QString CsvDialogFilter() { return QStringLiteral("CSVファイル (*.csv)"); }
+
+Status ReadCsv(MainWindow& window, QString& path) {
+  WaitCursor wait;
+  path.remove(u'"');
+  GridControl& grid = window.MSFlexGrid1();
+  DocumentState& state = window.state();
+  int failure = 0;
+  try {
+    grid.setVisible(false);
+    grid.setCols(state.defaultCols);
+    grid.setRows(state.defaultRows);
+    grid.Clear();
+    GridRowSink sink(grid);
+    Progress progress(window, QStringLiteral("読み込み中..."));
+    CsvReadOptions options;
+    options.progress = [&progress](qint64 done, qint64 total) { progress.update(done, total); };
+    const CsvReadResult result = ReadCsvFile(path, sink, options);
+    if (result.ok()) {
+      state.encoding = result.encoding;
+    } else {
+      failure = result.failureCode;
+    }
+  } catch (const GridError&) {
+    failure = kReadSheetCannotGrow;
+  } catch (const std::bad_alloc&) {
+    failure = kReadOutOfMemory;
+  }
+  if (failure == 0) {
+    grid.setVisible(true);
+    state.aFlag = 0;
+    return Status::Done;
+  }
+  reportReadFailure(window, failure);
+  NewSheet(window);
+  grid.setVisible(true);
+  return Status::Failed;
+}
+
+void OpenCsvPath(MainWindow& window, QString& path) {
+  if (ReadCsv(window, path) == Status::Done) adoptFile(window, path, path);
+  window.MSFlexGrid1().setVisible(true);
+}
+
+void OpenCsvDialog(MainWindow& window) {
+  FileDialogRequest request;
+  request.mode = FileDialogRequest::Mode::Open;
+  request.filter = CsvDialogFilter();
+  request.startPath = window.state().dialogFileName;
+  const std::optional<QString> chosen = window.prompter().chooseFile(request);
+  if (!chosen) {
+    window.MSFlexGrid1().setVisible(true);
+    return;
+  }
+  QString path = *chosen;
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+  if (ReadCsv(window, path) == Status::Done) adoptFile(window, path, QFileInfo(path).fileName());
+  window.MSFlexGrid1().setVisible(true);
+}
+
+void DropFiles(MainWindow& window, const QStringList& files) {
+  if (files.isEmpty()) return;
+  QString path = files.first();
+  QString bare = path;
+  bare.remove(u'"');
+  if (!bare.toLower().endsWith(u".csv")) {
+    window.showMessage(QStringLiteral("CSVファイルをドラッグ＆ドロップして下さい"),
+                       PromptIcon::Warning);
+    return;
+  }
+  if (aFlagCheck(window) == PromptAnswer::Cancel) return;
+  OpenCsvPath(window, path);
+}
+
+Status WriteCsv(MainWindow& window, const QString& path) {
+  DocumentState& state = window.state();
+  const CellStore& cells = window.MSFlexGrid1().cells();
+  int lastCol = cells.lastUsedCol();
+  int lastRow = cells.lastUsedRow();
+  if (lastCol == -1 || lastRow == -1) lastCol = lastRow = 1;
+  const GridCellSource source(cells);
+
+  TextEncoding encoding = state.encoding;
+  if (encoding == TextEncoding::Cp932) {
+    const CsvUnencodable found = FindCp932Unencodable(source, lastRow, lastCol);
+    if (found.any()) {
+      const QString question =
+          QStringLiteral("このファイルの文字コード（シフトJIS）では保存できない文字が %1 個あります：\r\n"
+                         "%2\r\n\r\n"
+                         "はい：UTF-8 で保存します（以後この文書は UTF-8 になります）\r\n"
+                         "いいえ：それらの文字を「?」に置き換えて保存します\r\n"
+                         "キャンセル：保存しません")
+              .arg(found.count)
+              .arg(describeExamples(found));
+      const PromptAnswer answer = window.showMessage(
+          question, PromptIcon::Warning, PromptButtons::YesNoCancel, PromptAnswer::Yes);
+      if (answer == PromptAnswer::Cancel || answer == PromptAnswer::None) return Status::Failed;
+      if (answer == PromptAnswer::Yes) encoding = TextEncoding::Utf8Bom;
+    }
+  }
+
+  SafeWriteResult result;
+  {
+    WaitCursor wait;
+    Progress progress(window, QStringLiteral("保存中..."));
+    CsvWriteOptions options;
+    options.progress = [&progress](int done, int total) { progress.update(done, total); };
+    try {
+      result = WriteCsvFile(path, source, lastRow, lastCol, encoding, options);
+    } catch (const std::bad_alloc&) {
+      result.failureCode = kSafeWriteWriteFailed;
+    }
+  }
+  if (!result.ok()) {
+    window.showMessage(QStringLiteral("書き込みエラー #") + QString::number(result.failureCode),
+                       PromptIcon::Critical);
+    return Status::Failed;
+  }
+  state.encoding = encoding;
+  state.aFlag = 0;
+  return Status::Done;
+}
+
+Status uwagakiSave(MainWindow& window) {
+  const QString path = window.state().currentFilePath;
+  if (!path.isEmpty()) return WriteCsv(window, path);
+  return SaveAsDialog(window);
+}
+
+Status SaveAsDialog(MainWindow& window) {
+  DocumentState& state = window.state();
+  FileDialogRequest request;
+  request.mode = FileDialogRequest::Mode::Save;
+  request.filter = CsvDialogFilter();
+  request.startPath = state.dialogFileName;
+  const std::optional<QString> chosen = window.prompter().chooseFile(request);
+  if (!chosen) return Status::Failed;
+  const QString fullName = *chosen;
+  const QString fileTitle = QFileInfo(fullName).fileName();
+  if (fullName.isEmpty() || fileTitle.isEmpty()) return Status::GivenUp;
+  if (QFileInfo::exists(fullName)) {
+    const PromptAnswer answer = window.showMessage(
+        fullName + QStringLiteral(" は既に存在します。") + QStringLiteral("\r\n") +
+            QStringLiteral("上書きしますか?"),
+        PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::No, QStringLiteral("保　　存"));
+    if (answer != PromptAnswer::Yes) return Status::GivenUp;
+  }
+  if (WriteCsv(window, fullName) != Status::Done) return Status::Failed;
+  window.setDocumentCaption(fileTitle);
+  state.currentFilePath = fullName;
+  state.dialogFileName = fullName;
+  return Status::Done;
+}
+
+PromptAnswer aFlagCheck(MainWindow& window) {
+  if (window.state().aFlag != 1) return PromptAnswer::None;
+  const PromptAnswer answer = window.showMessage(
+      QStringLiteral("現在のファイルを保存しますか？"), PromptIcon::Warning,
+      PromptButtons::YesNoCancel, PromptAnswer::None, window.windowTitle());
+  switch (answer) {
+    case PromptAnswer::No: return PromptAnswer::No;
+    case PromptAnswer::Yes:
+      return uwagakiSave(window) == Status::Done ? PromptAnswer::Yes : PromptAnswer::Cancel;
+    default: return PromptAnswer::Cancel;
+  }
+}
+
+}  // namespace tavlo

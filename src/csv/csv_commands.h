@@ -1,0 +1,39 @@
+// Opening and saving CSV files as the sheet's document, and the save question asked before the
+// sheet is replaced or the program ends.
+#pragma once
+
+#include "app/prompter.h"
+#include "app/status.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tavlo {
+
+class MainWindow;
+
+// The filter of the open and save dialogs.
+QString CsvDialogFilter();
+
+// Reads a file into the sheet. Removes every double quote from path (the caller's variable
+// keeps that change). On failure reports "読み込みエラー #" with the code and leaves a new
+// untitled sheet.
+Status ReadCsv(MainWindow& window, QString& path);
+// Opens a file named by path (command line, drop): the caption shows the path as given.
+void OpenCsvPath(MainWindow& window, QString& path);
+// Opens a file chosen in the open dialog: the caption shows the file's name alone.
+void OpenCsvDialog(MainWindow& window);
+// Files dropped on the grid: the first one is opened when it is a CSV file.
+void DropFiles(MainWindow& window, const QStringList& files);
+
+// Writes the sheet's used range to path, safely: the old file stays whole on any failure.
+Status WriteCsv(MainWindow& window, const QString& path);
+// Save: to the current file, or through Save As when the sheet is untitled.
+Status uwagakiSave(MainWindow& window);
+// Save As.
+Status SaveAsDialog(MainWindow& window);
+// The save question. None when nothing needed saving, Cancel (also when a Yes could not
+// save), Yes when saved, No.
+PromptAnswer aFlagCheck(MainWindow& window);
+
+}  // namespace tavlo
