@@ -47,8 +47,6 @@ TEST_P(CsvReadTest, ReadsTheSameRowsWhateverTheChunkSize) {
   }
 }
 
-std::string CaseName(const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; }
-
 INSTANTIATE_TEST_SUITE_P(
     Lines, CsvReadTest,
     ::testing::Values(
@@ -70,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"lf_after_quote_inside_unquoted_field", Bytes("a\"b\nc\"\n"), {{u"a\"b"_s}, {u"c\""_s}}},
         ReadCase{"file_ends_in_open_quote", Bytes("x\"y,\"b\nc"), {{u"x\"y"_s, u"b\nc"_s}}},
         ReadCase{"file_ends_in_open_quote_odd_count", Bytes("a,\"b\nc"), {{u"a"_s, u"\"b\nc"_s}}}),
-    CaseName);
+    test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, CsvReadTest,
@@ -89,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"blanks_after_unquoted_field_kept", Bytes("a \t,\"b\"\r\n"), {{u"a \t"_s, u"b"_s}}},
         ReadCase{"empty_quoted_fields", Bytes("\"\",\"\"\r\n"), {{QString(), QString()}}},
         ReadCase{"ideographic_space_not_skipped", Bytes("\xe3\x80\x80\"a\",\"b\""), {{u"\u3000\"a\""_s, u"b"_s}}, TextEncoding::Utf8}),
-    CaseName);
+    test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, CsvReadTest,
@@ -104,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"utf8_bom_alone", Bytes("\xef\xbb\xbf"), {}, TextEncoding::Utf8Bom},
         ReadCase{"utf8_bom_then_quoted_lf", Bytes("\xef\xbb\xbf\"a\nb\"\n"), {{u"a\nb"_s}}, TextEncoding::Utf8Bom},
         ReadCase{"almost_utf8_is_cp932", Bytes("\xc3\xa9\x80"), {{u"ﾃｩ\uFFFD"_s}}}),
-    CaseName);
+    test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     InvalidBytes, CsvReadTest,
@@ -115,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"cp932_lead_byte_before_line_end", Bytes("\x82\r\nb"), {{u"\uFFFD"_s}, {u"b"_s}}},
         ReadCase{"cp932_lead_byte_before_quote", Bytes("\"\x82\",x\r\n"), {{u"\uFFFD"_s, u"x"_s}}},
         ReadCase{"utf8_bom_then_broken_character", Bytes("\xef\xbb\xbf\xe3\x81,a"), {{u"\uFFFD"_s, u"a"_s}}, TextEncoding::Utf8Bom},
-        ReadCase{"nul_bytes_are_text", Bytes("a\0b,c"), {{QString(u"a\0b", 3), u"c"_s}}}),
-    CaseName);
+        ReadCase{"nul_bytes_are_text", Bytes("a\0b,c"), {{QStringView(u"a\0b", 3).toString(), u"c"_s}}}),
+    test::CaseName());
 
 struct LimitCase {
   const char* name;
@@ -158,11 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"quoted_commas_do_not_count", Bytes("\"a,b,c,d\",e"), Fields(2), kCsvReadOk, 1},
         LimitCase{"quoted_fields_beyond", Bytes("\"a\",b,\"c\""), Fields(2), kCsvTooManyFields, 0},
         LimitCase{"line_at_limit", Bytes("abcd\r\nx"), LineBytes(4), kCsvReadOk, 2},
-        LimitCase{"line_beyond", Bytes("ab\r\nabcde\r\nx"), LineBytes(4), kCsvTooManyFields * 0 + kCsvLineTooLong, 1},
+        LimitCase{"line_beyond", Bytes("ab\r\nabcde\r\nx"), LineBytes(4), kCsvLineTooLong, 1},
         LimitCase{"line_beyond_without_end", Bytes("ab\r\nabcdefghij"), LineBytes(4), kCsvLineTooLong, 1},
         LimitCase{"lf_line_beyond", Bytes("ab\nabcde\nx"), LineBytes(4), kCsvLineTooLong, 1},
         LimitCase{"open_quote_beyond", Bytes("\"ab\ncd\nef\ngh\""), LineBytes(8), kCsvLineTooLong, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(CsvLimits, LongLineFailsBeforeTheRestOfTheFileIsRead) {
   // A file without any line end: the reader must give up once the limit is passed rather than
@@ -222,31 +220,33 @@ TEST(CsvRead, ReportsProgressUpToTheSize) {
   EXPECT_EQ(calls.back(), std::make_pair(bytes.size(), bytes.size()));
 }
 
-// A device that fails once the second pass has read part of the file.
+// A device that fails in the second pass, after the first has read all of it.
 class FailingDevice : public QBuffer {
  public:
-  explicit FailingDevice(QByteArray* bytes) : QBuffer(bytes) {}
-  int seeks = 0;
-  bool seek(qint64 pos) override {
-    ++seeks;
-    return QBuffer::seek(pos);
-  }
+  explicit FailingDevice(QByteArray* bytes) : QBuffer(bytes), failAfter_(bytes->size() + 4) {}
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override {
-    if (seeks >= 2 && pos() > 0) return -1;
-    return QBuffer::readData(data, maxSize);
+    if (delivered_ >= failAfter_) return -1;
+    const qint64 n = QBuffer::readData(data, maxSize);
+    delivered_ += std::max<qint64>(n, 0);
+    return n;
   }
+
+ private:
+  const qint64 failAfter_;
+  qint64 delivered_ = 0;
 };
 
 TEST(CsvRead, SystemReadFailureIsAReadError) {
   QByteArray bytes = Bytes("a\r\nb\r\nc\r\n");
   FailingDevice device(&bytes);
-  device.open(QIODevice::ReadOnly);
+  device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
   test::CollectingSink sink;
   CsvReadOptions options;
   options.chunkBytes = 4;
   EXPECT_EQ(ReadCsvDevice(device, sink, options).failureCode, kCsvReadError);
+  EXPECT_EQ(sink.rows, (Rows{{u"a"_s}}));
 }
 
 TEST(CsvRead, DeviceNotOpenCannotBeRead) {
@@ -280,8 +280,7 @@ TEST_F(CsvReadFileTest, MissingFileOrFolderCannotBeOpened) {
   test::CollectingSink sink;
   EXPECT_EQ(ReadCsvFile(dir_.filePath(u"missing.csv"_s), sink).failureCode, kCsvCannotOpen);
   ASSERT_TRUE(QDir(dir_.path()).mkdir(u"folder.csv"_s));
-  const CsvReadResult folder = ReadCsvFile(dir_.filePath(u"folder.csv"_s), sink);
-  EXPECT_FALSE(folder.ok());
+  EXPECT_EQ(ReadCsvFile(dir_.filePath(u"folder.csv"_s), sink).failureCode, kCsvCannotOpen);
   EXPECT_TRUE(sink.rows.empty());
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -27,6 +28,15 @@ QT_END_NAMESPACE
 namespace tavlo::test {
 
 using Rows = std::vector<std::vector<QString>>;
+using Cells = std::map<std::pair<int, int>, QString>;
+
+// Names parameterised tests after their case's name field.
+struct CaseName {
+  template <typename Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& p) const {
+    return p.param.name;
+  }
+};
 
 // Bytes of a literal, embedded NULs included.
 template <size_t N>
@@ -66,7 +76,7 @@ inline ReadOutcome ReadBytes(QByteArray bytes, const CsvReadOptions& options = {
 class SheetSource : public CsvCellSource {
  public:
   SheetSource() = default;
-  explicit SheetSource(std::map<std::pair<int, int>, QString> cells) : cells_(std::move(cells)) {}
+  explicit SheetSource(Cells cells) : cells_(std::move(cells)) {}
   QStringView cell(int row, int col) const override {
     const auto it = cells_.find({row, col});
     return it == cells_.end() ? QStringView() : QStringView(it->second);
@@ -74,7 +84,7 @@ class SheetSource : public CsvCellSource {
   void set(int row, int col, QString text) { cells_[{row, col}] = std::move(text); }
 
  private:
-  std::map<std::pair<int, int>, QString> cells_;
+  Cells cells_;
 };
 
 }  // namespace tavlo::test

@@ -27,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DecodeCase{"backslash_not_yen", Bytes("\x5c"), u"\\"_s},
         DecodeCase{"tilde_not_overline", Bytes("\x7e"), u"~"_s},
-        DecodeCase{"control_bytes", Bytes("\x00\x1f\x7f"), QString(u"\0\x1f\x7f", 3)},
+        DecodeCase{"control_bytes", Bytes("\x00\x1f\x7f"), QStringView(u"\0\x1f\x7f", 3).toString()},
         DecodeCase{"hiragana", Bytes("\x82\xa0"), u"あ"_s},
         DecodeCase{"wave_dash_is_fullwidth_tilde", Bytes("\x81\x60"), u"\uFF5E"_s},
         DecodeCase{"fullwidth_backslash", Bytes("\x81\x5f"), u"\uFF3C"_s},
@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"user_defined_area", Bytes("\xf0\x40"), u"\uE000"_s},
         DecodeCase{"halfwidth_katakana", Bytes("\xa6\xdf"), u"ｦﾟ"_s},
         DecodeCase{"ascii_run_then_kanji", Bytes("abcdefghijk\x93\xfa"), u"abcdefghijk日"_s}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 // Every broken sequence becomes U+FFFD, and an ASCII byte after a lead byte survives, since a
 // comma or line end must never vanish into a broken character.
@@ -52,14 +52,15 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"unassigned_with_ascii_second", Bytes("\x85\x40"), u"\uFFFD@"_s},
         DecodeCase{"unassigned_with_high_second", Bytes("\x85\x80x"), u"\uFFFDx"_s},
         DecodeCase{"lead_before_lead", Bytes("\x82\xfd\x82\xa0"), u"\uFFFD\uFFFDあ"_s}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(Cp932Table, HoldsEveryCodeAndEachEncodesBackToItsCharacter) {
   int characters = 0;
   auto check = [&characters](const QByteArray& code) {
     const QString text = DecodeCp932(code);
-    ASSERT_EQ(text.size(), 1) << code.toHex().constData();
-    if (text[0] == QChar(0xFFFD)) return;
+    // An unassigned code with an ASCII second byte reads as U+FFFD and that ASCII character.
+    ASSERT_LE(text.size(), code.size()) << code.toHex().constData();
+    if (text.size() != 1 || text[0] == QChar(0xFFFD)) return;
     ++characters;
     EXPECT_TRUE(IsCp932Encodable(text)) << code.toHex().constData();
     EXPECT_EQ(DecodeCp932(EncodeCp932(text)), text) << code.toHex().constData();
@@ -68,7 +69,8 @@ TEST(Cp932Table, HoldsEveryCodeAndEachEncodesBackToItsCharacter) {
     if ((b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc)) {
       for (int second = 0x40; second <= 0xfc; ++second) {
         if (second == 0x7f) continue;
-        check(QByteArray({static_cast<char>(b), static_cast<char>(second)}));
+        const char code[2] = {static_cast<char>(b), static_cast<char>(second)};
+        check(QByteArray(code, 2));
       }
     } else {
       check(QByteArray(1, static_cast<char>(b)));
@@ -114,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LookAlike{"cent", u"¢"_s, u"￠"_s}, LookAlike{"pound", u"£"_s, u"￡"_s},
                       LookAlike{"not", u"¬"_s, u"￢"_s}, LookAlike{"em_dash", u"—"_s, u"―"_s},
                       LookAlike{"emoji", u"😀"_s, u"☆"_s}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(Cp932Encode, PutsOneReplacementPerUnencodableCharacter) {
   qsizetype replaced = 0;
@@ -164,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         Utf8Case{"cut_short_by_ascii", Bytes("\xe3\x81,"), false},
         Utf8Case{"five_byte_form", Bytes("\xf8\x88\x80\x80\x80"), false},
         Utf8Case{"cp932_text", Bytes("\x82\xa0\x93\xfa"), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(Utf8Validator, NotesNonAsciiBytes) {
   Utf8Validator ascii;
@@ -192,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"overlong", Bytes("\xc0\x80"), u"\uFFFD\uFFFD"_s},
                       DecodeCase{"surrogate", Bytes("\xed\xa0\x80"), u"\uFFFD\uFFFD\uFFFD"_s},
                       DecodeCase{"cut_at_end", Bytes("a\xf0\x9f\x98"), u"a\uFFFD"_s}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 TEST(Utf8Encode, WritesPairsAsOneCharacterAndLoneSurrogatesAsReplacement) {
   const QString text = u"aé日😀"_s + QChar(0xDC00);

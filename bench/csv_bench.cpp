@@ -1,0 +1,266 @@
+// Measures reading and writing big CSV files: a CP932 file of 392,000 lines × 13 short
+// Japanese fields (~31 MB, the size of a dictionary file) and a UTF-8 file of 1,000,000 lines
+// × 10 fields (~60 MB). Each file is measured in a child process of its own so that the peak
+// resident memory belongs to that file alone.
+//
+// Usage: csv_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "csv/csv_reader.h"
+#include "csv/csv_writer.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using tavlo::CsvCellSource;
+using tavlo::CsvRowSink;
+using tavlo::TextEncoding;
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double PeakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
+double CurrentRssMb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+  return 0;
+}
+
+// Deterministic cells of a few short words, like names, places and codes in a real table.
+class GeneratedSheet : public CsvCellSource {
+ public:
+  GeneratedSheet(std::vector<QString> words, int rows, int cols)
+      : words_(std::move(words)), rows_(rows), cols_(cols) {}
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
+  QStringView cell(int row, int col) const override {
+    std::uint64_t h = static_cast<std::uint64_t>(row) * 0x9E3779B97F4A7C15ull + col;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    cell_ = words_[h % words_.size()];
+    if (h >> 60 == 0) cell_ += words_[(h >> 20) % words_.size()];
+    return cell_;
+  }
+
+ private:
+  std::vector<QString> words_;
+  int rows_;
+  int cols_;
+  mutable QString cell_;
+};
+
+// The rows as read, packed: all text in one array, field ends and row starts as offsets.
+class PackedSheet : public CsvRowSink, public CsvCellSource {
+ public:
+  bool addRow(int, std::span<const QStringView> fields) override {
+    rowStarts_.push_back(static_cast<std::uint32_t>(fieldEnds_.size()));
+    for (const QStringView field : fields) {
+      text_.insert(text_.end(), field.utf16(), field.utf16() + field.size());
+      fieldEnds_.push_back(static_cast<std::uint32_t>(text_.size()));
+    }
+    return true;
+  }
+
+  QStringView cell(int row, int col) const override {
+    const std::uint32_t first = rowStarts_[row - 1];
+    const std::uint32_t end = row < static_cast<int>(rowStarts_.size())
+                                  ? rowStarts_[row]
+                                  : static_cast<std::uint32_t>(fieldEnds_.size());
+    const std::uint32_t field = first + col - 1;
+    if (field >= end) return {};
+    const std::uint32_t from = field == 0 ? 0 : fieldEnds_[field - 1];
+    return QStringView(text_.data() + from, fieldEnds_[field] - from);
+  }
+
+ private:
+  std::vector<char16_t> text_;
+  std::vector<std::uint32_t> fieldEnds_;
+  std::vector<std::uint32_t> rowStarts_;
+};
+
+struct Figures {
+  double sizeMb = 0;
+  int lines = 0;
+  int widest = 0;
+  int encoding = 0;
+  double decodeOnly = 0;
+  double read = 0;
+  double scan = 0;
+  double write = 0;
+  double writeSynced = 0;
+  double rssBefore = 0;
+  double rssPeak = 0;
+  bool ok = false;
+};
+
+// Runs in the child process.
+Figures Measure(const QString& path, const QString& outPath) {
+  Figures f;
+  f.rssBefore = CurrentRssMb();
+  f.sizeMb = QFileInfo(path).size() / 1e6;
+
+  PackedSheet sheet;
+  auto start = std::chrono::steady_clock::now();
+  const tavlo::CsvReadResult read = tavlo::ReadCsvFile(path, sheet);
+  f.read = Seconds(start);
+  f.lines = read.lineCount;
+  f.widest = read.maxFieldCount;
+  f.encoding = static_cast<int>(read.encoding);
+  f.rssPeak = PeakRssMb();
+  if (!read.ok()) return f;
+
+  if (read.encoding == TextEncoding::Cp932) {
+    start = std::chrono::steady_clock::now();
+    const tavlo::CsvUnencodable found =
+        tavlo::FindCp932Unencodable(sheet, read.lineCount, read.maxFieldCount);
+    f.scan = Seconds(start);
+    if (found.any()) return f;
+  }
+  start = std::chrono::steady_clock::now();
+  tavlo::CsvWriteOptions options;
+  options.sync = false;
+  if (!tavlo::WriteCsvFile(outPath, sheet, read.lineCount, read.maxFieldCount, read.encoding,
+                           options)
+           .ok())
+    return f;
+  f.write = Seconds(start);
+  start = std::chrono::steady_clock::now();
+  options.sync = true;
+  if (!tavlo::WriteCsvFile(outPath, sheet, read.lineCount, read.maxFieldCount, read.encoding,
+                           options)
+           .ok())
+    return f;
+  f.writeSynced = Seconds(start);
+
+  // The decoder alone, on the file held in memory.
+  if (read.encoding == TextEncoding::Cp932) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    std::vector<char16_t> out(bytes.size());
+    start = std::chrono::steady_clock::now();
+    tavlo::DecodeCp932(bytes, out.data());
+    f.decodeOnly = Seconds(start);
+  }
+  f.rssPeak = std::max(f.rssPeak, PeakRssMb());
+
+  QFile written(outPath);
+  QFile original(path);
+  f.ok = written.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly) &&
+         written.readAll() == original.readAll();
+  return f;
+}
+
+Figures MeasureInChild(const QString& path, const QString& outPath) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    const Figures f = Measure(path, outPath);
+    const ssize_t written = write(pipeFds[1], &f, sizeof f);
+    _exit(written == sizeof f ? 0 : 1);
+  }
+  close(pipeFds[1]);
+  Figures f;
+  const ssize_t got = child > 0 ? read(pipeFds[0], &f, sizeof f) : -1;
+  close(pipeFds[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return got == sizeof f ? f : Figures{};
+}
+
+const char* EncodingName(int encoding) {
+  switch (static_cast<TextEncoding>(encoding)) {
+    case TextEncoding::Cp932: return "CP932";
+    case TextEncoding::Utf8: return "UTF-8";
+    case TextEncoding::Utf8Bom: return "UTF-8+BOM";
+  }
+  return "?";
+}
+
+std::vector<QString> Words(std::initializer_list<const char16_t*> words) {
+  std::vector<QString> list;
+  for (const char16_t* word : words) list.push_back(QString::fromUtf16(word));
+  return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir temporary;
+  const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+  QDir().mkpath(folder);
+
+  struct Case {
+    const char* name;
+    GeneratedSheet sheet;
+    TextEncoding encoding;
+    QString file;
+  };
+  Case cases[] = {
+      {"CP932 392,000 x 13",
+       GeneratedSheet(Words({u"東京都", u"大阪", u"山田", u"花子", u"株式会社", u"ｱｲｳ",
+                             u"123", u"営業部", u"佐藤", u"北海道", u"あいう", u"データ",
+                             u"09", u"確認済", u"〒100", u"第2"}),
+                      392'000, 13),
+       TextEncoding::Cp932, folder + QStringLiteral("/cp932.csv")},
+      {"UTF-8 1,000,000 x 10",
+       GeneratedSheet(Words({u"12345", u"東京", u"abc", u"テスト", u"42", u"x", u"3.14",
+                             u"名前", u"2024", u"ok", u"Ünï", u"-7"}),
+                      1'000'000, 10),
+       TextEncoding::Utf8, folder + QStringLiteral("/utf8.csv")},
+  };
+
+  std::printf("Generating files in %s ...\n", qPrintable(folder));
+  for (Case& c : cases) {
+    tavlo::CsvWriteOptions options;
+    options.sync = false;
+    if (!tavlo::WriteCsvFile(c.file, c.sheet, c.sheet.rows(), c.sheet.cols(), c.encoding, options)
+             .ok()) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(c.file));
+      return 1;
+    }
+  }
+
+  std::printf("\n%-22s %7s %9s %5s %-6s %7s %7s %7s %7s %8s %8s %8s %s\n", "file", "MB", "lines",
+              "cols", "enc", "decode", "read", "scan", "write", "write+s", "RSS0 MB",
+              "peak MB", "added", "same");
+  for (const Case& c : cases) {
+    const Figures f = MeasureInChild(c.file, c.file + QStringLiteral(".out"));
+    std::printf("%-22s %7.1f %9d %5d %-6s %7.3f %7.3f %7.3f %7.3f %8.3f %8.1f %8.1f %8.1f %s\n",
+                c.name, f.sizeMb, f.lines, f.widest, EncodingName(f.encoding), f.decodeOnly,
+                f.read, f.scan, f.write, f.writeSynced, f.rssBefore, f.rssPeak,
+                f.rssPeak - f.rssBefore, f.ok ? "yes" : "NO");
+    QFile::remove(c.file + QStringLiteral(".out"));
+  }
+  std::printf(
+      "\nTimes in seconds. decode: CP932 decoding of the whole file in memory; read: the full "
+      "read into a packed row store (file in the page cache); scan: the CP932 unencodable "
+      "check; write: encode and replace the file without sync; write+s: with fsync. RSS0: "
+      "resident memory before reading; peak: highest resident memory; added: peak - RSS0. "
+      "same: the written file equals the one read.\n");
+  return 0;
+}

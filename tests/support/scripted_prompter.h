@@ -1,0 +1,61 @@
+// A prompter that answers from a script and records every question, so tests never block on a
+// modal window.
+#pragma once
+
+#include "app/prompter.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace tavlo::testing {
+
+class ScriptedPrompter : public Prompter {
+ public:
+  std::vector<MessageRequest> messages;
+  std::vector<FileDialogRequest> fileDialogs;
+  std::vector<InputRequest> inputs;
+
+  std::deque<PromptAnswer> answers;                     // for message boxes
+  std::deque<std::optional<QString>> chosenFiles;       // nullopt: the dialog is cancelled
+  std::deque<std::optional<QString>> inputAnswers;
+
+  PromptAnswer message(const MessageRequest& request) override {
+    messages.push_back(request);
+    if (answers.empty()) {
+      // A box with only OK needs no script.
+      if (request.buttons == PromptButtons::Ok) return PromptAnswer::Ok;
+      throw std::logic_error("unexpected question: " + request.text.toStdString());
+    }
+    const PromptAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+
+  std::optional<QString> input(const InputRequest& request) override {
+    inputs.push_back(request);
+    if (inputAnswers.empty()) throw std::logic_error("unexpected input box");
+    auto answer = inputAnswers.front();
+    inputAnswers.pop_front();
+    return answer;
+  }
+
+  std::optional<QString> chooseFile(const FileDialogRequest& request) override {
+    fileDialogs.push_back(request);
+    if (chosenFiles.empty()) throw std::logic_error("unexpected file dialog");
+    auto answer = chosenFiles.front();
+    chosenFiles.pop_front();
+    return answer;
+  }
+
+  QStringList messageTexts() const {
+    QStringList texts;
+    for (const auto& m : messages) texts << m.text;
+    return texts;
+  }
+};
+
+}  // namespace tavlo::testing
