@@ -1,0 +1,86 @@
+#!/bin/bash
+# Helpers for driving the real program under Xvfb with real key and mouse events.
+# Requires: Xvfb, xdotool, xauth (and imagemagick for screenshots).
+set -euo pipefail
+
+E2E_TMP="$(mktemp -d)"
+export HOME="$E2E_TMP/home" XDG_DATA_HOME="$E2E_TMP/data" XDG_CONFIG_HOME="$E2E_TMP/config"
+export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+export QT_QPA_PLATFORM=xcb
+XVFB_PID=""
+APP_PID=""
+
+cleanup() {
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$E2E_TMP"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+start_xvfb() {
+  local fd_file="$E2E_TMP/display"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [ -s "$fd_file" ] && break
+    sleep 0.1
+  done
+  [ -s "$fd_file" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(cat "$fd_file")"
+}
+
+# start_app BINARY [ARGS...]: starts the program and waits for its main window.
+start_app() {
+  "$@" >"$E2E_TMP/app.log" 2>&1 &
+  APP_PID=$!
+  MAIN_WINDOW="$(wait_window_name 'TavloEditor - ')"
+}
+
+# wait_window_name PATTERN: the id of the first visible window whose name matches.
+wait_window_name() {
+  local id=""
+  for _ in $(seq 150); do
+    id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)"
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "no window named '$1'"
+}
+
+window_name() { xdotool getwindowname "$1"; }
+
+# click_at WINDOW X Y: a left click at a point of a window (no window manager: focus by click).
+click_at() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.2
+}
+
+keys() {
+  xdotool key --delay 60 "$@"
+  sleep 0.3
+}
+
+type_text() {
+  xdotool type --delay 60 "$1"
+  sleep 0.3
+}
+
+wait_app_exit() {
+  for _ in $(seq 100); do
+    kill -0 "$APP_PID" 2>/dev/null || { APP_PID=""; return 0; }
+    sleep 0.1
+  done
+  fail "the program did not end"
+}
+
+screenshot() {
+  import -window root "$1" 2>/dev/null || true
+}
