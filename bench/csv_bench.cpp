@@ -1,7 +1,7 @@
 // Measures reading and writing big CSV files: a CP932 file of 392,000 lines × 13 short
 // Japanese fields (~31 MB, the size of a dictionary file) and a UTF-8 file of 1,000,000 lines
-// × 10 fields (~60 MB). Each file is measured in a child process of its own so that the peak
-// resident memory belongs to that file alone.
+// × 10 fields. Each file is measured in a child process of its own so that the peak resident
+// memory belongs to that file alone.
 //
 // Usage: csv_bench [folder]   (default: a temporary folder, removed afterwards)
 #include "csv/csv_reader.h"
@@ -14,13 +14,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -43,11 +43,12 @@ double CurrentRssMb() {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    if (line.startsWith("VmRSS:"))
+      return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
   return 0;
 }
 
-// Deterministic cells of a few short words, like names, places and codes in a real table.
+// Deterministic cells of one or two short words, like names, places and codes in a real table.
 class GeneratedSheet : public CsvCellSource {
  public:
   GeneratedSheet(std::vector<QString> words, int rows, int cols)
@@ -72,9 +73,29 @@ class GeneratedSheet : public CsvCellSource {
   mutable QString cell_;
 };
 
+// Keeps nothing: what the reader costs by itself.
+class NullSink : public CsvRowSink {
+ public:
+  bool addRow(int, std::span<const QStringView> fields) override {
+    fields_ += static_cast<qint64>(fields.size());
+    return true;
+  }
+
+ private:
+  qint64 fields_ = 0;
+};
+
 // The rows as read, packed: all text in one array, field ends and row starts as offsets.
+// Reserving from the file's size (a file never decodes to more UTF-16 units than it has bytes)
+// avoids copying on growth; reserved pages never touched cost no memory.
 class PackedSheet : public CsvRowSink, public CsvCellSource {
  public:
+  explicit PackedSheet(qint64 fileBytes) {
+    text_.reserve(fileBytes);
+    fieldEnds_.reserve(fileBytes / 4);
+    rowStarts_.reserve(fileBytes / 32);
+  }
+
   bool addRow(int, std::span<const QStringView> fields) override {
     rowStarts_.push_back(static_cast<std::uint32_t>(fieldEnds_.size()));
     for (const QStringView field : fields) {
@@ -107,13 +128,14 @@ struct Figures {
   int widest = 0;
   int encoding = 0;
   double decodeOnly = 0;
+  double readNull = 0;
   double read = 0;
   double scan = 0;
   double write = 0;
   double writeSynced = 0;
   double rssBefore = 0;
   double rssPeak = 0;
-  bool ok = false;
+  bool same = false;
 };
 
 // Runs in the child process.
@@ -122,14 +144,18 @@ Figures Measure(const QString& path, const QString& outPath) {
   f.rssBefore = CurrentRssMb();
   f.sizeMb = QFileInfo(path).size() / 1e6;
 
-  PackedSheet sheet;
+  NullSink nothing;
   auto start = std::chrono::steady_clock::now();
+  tavlo::ReadCsvFile(path, nothing);
+  f.readNull = Seconds(start);
+
+  PackedSheet sheet(QFileInfo(path).size());
+  start = std::chrono::steady_clock::now();
   const tavlo::CsvReadResult read = tavlo::ReadCsvFile(path, sheet);
   f.read = Seconds(start);
   f.lines = read.lineCount;
   f.widest = read.maxFieldCount;
   f.encoding = static_cast<int>(read.encoding);
-  f.rssPeak = PeakRssMb();
   if (!read.ok()) return f;
 
   if (read.encoding == TextEncoding::Cp932) {
@@ -139,38 +165,31 @@ Figures Measure(const QString& path, const QString& outPath) {
     f.scan = Seconds(start);
     if (found.any()) return f;
   }
-  start = std::chrono::steady_clock::now();
   tavlo::CsvWriteOptions options;
-  options.sync = false;
-  if (!tavlo::WriteCsvFile(outPath, sheet, read.lineCount, read.maxFieldCount, read.encoding,
-                           options)
-           .ok())
-    return f;
-  f.write = Seconds(start);
-  start = std::chrono::steady_clock::now();
-  options.sync = true;
-  if (!tavlo::WriteCsvFile(outPath, sheet, read.lineCount, read.maxFieldCount, read.encoding,
-                           options)
-           .ok())
-    return f;
-  f.writeSynced = Seconds(start);
+  for (const bool sync : {false, true}) {
+    options.sync = sync;
+    start = std::chrono::steady_clock::now();
+    if (!tavlo::WriteCsvFile(outPath, sheet, read.lineCount, read.maxFieldCount, read.encoding,
+                             options)
+             .ok())
+      return f;
+    (sync ? f.writeSynced : f.write) = Seconds(start);
+  }
+  f.rssPeak = PeakRssMb();
 
-  // The decoder alone, on the file held in memory.
+  // The decoder alone, on the file held in memory (after the peak is taken: this holds the
+  // whole file twice).
+  QFile original(path);
+  QFile written(outPath);
+  if (!original.open(QIODevice::ReadOnly) || !written.open(QIODevice::ReadOnly)) return f;
+  const QByteArray bytes = original.readAll();
   if (read.encoding == TextEncoding::Cp932) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = file.readAll();
     std::vector<char16_t> out(bytes.size());
     start = std::chrono::steady_clock::now();
     tavlo::DecodeCp932(bytes, out.data());
     f.decodeOnly = Seconds(start);
   }
-  f.rssPeak = std::max(f.rssPeak, PeakRssMb());
-
-  QFile written(outPath);
-  QFile original(path);
-  f.ok = written.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly) &&
-         written.readAll() == original.readAll();
+  f.same = written.readAll() == bytes;
   return f;
 }
 
@@ -194,9 +213,12 @@ Figures MeasureInChild(const QString& path, const QString& outPath) {
 
 const char* EncodingName(int encoding) {
   switch (static_cast<TextEncoding>(encoding)) {
-    case TextEncoding::Cp932: return "CP932";
-    case TextEncoding::Utf8: return "UTF-8";
-    case TextEncoding::Utf8Bom: return "UTF-8+BOM";
+    case TextEncoding::Cp932:
+      return "CP932";
+    case TextEncoding::Utf8:
+      return "UTF-8";
+    case TextEncoding::Utf8Bom:
+      return "UTF-8+BOM";
   }
   return "?";
 }
@@ -220,22 +242,22 @@ int main(int argc, char** argv) {
     TextEncoding encoding;
     QString file;
   };
-  Case cases[] = {
+  const Case cases[] = {
       {"CP932 392,000 x 13",
-       GeneratedSheet(Words({u"東京都", u"大阪", u"山田", u"花子", u"株式会社", u"ｱｲｳ",
-                             u"123", u"営業部", u"佐藤", u"北海道", u"あいう", u"データ",
-                             u"09", u"確認済", u"〒100", u"第2"}),
-                      392'000, 13),
+       GeneratedSheet(
+           Words({u"東京都", u"大阪", u"山田", u"花子", u"株式会社", u"ｱｲｳ", u"123", u"営業部",
+                  u"佐藤", u"北海道", u"あいう", u"データ", u"09", u"確認済", u"〒100", u"第2"}),
+           392'000, 13),
        TextEncoding::Cp932, folder + QStringLiteral("/cp932.csv")},
       {"UTF-8 1,000,000 x 10",
-       GeneratedSheet(Words({u"12345", u"東京", u"abc", u"テスト", u"42", u"x", u"3.14",
-                             u"名前", u"2024", u"ok", u"Ünï", u"-7"}),
+       GeneratedSheet(Words({u"12345", u"東京", u"abc", u"テスト", u"42", u"x", u"3.14", u"名前",
+                             u"2024", u"ok", u"Ünï", u"-7", u"大阪府", u"営業"}),
                       1'000'000, 10),
        TextEncoding::Utf8, folder + QStringLiteral("/utf8.csv")},
   };
 
   std::printf("Generating files in %s ...\n", qPrintable(folder));
-  for (Case& c : cases) {
+  for (const Case& c : cases) {
     tavlo::CsvWriteOptions options;
     options.sync = false;
     if (!tavlo::WriteCsvFile(c.file, c.sheet, c.sheet.rows(), c.sheet.cols(), c.encoding, options)
@@ -245,22 +267,24 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("\n%-22s %7s %9s %5s %-6s %7s %7s %7s %7s %8s %8s %8s %s\n", "file", "MB", "lines",
-              "cols", "enc", "decode", "read", "scan", "write", "write+s", "RSS0 MB",
-              "peak MB", "added", "same");
+  std::printf("\n%-22s %6s %8s %4s %-6s %6s %6s %6s %6s %6s %7s %6s %6s %6s %s\n", "file", "MB",
+              "lines", "cols", "enc", "decode", "reader", "read", "scan", "write", "write+s",
+              "RSS0", "peak", "added", "same");
   for (const Case& c : cases) {
     const Figures f = MeasureInChild(c.file, c.file + QStringLiteral(".out"));
-    std::printf("%-22s %7.1f %9d %5d %-6s %7.3f %7.3f %7.3f %7.3f %8.3f %8.1f %8.1f %8.1f %s\n",
-                c.name, f.sizeMb, f.lines, f.widest, EncodingName(f.encoding), f.decodeOnly,
-                f.read, f.scan, f.write, f.writeSynced, f.rssBefore, f.rssPeak,
-                f.rssPeak - f.rssBefore, f.ok ? "yes" : "NO");
+    std::printf(
+        "%-22s %6.1f %8d %4d %-6s %6.3f %6.3f %6.3f %6.3f %6.3f %7.3f %6.1f %6.1f %6.1f %s\n",
+        c.name, f.sizeMb, f.lines, f.widest, EncodingName(f.encoding), f.decodeOnly, f.readNull,
+        f.read, f.scan, f.write, f.writeSynced, f.rssBefore, f.rssPeak, f.rssPeak - f.rssBefore,
+        f.same ? "yes" : "NO");
     QFile::remove(c.file + QStringLiteral(".out"));
   }
   std::printf(
-      "\nTimes in seconds. decode: CP932 decoding of the whole file in memory; read: the full "
-      "read into a packed row store (file in the page cache); scan: the CP932 unencodable "
-      "check; write: encode and replace the file without sync; write+s: with fsync. RSS0: "
-      "resident memory before reading; peak: highest resident memory; added: peak - RSS0. "
+      "\nSeconds, files in the page cache. decode: CP932 decoding of the whole file held in "
+      "memory. reader: reading into a receiver that keeps nothing. read: reading into a packed "
+      "row store. scan: the check for characters CP932 cannot hold. write: encoding and "
+      "replacing the file without sync; write+s: the same with fsync. Resident memory in MB: "
+      "RSS0 before reading, peak the highest while reading and writing, added the difference. "
       "same: the written file equals the one read.\n");
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <exception>
+#include <vector>
 
 namespace tavlo {
 
@@ -62,8 +63,16 @@ void LabelHeaders(MainWindow& window, int keepSizes) {
   grid.setVisible(false);
   const double s = grid.FontSize();
   grid.setColWidth(0, roundedTwips(s * 55));
+  // All labels in one write: the header row of a wide sheet is long, and rewriting it once
+  // per column would take quadratic time.
+  {
+    std::vector<QString> labels;
+    labels.reserve(static_cast<std::size_t>(std::max(grid.Cols() - 1, 0)));
+    for (int c = 1; c < grid.Cols(); ++c) labels.push_back(ColumnLabel(c));
+    const std::vector<QStringView> views(labels.begin(), labels.end());
+    grid.cells().setRowCells(0, 1, views);
+  }
   for (int c = 1; c < grid.Cols(); ++c) {
-    grid.setTextMatrix(0, c, ColumnLabel(c));
     grid.setRow(0);
     grid.setCol(c);
     grid.setFixedAlignment(c, GridControl::kAlignCenter);

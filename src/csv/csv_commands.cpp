@@ -113,7 +113,9 @@ void adoptFile(MainWindow& window, const QString& path, const QString& captionNa
 
 }  // namespace
 
-QString CsvDialogFilter() { return QStringLiteral("CSVファイル (*.csv)"); }
+QString CsvDialogFilter() {
+  return QStringLiteral("CSVファイル (*.csv)");
+}
 
 Status ReadCsv(MainWindow& window, QString& path) {
   WaitCursor wait;
@@ -200,15 +202,16 @@ Status WriteCsv(MainWindow& window, const QString& path) {
     const CsvUnencodable found = FindCp932Unencodable(source, lastRow, lastCol);
     if (found.any()) {
       const QString question =
-          QStringLiteral("このファイルの文字コード（シフトJIS）では保存できない文字が %1 個あります：\r\n"
-                         "%2\r\n\r\n"
-                         "はい：UTF-8 で保存します（以後この文書は UTF-8 になります）\r\n"
-                         "いいえ：それらの文字を「?」に置き換えて保存します\r\n"
-                         "キャンセル：保存しません")
+          QStringLiteral(
+              "このファイルの文字コード（シフトJIS）では保存できない文字が %1 個あります：\r\n"
+              "%2\r\n\r\n"
+              "はい：UTF-8 で保存します（以後この文書は UTF-8 になります）\r\n"
+              "いいえ：それらの文字を「?」に置き換えて保存します\r\n"
+              "キャンセル：保存しません")
               .arg(found.count)
               .arg(describeExamples(found));
-      const PromptAnswer answer = window.showMessage(
-          question, PromptIcon::Warning, PromptButtons::YesNoCancel, PromptAnswer::Yes);
+      const PromptAnswer answer = window.showMessage(question, PromptIcon::Warning,
+                                                     PromptButtons::YesNoCancel, PromptAnswer::Yes);
       if (answer == PromptAnswer::Cancel || answer == PromptAnswer::None) return Status::Failed;
       if (answer == PromptAnswer::Yes) encoding = TextEncoding::Utf8Bom;
     }
@@ -269,14 +272,16 @@ Status SaveAsDialog(MainWindow& window) {
 
 PromptAnswer aFlagCheck(MainWindow& window) {
   if (window.state().aFlag != 1) return PromptAnswer::None;
-  const PromptAnswer answer = window.showMessage(
-      QStringLiteral("現在のファイルを保存しますか？"), PromptIcon::Warning,
-      PromptButtons::YesNoCancel, PromptAnswer::None, window.windowTitle());
+  const PromptAnswer answer =
+      window.showMessage(QStringLiteral("現在のファイルを保存しますか？"), PromptIcon::Warning,
+                         PromptButtons::YesNoCancel, PromptAnswer::None, window.windowTitle());
   switch (answer) {
-    case PromptAnswer::No: return PromptAnswer::No;
+    case PromptAnswer::No:
+      return PromptAnswer::No;
     case PromptAnswer::Yes:
       return uwagakiSave(window) == Status::Done ? PromptAnswer::Yes : PromptAnswer::Cancel;
-    default: return PromptAnswer::Cancel;
+    default:
+      return PromptAnswer::Cancel;
   }
 }
 

@@ -104,7 +104,8 @@ class LineReader {
       done += n;
       total = std::max(total, done);
       if (options_.progress && !atEnd) options_.progress(done, total);
-      if (const int failure = lfEndsLines_ ? takeLfLines(atEnd) : takeCrLines(atEnd)) return failure;
+      if (const int failure = lfEndsLines_ ? takeLfLines(atEnd) : takeCrLines(atEnd))
+        return failure;
       // The line still open must not outgrow the limit while it waits for more bytes.
       if (size_ - lineStart_ > options_.limits.maxLineBytes) return kCsvLineTooLong;
     }
@@ -177,17 +178,23 @@ class LineReader {
             state = LfScan::Unquoted;
             break;
           case LfScan::Unquoted:
-            if (c == ',') state = LfScan::FieldStart;
-            else if (c == kLf) lineEnded = true;
+            if (c == ',')
+              state = LfScan::FieldStart;
+            else if (c == kLf)
+              lineEnded = true;
             break;
           case LfScan::Quoted:
             if (c == '"') state = LfScan::QuoteInQuoted;
             break;
           case LfScan::QuoteInQuoted:
-            if (c == '"') state = LfScan::Quoted;
-            else if (c == ',') state = LfScan::FieldStart;
-            else if (c == kLf) lineEnded = true;
-            else state = LfScan::Unquoted;
+            if (c == '"')
+              state = LfScan::Quoted;
+            else if (c == ',')
+              state = LfScan::FieldStart;
+            else if (c == kLf)
+              lineEnded = true;
+            else
+              state = LfScan::Unquoted;
             break;
         }
       }
@@ -216,35 +223,54 @@ class LineReader {
     const qsizetype length = decode_(QByteArrayView(raw_.data() + begin, size), text_.data());
     if (const int failure = split(text_.data(), length)) return failure;
     ++result_.lineCount;
-    result_.maxFieldCount = std::max(result_.maxFieldCount, static_cast<int>(fields_.size()));
-    if (!sink_.addRow(result_.lineCount, fields_)) return kCsvStoppedByReceiver;
+    result_.maxFieldCount = std::max(result_.maxFieldCount, static_cast<int>(fieldCount_));
+    if (!sink_.addRow(result_.lineCount, std::span(fields_.data(), fieldCount_)))
+      return kCsvStoppedByReceiver;
     return kCsvReadOk;
   }
 
+  // Cuts at every comma while counting quotes; a line whose quotes call for the quote-aware
+  // split (rare) is then split again.
   int split(char16_t* text, qsizetype length) {
-    fields_.clear();
+    fieldCount_ = 0;
     if (length == 0) return kCsvReadOk;
-    const qsizetype quotes = std::count(text, text + length, kQuote);
-    return quotes > 0 && quotes % 2 == 0 ? splitQuoted(text, length) : splitPlain(text, length);
-  }
-
-  int splitPlain(const char16_t* text, qsizetype length) {
     const size_t maxFields = options_.limits.maxFieldsPerLine;
+    // The count and the array live in locals so that storing a view does not make the compiler
+    // reload the vector's members for every character.
+    size_t count = 0;
+    QStringView* views = fields_.data();
+    bool tooMany = false;
+    qsizetype quotes = 0;
     const char16_t* start = text;
     const char16_t* const end = text + length;
-    for (;;) {
-      const char16_t* comma = std::find(start, end, kComma);
-      if (fields_.size() == maxFields) return kCsvTooManyFields;
-      fields_.emplace_back(start, comma - start);
-      if (comma == end) return kCsvReadOk;
-      start = comma + 1;
+    for (const char16_t* p = text; p < end; ++p) {
+      const char16_t c = *p;
+      if (c > kComma) continue;  // most characters: letters, digits, all of Japanese
+      if (c == kComma) {
+        if (count == maxFields) {
+          tooMany = true;
+        } else {
+          if (count == fields_.size()) views = growFields();
+          views[count++] = QStringView(start, p - start);
+        }
+        start = p + 1;
+      } else if (c == kQuote) {
+        ++quotes;
+      }
     }
+    if (quotes > 0 && quotes % 2 == 0) return splitQuoted(text, length);
+    if (tooMany || count == maxFields) return kCsvTooManyFields;
+    if (count == fields_.size()) views = growFields();
+    views[count++] = QStringView(start, end - start);
+    fieldCount_ = count;
+    return kCsvReadOk;
   }
 
   // Unquoting never makes a field longer, so each field is written back over the line itself,
   // behind the read position, and the views point there.
   int splitQuoted(char16_t* text, qsizetype length) {
     const size_t maxFields = options_.limits.maxFieldsPerLine;
+    size_t count = 0;
     qsizetype r = 0;
     qsizetype w = 0;
     for (;;) {
@@ -266,11 +292,19 @@ class LineReader {
         }
       }
       while (r < length && text[r] != kComma) text[w++] = text[r++];
-      if (fields_.size() == maxFields) return kCsvTooManyFields;
-      fields_.emplace_back(text + fieldStart, w - fieldStart);
-      if (r == length) return kCsvReadOk;
+      if (count == maxFields) return kCsvTooManyFields;
+      if (count == fields_.size()) growFields();
+      fields_[count++] = QStringView(text + fieldStart, w - fieldStart);
+      if (r == length) break;
       ++r;  // the comma; a comma at the end leaves one more, empty field
     }
+    fieldCount_ = count;
+    return kCsvReadOk;
+  }
+
+  QStringView* growFields() {
+    fields_.resize(std::max<size_t>(64, fields_.size() * 2));
+    return fields_.data();
   }
 
   QIODevice& device_;
@@ -288,7 +322,8 @@ class LineReader {
   LfScan lfState_ = LfScan::FieldStart;
 
   RawBuffer<char16_t> text_;
-  std::vector<QStringView> fields_;
+  std::vector<QStringView> fields_;  // only grows; the first fieldCount_ are the line's
+  size_t fieldCount_ = 0;
 };
 
 CsvReadResult Fail(CsvReadResult result, int failure) {
@@ -308,8 +343,7 @@ CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink, const CsvReadOp
   checked.chunkBytes = std::max<qint64>(options.chunkBytes, 1);
 
   FileFacts facts;
-  if (const int failure = ScanFile(device, checked.chunkBytes, facts))
-    return Fail(result, failure);
+  if (const int failure = ScanFile(device, checked.chunkBytes, facts)) return Fail(result, failure);
   result.encoding = facts.encoding;
   const qint64 start = facts.encoding == TextEncoding::Utf8Bom ? kUtf8Bom.size() : 0;
   if (!device.seek(start)) return Fail(result, kCsvReadError);

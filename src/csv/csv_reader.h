@@ -81,7 +81,8 @@ struct CsvReadOptions {
   std::function<void(qint64 bytesDone, qint64 bytesTotal)> progress;
 };
 
-CsvReadResult ReadCsvFile(const QString& path, CsvRowSink& sink, const CsvReadOptions& options = {});
+CsvReadResult ReadCsvFile(const QString& path, CsvRowSink& sink,
+                          const CsvReadOptions& options = {});
 
 // Reads from an open, readable device that can seek back to its start (a file or a buffer).
 // Reading starts at position 0.

@@ -48,7 +48,9 @@ class BlockBuffer {
 
 using EncodeFunction = char* (*)(QStringView, char*);
 
-char* EncodeCp932Replacing(QStringView text, char* out) { return EncodeCp932To(text, out, '?'); }
+char* EncodeCp932Replacing(QStringView text, char* out) {
+  return EncodeCp932To(text, out, '?');
+}
 
 // Writes the field with its quotes, each inner quote doubled.
 char* EncodeQuoted(QStringView text, char* out, EncodeFunction encode) {
@@ -161,9 +163,9 @@ QByteArray EncodeCsv(const CsvCellSource& cells, int lastRow, int lastCol, TextE
 SafeWriteResult WriteCsvFile(const QString& path, const CsvCellSource& cells, int lastRow,
                              int lastCol, TextEncoding encoding, const CsvWriteOptions& options) {
   SafeFileWriter file(path, SafeWriteOptions{.sync = options.sync});
-  if (file.open() &&
-      WriteCsvBlocks(cells, lastRow, lastCol, encoding,
-                     [&file](QByteArrayView block) { return file.write(block); }, options))
+  if (file.open() && WriteCsvBlocks(
+                         cells, lastRow, lastCol, encoding,
+                         [&file](QByteArrayView block) { return file.write(block); }, options))
     file.commit();
   return file.result();
 }

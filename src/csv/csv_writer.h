@@ -35,9 +35,9 @@ class CsvCellSource {
 // Characters a CP932 file cannot hold (see IsCp932Encodable), so that the user can be asked
 // before any is replaced.
 struct CsvUnencodable {
-  qint64 count = 0;  // every occurrence, a surrogate pair counting as one character
+  qint64 count = 0;                // every occurrence, a surrogate pair counting as one character
   std::vector<char32_t> examples;  // distinct characters in order of first appearance
-  int firstRow = 0;  // the cell holding the first one; 0 when there is none
+  int firstRow = 0;                // the cell holding the first one; 0 when there is none
   int firstCol = 0;
 
   bool any() const { return count > 0; }

@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace tavlo {
 namespace {
@@ -23,7 +23,9 @@ QByteArray FolderOf(const QByteArray& path) {
   return path.left(slash);
 }
 
-QByteArray NameOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
+QByteArray NameOf(const QByteArray& path) {
+  return path.mid(path.lastIndexOf('/') + 1);
+}
 
 // Follows symbolic links to the file they lead to, which need not exist yet (writing through a
 // dangling link creates its target, as an ordinary write would). Returns empty on a loop.
@@ -56,7 +58,9 @@ int RetryOnInterrupt(auto call) {
 SafeFileWriter::SafeFileWriter(QString path, SafeWriteOptions options)
     : path_(std::move(path)), options_(options) {}
 
-SafeFileWriter::~SafeFileWriter() { discard(); }
+SafeFileWriter::~SafeFileWriter() {
+  discard();
+}
 
 bool SafeFileWriter::fail(int code, int error) {
   result_ = {code, error};
@@ -80,8 +84,7 @@ bool SafeFileWriter::open() {
   const QByteArray prefix =
       FolderOf(target_) + "/." + NameOf(target_).left(kMaxBaseInTemporaryName) + ".tavlo-";
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    const QByteArray name =
-        prefix + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+    const QByteArray name = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 16);
     // 0666 lets the umask decide, as for any new file.
     fd_ = RetryOnInterrupt(
         [&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });

@@ -16,13 +16,13 @@ namespace tavlo {
 // The failure codes shown after "書き込みエラー #".
 enum SafeWriteFailure : int {
   kSafeWriteOk = 0,
-  kSafeWriteCannotCreate = 1,   // no temporary file in the target's folder (missing folder,
-                                // no permission, name too long)
-  kSafeWriteWriteFailed = 2,    // writing failed: disk full, file size limit, I/O error
-  kSafeWriteSyncFailed = 3,     // flushing to disk or closing the temporary file failed
-  kSafeWriteRenameFailed = 4,   // the temporary file could not take the target's place
-                                // (the target is a folder, for example)
-  kSafeWriteLinkUnresolved = 5, // the path's symbolic links lead nowhere (a loop)
+  kSafeWriteCannotCreate = 1,    // no temporary file in the target's folder (missing folder,
+                                 // no permission, name too long)
+  kSafeWriteWriteFailed = 2,     // writing failed: disk full, file size limit, I/O error
+  kSafeWriteSyncFailed = 3,      // flushing to disk or closing the temporary file failed
+  kSafeWriteRenameFailed = 4,    // the temporary file could not take the target's place
+                                 // (the target is a folder, for example)
+  kSafeWriteLinkUnresolved = 5,  // the path's symbolic links lead nowhere (a loop)
 };
 
 struct SafeWriteOptions {

@@ -2,9 +2,9 @@
 
 #include <QtDebug>
 
+#include <iconv.h>
 #include <cerrno>
 #include <cstring>
-#include <iconv.h>
 #include <memory>
 #include <optional>
 
@@ -16,7 +16,9 @@ constexpr quint16 kNoCode = 0xFFFF;   // 0xFF is no second byte, so no code has 
 constexpr char16_t kReplacementChar = 0xFFFD;
 constexpr quint64 kHighBits = 0x8080808080808080ull;
 
-constexpr bool IsLeadByte(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+constexpr bool IsLeadByte(unsigned b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 constexpr bool IsSecondByte(unsigned b) {
   return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
@@ -167,31 +169,23 @@ qsizetype DecodeCp932(QByteArrayView bytes, char16_t* out) {
   char16_t* o = out;
   while (p < end) {
     const unsigned b = *p;
-    if (b < 0x80) {
-      CopyAsciiRun(p, end, o);
-      while (p < end && *p < 0x80) *o++ = *p++;
-      continue;
-    }
-    if (const unsigned row = t.leadRow[b]) {
-      if (end - p >= 2) {
-        const unsigned second = p[1];
-        const char16_t ch = t.pairs[row][second];
-        if (ch != kNoChar) {
-          *o++ = ch;
-          p += 2;
-          continue;
-        }
-        *o++ = kReplacementChar;
-        p += (second >= 0x80 && IsSecondByte(second)) ? 2 : 1;
+    const unsigned row = t.leadRow[b];
+    // The common case without branching on the byte's kind: row 0 exists, so both lookups
+    // are safe and the compiler may pick one without a jump.
+    if (end - p >= 2) {
+      const char16_t ch = row ? t.pairs[row][p[1]] : t.single[b];
+      if (ch != kNoChar) [[likely]] {
+        *o++ = ch;
+        p += row ? 2 : 1;
         continue;
       }
-      *o++ = kReplacementChar;
-      ++p;
-      continue;
     }
-    const char16_t ch = t.single[b];
-    *o++ = ch == kNoChar ? kReplacementChar : ch;
-    ++p;
+    // A lead byte at the end, an unassigned code, or a byte that is no character.
+    *o++ = row || t.single[b] == kNoChar ? kReplacementChar : t.single[b];
+    if (row && end - p >= 2 && p[1] >= 0x80 && IsSecondByte(p[1]))
+      p += 2;
+    else
+      ++p;
   }
   return o - out;
 }
@@ -202,7 +196,9 @@ QString DecodeCp932(QByteArrayView bytes) {
   return text;
 }
 
-bool IsCp932Encodable(char16_t ch) { return Tables().encode[ch] != kNoCode; }
+bool IsCp932Encodable(char16_t ch) {
+  return Tables().encode[ch] != kNoCode;
+}
 
 bool IsCp932Encodable(QStringView text) {
   const Cp932Tables& t = Tables();
@@ -271,8 +267,13 @@ void Utf8Validator::feed(QByteArrayView bytes) {
   if (invalid_) return;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
+  // The state lives in locals: stores to members in the loop would be redone for every byte.
+  int needed = needed_;
+  unsigned low = low_, high = high_;
+  bool nonAscii = nonAscii_;
+  bool invalid = false;
   while (p < end) {
-    if (needed_ == 0) {
+    if (needed == 0) {
       while (end - p >= 8) {
         quint64 word;
         std::memcpy(&word, p, 8);
@@ -280,28 +281,48 @@ void Utf8Validator::feed(QByteArrayView bytes) {
         p += 8;
       }
       if (p == end) break;
-      const unsigned b = *p++;
-      if (b < 0x80) continue;
-      nonAscii_ = true;
+      const unsigned b = *p;
+      if (b < 0x80) {
+        ++p;
+        continue;
+      }
+      nonAscii = true;
       const Utf8Lead lead = ReadUtf8Lead(b);
       if (lead.needed < 0) {
-        invalid_ = true;
-        return;
+        invalid = true;
+        break;
       }
-      needed_ = lead.needed;
-      low_ = lead.low;
-      high_ = lead.high;
+      // A whole sequence in view: check it at once.
+      if (end - p > lead.needed) {
+        bool ok = p[1] >= lead.low && p[1] <= lead.high;
+        for (int i = 2; i <= lead.needed; ++i) ok = ok && (p[i] & 0xC0) == 0x80;
+        if (!ok) {
+          invalid = true;
+          break;
+        }
+        p += lead.needed + 1;
+        continue;
+      }
+      ++p;
+      needed = lead.needed;
+      low = lead.low;
+      high = lead.high;
     } else {
       const unsigned b = *p++;
-      if (b < low_ || b > high_) {
-        invalid_ = true;
-        return;
+      if (b < low || b > high) {
+        invalid = true;
+        break;
       }
-      --needed_;
-      low_ = 0x80;
-      high_ = 0xBF;
+      --needed;
+      low = 0x80;
+      high = 0xBF;
     }
   }
+  needed_ = needed;
+  low_ = static_cast<unsigned char>(low);
+  high_ = static_cast<unsigned char>(high);
+  nonAscii_ = nonAscii;
+  invalid_ = invalid;
 }
 
 qsizetype DecodeUtf8(QByteArrayView bytes, char16_t* out) {
@@ -313,6 +334,24 @@ qsizetype DecodeUtf8(QByteArrayView bytes, char16_t* out) {
       CopyAsciiRun(p, end, o);
       while (p < end && *p < 0x80) *o++ = *p++;
       continue;
+    }
+    // Complete, valid two- and three-byte sequences (all of Japanese) without the general
+    // machinery below.
+    if (end - p >= 3) {
+      const unsigned b = p[0];
+      if (b >= 0xC2 && b <= 0xDF && (p[1] & 0xC0) == 0x80) {
+        *o++ = static_cast<char16_t>(((b & 0x1F) << 6) | (p[1] & 0x3F));
+        p += 2;
+        continue;
+      }
+      if ((b & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+        const unsigned cp = ((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+        if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+          *o++ = static_cast<char16_t>(cp);
+          p += 3;
+          continue;
+        }
+      }
     }
     Utf8Lead lead = ReadUtf8Lead(*p++);
     if (lead.needed < 0) {

@@ -65,7 +65,7 @@ class Utf8Validator {
   bool sawNonAscii() const { return nonAscii_; }
 
  private:
-  int needed_ = 0;  // continuation bytes still expected
+  int needed_ = 0;                          // continuation bytes still expected
   unsigned char low_ = 0x80, high_ = 0xBF;  // range allowed for the next continuation byte
   bool invalid_ = false;
   bool nonAscii_ = false;

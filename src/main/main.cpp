@@ -2,6 +2,7 @@
 #include "app/app_controller.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
+#include "app/tavlo_application.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -9,7 +10,7 @@
 #include <QTranslator>
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  tavlo::TavloApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("TavloEditor"));
   QTranslator qtTranslator;
   if (qtTranslator.load(QStringLiteral("qtbase_ja"),

@@ -2,10 +2,10 @@
 
 #include "csv_test_support.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -50,22 +50,31 @@ TEST_P(CsvReadTest, ReadsTheSameRowsWhateverTheChunkSize) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, CsvReadTest,
     ::testing::Values(
-        ReadCase{"two_plain_lines", Bytes("a,b,c\r\n1,2,3\r\n"), {{u"a"_s, u"b"_s, u"c"_s}, {u"1"_s, u"2"_s, u"3"_s}}},
+        ReadCase{"two_plain_lines",
+                 Bytes("a,b,c\r\n1,2,3\r\n"),
+                 {{u"a"_s, u"b"_s, u"c"_s}, {u"1"_s, u"2"_s, u"3"_s}}},
         ReadCase{"cr_alone_ends_a_line", Bytes("a\rb"), {{u"a"_s}, {u"b"_s}}},
         ReadCase{"no_line_end_at_the_end", Bytes("a,b"), {{u"a"_s, u"b"_s}}},
         ReadCase{"final_line_end_adds_no_line", Bytes("a\r\n"), {{u"a"_s}}},
-        ReadCase{"empty_file", {}, {}},
-        ReadCase{"only_a_line_end", Bytes("\r\n"), {{}}},
+        ReadCase{"empty_file", {}, {}}, ReadCase{"only_a_line_end", Bytes("\r\n"), {{}}},
         ReadCase{"empty_line_keeps_numbering", Bytes("a\r\n\r\nb\r\n"), {{u"a"_s}, {}, {u"b"_s}}},
-        ReadCase{"lf_is_text_when_the_file_has_a_cr", Bytes("a,b\nc,d\r\n"), {{u"a"_s, u"b\nc"_s, u"d"_s}}},
+        ReadCase{"lf_is_text_when_the_file_has_a_cr",
+                 Bytes("a,b\nc,d\r\n"),
+                 {{u"a"_s, u"b\nc"_s, u"d"_s}}},
         ReadCase{"lf_after_cr_lf_is_text", Bytes("a\r\n\nb\r\n"), {{u"a"_s}, {u"\nb"_s}}},
         ReadCase{"cr_inside_quotes_ends_the_line", Bytes("\"a\rb\"\r\n"), {{u"\"a"_s}, {u"b\""_s}}},
         ReadCase{"lf_only_file", Bytes("a,b\nc,d\n"), {{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}}},
         ReadCase{"lf_only_empty_line", Bytes("a\n\nb"), {{u"a"_s}, {}, {u"b"_s}}},
         ReadCase{"lf_inside_open_quote", Bytes("\"x\ny\",z\nw\n"), {{u"x\ny"_s, u"z"_s}, {u"w"_s}}},
-        ReadCase{"lf_after_doubled_quote_still_inside", Bytes("\"a\"\"\nb\",c\n"), {{u"a\"\nb"_s, u"c"_s}}},
-        ReadCase{"lf_inside_quote_after_spaces", Bytes("a, \"x\ny\"\nz"), {{u"a"_s, u"x\ny"_s}, {u"z"_s}}},
-        ReadCase{"lf_after_quote_inside_unquoted_field", Bytes("a\"b\nc\"\n"), {{u"a\"b"_s}, {u"c\""_s}}},
+        ReadCase{"lf_after_doubled_quote_still_inside",
+                 Bytes("\"a\"\"\nb\",c\n"),
+                 {{u"a\"\nb"_s, u"c"_s}}},
+        ReadCase{"lf_inside_quote_after_spaces",
+                 Bytes("a, \"x\ny\"\nz"),
+                 {{u"a"_s, u"x\ny"_s}, {u"z"_s}}},
+        ReadCase{"lf_after_quote_inside_unquoted_field",
+                 Bytes("a\"b\nc\"\n"),
+                 {{u"a\"b"_s}, {u"c\""_s}}},
         ReadCase{"file_ends_in_open_quote", Bytes("x\"y,\"b\nc"), {{u"x\"y"_s, u"b\nc"_s}}},
         ReadCase{"file_ends_in_open_quote_odd_count", Bytes("a,\"b\nc"), {{u"a"_s, u"\"b\nc"_s}}}),
     test::CaseName());
@@ -82,11 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"trailing_comma_quoted", Bytes("\"a\",\r\n"), {{u"a"_s, QString()}}},
         ReadCase{"only_commas", Bytes(",,\r\n"), {{QString(), QString(), QString()}}},
         ReadCase{"doubled_quote_is_one", Bytes("\"a\"\"b\",c\r\n"), {{u"a\"b"_s, u"c"_s}}},
-        ReadCase{"text_after_closing_quote_appended", Bytes("\"a\"b,c\"\"\r\n"), {{u"ab"_s, u"c\"\""_s}}},
+        ReadCase{"text_after_closing_quote_appended",
+                 Bytes("\"a\"b,c\"\"\r\n"),
+                 {{u"ab"_s, u"c\"\""_s}}},
         ReadCase{"tab_before_field_kept", Bytes("\t\"a\",\"b\"\r\n"), {{u"\t\"a\""_s, u"b"_s}}},
-        ReadCase{"blanks_after_unquoted_field_kept", Bytes("a \t,\"b\"\r\n"), {{u"a \t"_s, u"b"_s}}},
+        ReadCase{
+            "blanks_after_unquoted_field_kept", Bytes("a \t,\"b\"\r\n"), {{u"a \t"_s, u"b"_s}}},
         ReadCase{"empty_quoted_fields", Bytes("\"\",\"\"\r\n"), {{QString(), QString()}}},
-        ReadCase{"ideographic_space_not_skipped", Bytes("\xe3\x80\x80\"a\",\"b\""), {{u"\u3000\"a\""_s, u"b"_s}}, TextEncoding::Utf8}),
+        ReadCase{"ideographic_space_not_skipped",
+                 Bytes("\xe3\x80\x80\"a\",\"b\""),
+                 {{u"\u3000\"a\""_s, u"b"_s}},
+                 TextEncoding::Utf8}),
     test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,25 +110,42 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"cp932", Bytes("\x82\xa0,\x93\xfa\r\n"), {{u"あ"_s, u"日"_s}}},
         ReadCase{"cp932_second_byte_5c", Bytes("\x83\x5c,\x95\x5c\r\n"), {{u"ソ"_s, u"表"_s}}},
         ReadCase{"ascii_reads_as_cp932", Bytes("a\\b,~"), {{u"a\\b"_s, u"~"_s}}},
-        ReadCase{"utf8", Bytes("\xe3\x81\x82,\xe6\x97\xa5\r\n"), {{u"あ"_s, u"日"_s}}, TextEncoding::Utf8},
-        ReadCase{"utf8_lf_only", Bytes("\xc3\xa9\n\xc3\xbc"), {{u"é"_s}, {u"ü"_s}}, TextEncoding::Utf8},
+        ReadCase{"utf8",
+                 Bytes("\xe3\x81\x82,\xe6\x97\xa5\r\n"),
+                 {{u"あ"_s, u"日"_s}},
+                 TextEncoding::Utf8},
+        ReadCase{
+            "utf8_lf_only", Bytes("\xc3\xa9\n\xc3\xbc"), {{u"é"_s}, {u"ü"_s}}, TextEncoding::Utf8},
         ReadCase{"utf8_emoji", Bytes("\xf0\x9f\x98\x80,x"), {{u"😀"_s, u"x"_s}}, TextEncoding::Utf8},
-        ReadCase{"utf8_bom_not_in_a1", Bytes("\xef\xbb\xbf" "a,b\r\n"), {{u"a"_s, u"b"_s}}, TextEncoding::Utf8Bom},
+        ReadCase{"utf8_bom_not_in_a1",
+                 Bytes("\xef\xbb\xbf"
+                       "a,b\r\n"),
+                 {{u"a"_s, u"b"_s}},
+                 TextEncoding::Utf8Bom},
         ReadCase{"utf8_bom_alone", Bytes("\xef\xbb\xbf"), {}, TextEncoding::Utf8Bom},
-        ReadCase{"utf8_bom_then_quoted_lf", Bytes("\xef\xbb\xbf\"a\nb\"\n"), {{u"a\nb"_s}}, TextEncoding::Utf8Bom},
+        ReadCase{"utf8_bom_then_quoted_lf",
+                 Bytes("\xef\xbb\xbf\"a\nb\"\n"),
+                 {{u"a\nb"_s}},
+                 TextEncoding::Utf8Bom},
         ReadCase{"almost_utf8_is_cp932", Bytes("\xc3\xa9\x80"), {{u"ﾃｩ\uFFFD"_s}}}),
     test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     InvalidBytes, CsvReadTest,
     ::testing::Values(
-        ReadCase{"cp932_no_character_bytes", Bytes("\x80,\xa0,\xfd\r\n"), {{u"\uFFFD"_s, u"\uFFFD"_s, u"\uFFFD"_s}}},
+        ReadCase{"cp932_no_character_bytes",
+                 Bytes("\x80,\xa0,\xfd\r\n"),
+                 {{u"\uFFFD"_s, u"\uFFFD"_s, u"\uFFFD"_s}}},
         ReadCase{"cp932_lead_byte_at_the_end", Bytes("a,\x82"), {{u"a"_s, u"\uFFFD"_s}}},
         ReadCase{"cp932_lead_byte_before_comma", Bytes("\x82,a\r\n"), {{u"\uFFFD"_s, u"a"_s}}},
         ReadCase{"cp932_lead_byte_before_line_end", Bytes("\x82\r\nb"), {{u"\uFFFD"_s}, {u"b"_s}}},
         ReadCase{"cp932_lead_byte_before_quote", Bytes("\"\x82\",x\r\n"), {{u"\uFFFD"_s, u"x"_s}}},
-        ReadCase{"utf8_bom_then_broken_character", Bytes("\xef\xbb\xbf\xe3\x81,a"), {{u"\uFFFD"_s, u"a"_s}}, TextEncoding::Utf8Bom},
-        ReadCase{"nul_bytes_are_text", Bytes("a\0b,c"), {{QStringView(u"a\0b", 3).toString(), u"c"_s}}}),
+        ReadCase{"utf8_bom_then_broken_character",
+                 Bytes("\xef\xbb\xbf\xe3\x81,a"),
+                 {{u"\uFFFD"_s, u"a"_s}},
+                 TextEncoding::Utf8Bom},
+        ReadCase{
+            "nul_bytes_are_text", Bytes("a\0b,c"), {{QStringView(u"a\0b", 3).toString(), u"c"_s}}}),
     test::CaseName());
 
 struct LimitCase {
@@ -141,9 +173,15 @@ TEST_P(CsvLimitTest, FailsWithItsCodeAfterTheLinesBefore) {
   }
 }
 
-constexpr CsvLimits Lines(int n) { return {.maxLines = n}; }
-constexpr CsvLimits Fields(int n) { return {.maxFieldsPerLine = n}; }
-constexpr CsvLimits LineBytes(qint64 n) { return {.maxLineBytes = n}; }
+constexpr CsvLimits Lines(int n) {
+  return {.maxLines = n};
+}
+constexpr CsvLimits Fields(int n) {
+  return {.maxFieldsPerLine = n};
+}
+constexpr CsvLimits LineBytes(qint64 n) {
+  return {.maxLineBytes = n};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, CsvLimitTest,
@@ -157,9 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"quoted_fields_beyond", Bytes("\"a\",b,\"c\""), Fields(2), kCsvTooManyFields, 0},
         LimitCase{"line_at_limit", Bytes("abcd\r\nx"), LineBytes(4), kCsvReadOk, 2},
         LimitCase{"line_beyond", Bytes("ab\r\nabcde\r\nx"), LineBytes(4), kCsvLineTooLong, 1},
-        LimitCase{"line_beyond_without_end", Bytes("ab\r\nabcdefghij"), LineBytes(4), kCsvLineTooLong, 1},
+        LimitCase{"line_beyond_without_end", Bytes("ab\r\nabcdefghij"), LineBytes(4),
+                  kCsvLineTooLong, 1},
         LimitCase{"lf_line_beyond", Bytes("ab\nabcde\nx"), LineBytes(4), kCsvLineTooLong, 1},
-        LimitCase{"open_quote_beyond", Bytes("\"ab\ncd\nef\ngh\""), LineBytes(8), kCsvLineTooLong, 0}),
+        LimitCase{"open_quote_beyond", Bytes("\"ab\ncd\nef\ngh\""), LineBytes(8), kCsvLineTooLong,
+                  0}),
     test::CaseName());
 
 TEST(CsvLimits, LongLineFailsBeforeTheRestOfTheFileIsRead) {
@@ -268,7 +308,8 @@ class CsvReadFileTest : public ::testing::Test {
 };
 
 TEST_F(CsvReadFileTest, ReadsAFileByPath) {
-  const QString path = write(u"顧客.csv"_s, Bytes("\x8c\xda\x8b\x71,\"\x82\xa0,\x82\xa2\"\r\n1,2\r\n"));
+  const QString path =
+      write(u"顧客.csv"_s, Bytes("\x8c\xda\x8b\x71,\"\x82\xa0,\x82\xa2\"\r\n1,2\r\n"));
   test::CollectingSink sink;
   const CsvReadResult result = ReadCsvFile(path, sink);
   ASSERT_TRUE(result.ok());

@@ -5,14 +5,14 @@
 #include "csv/csv_reader.h"
 #include "csv/csv_writer.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QByteArray>
 #include <QString>
-#include <gtest/gtest.h>
 
 #include <map>
-#include <string>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 

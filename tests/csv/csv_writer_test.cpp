@@ -3,9 +3,9 @@
 #include "csv/csv_reader.h"
 #include "csv_test_support.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <random>
 
@@ -33,11 +33,15 @@ TEST_P(CsvWriteSheetTest, WritesEveryLineWithAllItsFields) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sheets, CsvWriteSheetTest,
-    ::testing::Values(
-        SheetCase{"trailing_empty_fields", {{{1, 1}, u"a"_s}, {{2, 3}, u"x,y"_s}}, 2, 3, Bytes("a,,\r\n,,\"x,y\"\r\n")},
-        SheetCase{"empty_sheet", {}, -1, -1, Bytes("\r\n")},
-        SheetCase{"only_b3", {{{3, 2}, u"text"_s}}, 3, 2, Bytes(",\r\n,\r\n,text\r\n")},
-        SheetCase{"one_cell", {{{1, 1}, u"あ"_s}}, 1, 1, Bytes("\x82\xa0\r\n")}),
+    ::testing::Values(SheetCase{"trailing_empty_fields",
+                                {{{1, 1}, u"a"_s}, {{2, 3}, u"x,y"_s}},
+                                2,
+                                3,
+                                Bytes("a,,\r\n,,\"x,y\"\r\n")},
+                      SheetCase{"empty_sheet", {}, -1, -1, Bytes("\r\n")},
+                      SheetCase{
+                          "only_b3", {{{3, 2}, u"text"_s}}, 3, 2, Bytes(",\r\n,\r\n,text\r\n")},
+                      SheetCase{"one_cell", {{{1, 1}, u"あ"_s}}, 1, 1, Bytes("\x82\xa0\r\n")}),
     test::CaseName());
 
 struct FieldCase {
@@ -55,15 +59,18 @@ TEST_P(CsvWriteFieldTest, QuotesOnlyWhatTheReaderWouldChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, CsvWriteFieldTest,
-    ::testing::Values(FieldCase{"plain", u"abc"_s, Bytes("abc")},
-                      FieldCase{"empty", QString(), {}},
+    ::testing::Values(FieldCase{"plain", u"abc"_s, Bytes("abc")}, FieldCase{"empty", QString(), {}},
                       FieldCase{"comma", u"a,b"_s, Bytes("\"a,b\"")},
                       FieldCase{"quotes_doubled", u"say \"hi\""_s, Bytes("\"say \"\"hi\"\"\"")},
                       FieldCase{"only_a_quote", u"\""_s, Bytes("\"\"\"\"")},
                       FieldCase{"leading_space", u" a"_s, Bytes("\" a\"")},
                       FieldCase{"leading_tab", u"\ta"_s, Bytes("\"\ta\"")},
-                      FieldCase{"leading_ideographic_space", u"\u3000a"_s, Bytes("\"\xe3\x80\x80" "a\"")},
-                      FieldCase{"leading_byte_order_mark", u"\uFEFFa"_s, Bytes("\"\xef\xbb\xbf" "a\"")},
+                      FieldCase{"leading_ideographic_space", u"\u3000a"_s,
+                                Bytes("\"\xe3\x80\x80"
+                                      "a\"")},
+                      FieldCase{"leading_byte_order_mark", u"\uFEFFa"_s,
+                                Bytes("\"\xef\xbb\xbf"
+                                      "a\"")},
                       FieldCase{"trailing_space", u"a "_s, Bytes("a ")},
                       FieldCase{"inner_space", u"a b"_s, Bytes("a b")},
                       FieldCase{"line_feed_as_is", u"a\nb"_s, Bytes("a\nb")},
@@ -83,9 +90,8 @@ TEST(CsvWriteEncoding, Cp932PutsOneQuestionMarkPerUnencodableCharacter) {
 }
 
 TEST(CsvUnencodable, ListsDistinctCharactersAndWhereTheFirstIs) {
-  const SheetSource sheet(test::Cells{{{1, 1}, u"あ～－"_s},
-                           {{2, 2}, u"¥100 〜 😀"_s},
-                           {{3, 1}, u"¥−‾‖¢£¬—"_s}});
+  const SheetSource sheet(
+      test::Cells{{{1, 1}, u"あ～－"_s}, {{2, 2}, u"¥100 〜 😀"_s}, {{3, 1}, u"¥−‾‖¢£¬—"_s}});
   const CsvUnencodable found = FindCp932Unencodable(sheet, 3, 2, 20);
   EXPECT_EQ(found.count, 11);
   EXPECT_EQ(found.firstRow, 2);
@@ -128,9 +134,9 @@ class RandomSheet {
 
 const std::vector<QString>& AllPieces() {
   static const std::vector<QString> pieces = {
-      u"a"_s,  u"xyz"_s, u"1.5"_s, u","_s,  u"\""_s, u"\"\""_s, u" "_s,      u"\t"_s,
-      u"\u3000"_s,       u"\n"_s,  u"あ"_s, u"漢字"_s, u"表"_s,  u"ソ"_s, u"～"_s,
-      u"①"_s, u"😀"_s,   u"é"_s,   u"\uFEFF"_s, u"¥"_s, u"〜"_s};
+      u"a"_s,  u"xyz"_s,    u"1.5"_s, u","_s,  u"\""_s,     u"\"\""_s, u" "_s,
+      u"\t"_s, u"\u3000"_s, u"\n"_s,  u"あ"_s, u"漢字"_s,   u"表"_s,   u"ソ"_s,
+      u"～"_s, u"①"_s,      u"😀"_s,   u"é"_s,  u"\uFEFF"_s, u"¥"_s,    u"〜"_s};
   return pieces;
 }
 
@@ -192,12 +198,12 @@ TEST_P(CsvRoundTripTest, RandomSheetsReadBackUnchanged) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Encodings, CsvRoundTripTest,
-    ::testing::Values(RoundTripCase{"utf8", TextEncoding::Utf8, false},
-                      RoundTripCase{"utf8_with_mark", TextEncoding::Utf8Bom, false},
-                      RoundTripCase{"cp932", TextEncoding::Cp932, true}),
-    test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Encodings, CsvRoundTripTest,
+                         ::testing::Values(RoundTripCase{"utf8", TextEncoding::Utf8, false},
+                                           RoundTripCase{"utf8_with_mark", TextEncoding::Utf8Bom,
+                                                         false},
+                                           RoundTripCase{"cp932", TextEncoding::Cp932, true}),
+                         test::CaseName());
 
 TEST(CsvWriteFile, WritesTheSameBytesToDiskAndReportsProgress) {
   QTemporaryDir dir;

@@ -3,16 +3,16 @@
 #include "csv/csv_writer.h"
 #include "csv_test_support.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
 
 namespace tavlo {
 namespace {
@@ -129,8 +129,7 @@ TEST_F(SafeFileWriterTest, FailuresLeaveEverythingAsItWas) {
   ASSERT_EQ(::symlink("a.csv", native(u"b.csv"_s).constData()), 0);
   EXPECT_EQ(WriteFileAtomically(path(u"a.csv"_s), "x").failureCode, kSafeWriteLinkUnresolved);
   // A missing folder.
-  EXPECT_EQ(WriteFileAtomically(path(u"missing/x.csv"_s), "x").failureCode,
-            kSafeWriteCannotCreate);
+  EXPECT_EQ(WriteFileAtomically(path(u"missing/x.csv"_s), "x").failureCode, kSafeWriteCannotCreate);
   // A folder in the file's place.
   ASSERT_TRUE(QDir(dir_.path()).mkdir(u"folder.csv"_s));
   EXPECT_EQ(WriteFileAtomically(path(u"folder.csv"_s), "x").failureCode, kSafeWriteRenameFailed);

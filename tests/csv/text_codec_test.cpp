@@ -24,34 +24,36 @@ TEST_P(Cp932DecodeTest, DecodesLikeWindows31J) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, Cp932DecodeTest,
-    ::testing::Values(
-        DecodeCase{"backslash_not_yen", Bytes("\x5c"), u"\\"_s},
-        DecodeCase{"tilde_not_overline", Bytes("\x7e"), u"~"_s},
-        DecodeCase{"control_bytes", Bytes("\x00\x1f\x7f"), QStringView(u"\0\x1f\x7f", 3).toString()},
-        DecodeCase{"hiragana", Bytes("\x82\xa0"), u"あ"_s},
-        DecodeCase{"wave_dash_is_fullwidth_tilde", Bytes("\x81\x60"), u"\uFF5E"_s},
-        DecodeCase{"fullwidth_backslash", Bytes("\x81\x5f"), u"\uFF3C"_s},
-        DecodeCase{"second_byte_5c", Bytes("\x83\x5c\x95\x5c"), u"ソ表"_s},
-        DecodeCase{"nec_special", Bytes("\x87\x40"), u"①"_s},
-        DecodeCase{"ibm_extension", Bytes("\xfa\x40"), u"ⅰ"_s},
-        DecodeCase{"user_defined_area", Bytes("\xf0\x40"), u"\uE000"_s},
-        DecodeCase{"halfwidth_katakana", Bytes("\xa6\xdf"), u"ｦﾟ"_s},
-        DecodeCase{"ascii_run_then_kanji", Bytes("abcdefghijk\x93\xfa"), u"abcdefghijk日"_s}),
+    ::testing::Values(DecodeCase{"backslash_not_yen", Bytes("\x5c"), u"\\"_s},
+                      DecodeCase{"tilde_not_overline", Bytes("\x7e"), u"~"_s},
+                      DecodeCase{"control_bytes", Bytes("\x00\x1f\x7f"),
+                                 QStringView(u"\0\x1f\x7f", 3).toString()},
+                      DecodeCase{"hiragana", Bytes("\x82\xa0"), u"あ"_s},
+                      DecodeCase{"wave_dash_is_fullwidth_tilde", Bytes("\x81\x60"), u"\uFF5E"_s},
+                      DecodeCase{"fullwidth_backslash", Bytes("\x81\x5f"), u"\uFF3C"_s},
+                      DecodeCase{"second_byte_5c", Bytes("\x83\x5c\x95\x5c"), u"ソ表"_s},
+                      DecodeCase{"nec_special", Bytes("\x87\x40"), u"①"_s},
+                      DecodeCase{"ibm_extension", Bytes("\xfa\x40"), u"ⅰ"_s},
+                      DecodeCase{"user_defined_area", Bytes("\xf0\x40"), u"\uE000"_s},
+                      DecodeCase{"halfwidth_katakana", Bytes("\xa6\xdf"), u"ｦﾟ"_s},
+                      DecodeCase{"ascii_run_then_kanji", Bytes("abcdefghijk\x93\xfa"),
+                                 u"abcdefghijk日"_s}),
     test::CaseName());
 
 // Every broken sequence becomes U+FFFD, and an ASCII byte after a lead byte survives, since a
 // comma or line end must never vanish into a broken character.
 INSTANTIATE_TEST_SUITE_P(
     InvalidBytes, Cp932DecodeTest,
-    ::testing::Values(
-        DecodeCase{"no_character_bytes", Bytes("\x80\xa0\xfd\xfe\xff"), u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"_s},
-        DecodeCase{"lead_at_end", Bytes("a\x82"), u"a\uFFFD"_s},
-        DecodeCase{"lead_before_comma", Bytes("\x82,"), u"\uFFFD,"_s},
-        DecodeCase{"lead_before_cr_lf", Bytes("\x82\r\n"), u"\uFFFD\r\n"_s},
-        DecodeCase{"lead_before_delete", Bytes("\x82\x7f"), u"\uFFFD\x7f"_s},
-        DecodeCase{"unassigned_with_ascii_second", Bytes("\x85\x40"), u"\uFFFD@"_s},
-        DecodeCase{"unassigned_with_high_second", Bytes("\x85\x80x"), u"\uFFFDx"_s},
-        DecodeCase{"lead_before_lead", Bytes("\x82\xfd\x82\xa0"), u"\uFFFD\uFFFDあ"_s}),
+    ::testing::Values(DecodeCase{"no_character_bytes", Bytes("\x80\xa0\xfd\xfe\xff"),
+                                 u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"_s},
+                      DecodeCase{"lead_at_end", Bytes("a\x82"), u"a\uFFFD"_s},
+                      DecodeCase{"lead_before_comma", Bytes("\x82,"), u"\uFFFD,"_s},
+                      DecodeCase{"lead_before_cr_lf", Bytes("\x82\r\n"), u"\uFFFD\r\n"_s},
+                      DecodeCase{"lead_before_delete", Bytes("\x82\x7f"), u"\uFFFD\x7f"_s},
+                      DecodeCase{"unassigned_with_ascii_second", Bytes("\x85\x40"), u"\uFFFD@"_s},
+                      DecodeCase{"unassigned_with_high_second", Bytes("\x85\x80x"), u"\uFFFDx"_s},
+                      DecodeCase{"lead_before_lead", Bytes("\x82\xfd\x82\xa0"),
+                                 u"\uFFFD\uFFFDあ"_s}),
     test::CaseName());
 
 TEST(Cp932Table, HoldsEveryCodeAndEachEncodesBackToItsCharacter) {
@@ -112,10 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
     Characters, Cp932LookAlikeTest,
     ::testing::Values(LookAlike{"yen", u"¥"_s, u"\\"_s}, LookAlike{"wave_dash", u"〜"_s, u"～"_s},
                       LookAlike{"minus", u"−"_s, u"－"_s}, LookAlike{"overline", u"‾"_s, u"~"_s},
-                      LookAlike{"double_bar", u"‖"_s, u"∥"_s},
-                      LookAlike{"cent", u"¢"_s, u"￠"_s}, LookAlike{"pound", u"£"_s, u"￡"_s},
-                      LookAlike{"not", u"¬"_s, u"￢"_s}, LookAlike{"em_dash", u"—"_s, u"―"_s},
-                      LookAlike{"emoji", u"😀"_s, u"☆"_s}),
+                      LookAlike{"double_bar", u"‖"_s, u"∥"_s}, LookAlike{"cent", u"¢"_s, u"￠"_s},
+                      LookAlike{"pound", u"£"_s, u"￡"_s}, LookAlike{"not", u"¬"_s, u"￢"_s},
+                      LookAlike{"em_dash", u"—"_s, u"―"_s}, LookAlike{"emoji", u"😀"_s, u"☆"_s}),
     test::CaseName());
 
 TEST(Cp932Encode, PutsOneReplacementPerUnencodableCharacter) {
@@ -150,22 +151,22 @@ TEST_P(Utf8ValidatorTest, GivesTheSameAnswerWhereverTheStreamIsCut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, Utf8ValidatorTest,
-    ::testing::Values(
-        Utf8Case{"empty", {}, true}, Utf8Case{"ascii", Bytes("plain, text\r\n"), true},
-        Utf8Case{"two_bytes", Bytes("caf\xc3\xa9"), true},
-        Utf8Case{"japanese", Bytes("\xe3\x81\x82\xe6\x97\xa5"), true},
-        Utf8Case{"emoji", Bytes("\xf0\x9f\x98\x80"), true},
-        Utf8Case{"last_code_point", Bytes("\xf4\x8f\xbf\xbf"), true},
-        Utf8Case{"overlong_two", Bytes("\xc0\x80"), false},
-        Utf8Case{"overlong_three", Bytes("\xe0\x80\xaf"), false},
-        Utf8Case{"overlong_four", Bytes("\xf0\x8f\xbf\xbf"), false},
-        Utf8Case{"surrogate", Bytes("\xed\xa0\x80"), false},
-        Utf8Case{"beyond_10ffff", Bytes("\xf4\x90\x80\x80"), false},
-        Utf8Case{"stray_continuation", Bytes("a\x80"), false},
-        Utf8Case{"cut_short_at_end", Bytes("\xe3\x81"), false},
-        Utf8Case{"cut_short_by_ascii", Bytes("\xe3\x81,"), false},
-        Utf8Case{"five_byte_form", Bytes("\xf8\x88\x80\x80\x80"), false},
-        Utf8Case{"cp932_text", Bytes("\x82\xa0\x93\xfa"), false}),
+    ::testing::Values(Utf8Case{"empty", {}, true},
+                      Utf8Case{"ascii", Bytes("plain, text\r\n"), true},
+                      Utf8Case{"two_bytes", Bytes("caf\xc3\xa9"), true},
+                      Utf8Case{"japanese", Bytes("\xe3\x81\x82\xe6\x97\xa5"), true},
+                      Utf8Case{"emoji", Bytes("\xf0\x9f\x98\x80"), true},
+                      Utf8Case{"last_code_point", Bytes("\xf4\x8f\xbf\xbf"), true},
+                      Utf8Case{"overlong_two", Bytes("\xc0\x80"), false},
+                      Utf8Case{"overlong_three", Bytes("\xe0\x80\xaf"), false},
+                      Utf8Case{"overlong_four", Bytes("\xf0\x8f\xbf\xbf"), false},
+                      Utf8Case{"surrogate", Bytes("\xed\xa0\x80"), false},
+                      Utf8Case{"beyond_10ffff", Bytes("\xf4\x90\x80\x80"), false},
+                      Utf8Case{"stray_continuation", Bytes("a\x80"), false},
+                      Utf8Case{"cut_short_at_end", Bytes("\xe3\x81"), false},
+                      Utf8Case{"cut_short_by_ascii", Bytes("\xe3\x81,"), false},
+                      Utf8Case{"five_byte_form", Bytes("\xf8\x88\x80\x80\x80"), false},
+                      Utf8Case{"cp932_text", Bytes("\x82\xa0\x93\xfa"), false}),
     test::CaseName());
 
 TEST(Utf8Validator, NotesNonAsciiBytes) {

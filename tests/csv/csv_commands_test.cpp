@@ -1,0 +1,301 @@
+#include "csv/csv_commands.h"
+#include "app/grid_control.h"
+#include "app/main_window.h"
+#include "support/window_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <sys/resource.h>
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+namespace tavlo {
+namespace {
+
+using testing::WindowFixture;
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+class CsvCommandsTest : public ::testing::Test {
+ protected:
+  QString file(const char* name) { return dir.path() + u'/' + QString::fromUtf8(name); }
+  GridControl& grid() { return f.window->MSFlexGrid1(); }
+  MainWindow& window() { return *f.window; }
+  // Opens a file the way the command line does.
+  void open(QString path) { OpenCsvPath(window(), path); }
+
+  QTemporaryDir dir;
+  WindowFixture f;
+};
+
+TEST_F(CsvCommandsTest, OpenFillsCellsAndGrowsTheSheetByTheRule) {
+  writeAll(file("small.csv"), "a,b,c\r\n1,2,3\r\n");
+  open(file("small.csv"));
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("a"));
+  EXPECT_EQ(grid().TextMatrix(2, 3), QStringLiteral("3"));
+  EXPECT_EQ(grid().Cols(), 27);
+  EXPECT_EQ(grid().Rows(), 57);
+  EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - ") + file("small.csv"));
+  EXPECT_EQ(window().state().currentFilePath, file("small.csv"));
+  EXPECT_EQ(window().state().aFlag, 0);
+  EXPECT_EQ(grid().Row(), 1);
+  EXPECT_EQ(grid().Col(), 1);
+
+  QByteArray wide;
+  for (int i = 1; i <= 40; ++i) wide += QByteArray::number(i) + (i < 40 ? "," : "\r\n");
+  for (int i = 2; i <= 100; ++i) wide += "x\r\n";
+  writeAll(file("wide.csv"), wide);
+  open(file("wide.csv"));
+  EXPECT_EQ(grid().Cols(), 42);
+  EXPECT_EQ(grid().Rows(), 102);
+  EXPECT_EQ(grid().TextMatrix(0, 41), QStringLiteral("OO"));
+  EXPECT_EQ(grid().TextMatrix(101, 0), QStringLiteral("101"));
+
+  // A short file after a bigger sheet leaves nothing of the old one.
+  open(file("small.csv"));
+  EXPECT_EQ(grid().Cols(), 27);
+  EXPECT_EQ(grid().Rows(), 57);
+  EXPECT_EQ(grid().cells().lastUsedRow(), 2);
+  EXPECT_EQ(grid().cells().lastUsedCol(), 3);
+}
+
+TEST_F(CsvCommandsTest, OpensManyLinesWithOneVeryWideLine) {
+  {
+    QFile big(file("wide.csv"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    QByteArray wideLine;
+    for (int i = 1; i <= 16000; ++i) wideLine += QByteArray::number(i) + (i < 16000 ? "," : "\r\n");
+    for (int line = 1; line <= 100000; ++line) big.write(line == 50000 ? wideLine : "x,y\r\n");
+  }
+  open(file("wide.csv"));
+  EXPECT_TRUE(f.prompter->messages.empty());
+  EXPECT_EQ(grid().Rows(), 100002);
+  EXPECT_EQ(grid().Cols(), 16002);
+  EXPECT_EQ(grid().TextMatrix(50000, 16000), QStringLiteral("16000"));
+  EXPECT_EQ(grid().TextMatrix(100000, 2), QStringLiteral("y"));
+  EXPECT_EQ(grid().TextMatrix(100000, 0), QStringLiteral("100000"));
+}
+
+TEST_F(CsvCommandsTest, ReadFailureLeavesANewUntitledSheet) {
+  writeAll(file("good.csv"), "keep\r\n");
+  open(file("good.csv"));
+  window().state().aFlag = 1;
+  // A line longer than the reader allows, after a first line that was read.
+  {
+    QFile big(file("big.csv"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("first,line\r\n");
+    const QByteArray block(1 << 20, 'x');
+    for (int i = 0; i <= 64; ++i) big.write(block);
+  }
+  open(file("big.csv"));
+  ASSERT_EQ(f.prompter->messages.size(), 1u);
+  EXPECT_EQ(f.prompter->messages[0].text, QStringLiteral("読み込みエラー #5"));
+  EXPECT_EQ(f.prompter->messages[0].icon, PromptIcon::Critical);
+  EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - 無題"));
+  EXPECT_EQ(grid().cells().lastUsedRow(), -1);
+  EXPECT_EQ(window().state().aFlag, 1);  // kept as it was before the open
+  EXPECT_TRUE(grid().isVisibleTo(&window()));
+
+  open(file("missing.csv"));
+  EXPECT_EQ(f.prompter->messages.back().text, QStringLiteral("読み込みエラー #1"));
+
+  // The next open and save work normally.
+  open(file("good.csv"));
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("keep"));
+  EXPECT_EQ(uwagakiSave(window()), Status::Done);
+  EXPECT_EQ(readAll(file("good.csv")), QByteArray("keep\r\n"));
+}
+
+TEST_F(CsvCommandsTest, SavesBackInTheEncodingItWasReadIn) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    TextEncoding encoding;
+  };
+  const std::vector<Case> cases = {
+      {"cp932.csv", QByteArray("\x8e\x52\x93\x63,x\r\n"), TextEncoding::Cp932},
+      {"utf8.csv", QByteArray("山田,x\r\n"), TextEncoding::Utf8},
+      {"bom.csv", QByteArray("\xEF\xBB\xBF山田,x\r\n"), TextEncoding::Utf8Bom},
+  };
+  for (const Case& c : cases) {
+    writeAll(file(c.name), c.bytes);
+    open(file(c.name));
+    EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("山田")) << c.name;
+    EXPECT_EQ(window().state().encoding, c.encoding) << c.name;
+    grid().setTextMatrix(1, 2, u"y");
+    ASSERT_EQ(WriteCsv(window(), file(c.name)), Status::Done);
+    QByteArray expected = c.bytes;
+    expected.replace(",x", ",y");
+    EXPECT_EQ(readAll(file(c.name)), expected) << c.name;
+  }
+}
+
+TEST_F(CsvCommandsTest, CharactersCp932CannotHoldAreAskedAbout) {
+  writeAll(file("sjis.csv"), "a\r\n");
+  struct Case {
+    PromptAnswer answer;
+    Status status;
+    QByteArray bytes;  // nothing written when empty
+  };
+  const std::vector<Case> cases = {
+      {PromptAnswer::Cancel, Status::Failed, QByteArray("a\r\n")},
+      {PromptAnswer::No, Status::Done, QByteArray("?x?\r\n")},
+      {PromptAnswer::Yes, Status::Done, QByteArray("\xEF\xBB\xBF¥x😀\r\n")},
+  };
+  for (const Case& c : cases) {
+    open(file("sjis.csv"));
+    grid().setTextMatrix(1, 1, QStringLiteral("¥x😀"));
+    window().state().aFlag = 1;
+    f.prompter->answers = {c.answer};
+    EXPECT_EQ(uwagakiSave(window()), c.status);
+    const MessageRequest& asked = f.prompter->messages.back();
+    EXPECT_EQ(asked.buttons, PromptButtons::YesNoCancel);
+    EXPECT_TRUE(asked.text.contains(QStringLiteral("¥")));
+    EXPECT_EQ(readAll(file("sjis.csv")), c.bytes);
+    EXPECT_EQ(window().state().aFlag, c.status == Status::Done ? 0 : 1);
+    if (c.answer == PromptAnswer::Yes) EXPECT_EQ(window().state().encoding, TextEncoding::Utf8Bom);
+    writeAll(file("sjis.csv"), "a\r\n");
+  }
+}
+
+TEST_F(CsvCommandsTest, SaveQuestionAnswers) {
+  MainWindow& w = window();
+  EXPECT_EQ(aFlagCheck(w), PromptAnswer::None);
+  EXPECT_TRUE(f.prompter->messages.empty());
+  w.state().aFlag = 1;
+  f.prompter->answers = {PromptAnswer::No};
+  EXPECT_EQ(aFlagCheck(w), PromptAnswer::No);
+  f.prompter->answers = {PromptAnswer::Cancel};
+  EXPECT_EQ(aFlagCheck(w), PromptAnswer::Cancel);
+  // Yes on an untitled sheet goes through Save As; cancelling it cancels the question.
+  f.prompter->answers = {PromptAnswer::Yes};
+  f.prompter->chosenFiles = {std::nullopt};
+  EXPECT_EQ(aFlagCheck(w), PromptAnswer::Cancel);
+  f.prompter->answers = {PromptAnswer::Yes};
+  f.prompter->chosenFiles = {file("saved.csv")};
+  EXPECT_EQ(aFlagCheck(w), PromptAnswer::Yes);
+  EXPECT_EQ(w.state().aFlag, 0);
+  EXPECT_EQ(readAll(file("saved.csv")), QByteArray("\r\n"));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("TavloEditor - saved.csv"));
+  EXPECT_EQ(f.prompter->fileDialogs.back().filter, QStringLiteral("CSVファイル (*.csv)"));
+  EXPECT_EQ(f.prompter->messages[0].title, QStringLiteral("TavloEditor - 無題"));
+}
+
+TEST_F(CsvCommandsTest, SaveAsAsksBeforeOverwriting) {
+  MainWindow& w = window();
+  writeAll(file("exists.csv"), "old\r\n");
+  grid().setTextMatrix(1, 1, u"new");
+  w.state().aFlag = 1;
+  f.prompter->chosenFiles = {file("exists.csv")};
+  f.prompter->answers = {PromptAnswer::No};
+  EXPECT_EQ(SaveAsDialog(w), Status::GivenUp);
+  const MessageRequest& asked = f.prompter->messages.back();
+  EXPECT_EQ(asked.text,
+            file("exists.csv") + QStringLiteral(" は既に存在します。\r\n上書きしますか?"));
+  EXPECT_EQ(asked.title, QStringLiteral("保　　存"));
+  EXPECT_EQ(asked.buttons, PromptButtons::YesNo);
+  EXPECT_EQ(asked.defaultButton, PromptAnswer::No);
+  EXPECT_EQ(asked.icon, PromptIcon::Warning);
+  EXPECT_EQ(readAll(file("exists.csv")), QByteArray("old\r\n"));
+
+  // No extension is added; Yes overwrites.
+  f.prompter->chosenFiles = {file("exists.csv")};
+  f.prompter->answers = {PromptAnswer::Yes};
+  EXPECT_EQ(SaveAsDialog(w), Status::Done);
+  EXPECT_EQ(readAll(file("exists.csv")), QByteArray("new\r\n"));
+  f.prompter->chosenFiles = {file("plain")};
+  EXPECT_EQ(SaveAsDialog(w), Status::Done);
+  EXPECT_TRUE(QFile::exists(file("plain")));
+  EXPECT_EQ(w.state().currentFilePath, file("plain"));
+  // Save on a named sheet asks nothing.
+  const auto asked_before = f.prompter->messages.size();
+  EXPECT_EQ(uwagakiSave(w), Status::Done);
+  EXPECT_EQ(f.prompter->messages.size(), asked_before);
+  f.prompter->chosenFiles = {std::nullopt};
+  EXPECT_EQ(SaveAsDialog(w), Status::Failed);
+}
+
+TEST_F(CsvCommandsTest, FailedWriteKeepsTheOldFileAndTheChangedFlag) {
+  MainWindow& w = window();
+  const QByteArray old(10000, 'o');
+  writeAll(file("keep.csv"), old);
+  for (int r = 1; r < 40; ++r) grid().setTextMatrix(r, 1, QString(200, u'n'));
+  w.state().aFlag = 1;
+  rlimit previous{};
+  getrlimit(RLIMIT_FSIZE, &previous);
+  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = previous;
+  limited.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &limited);
+  const Status status = WriteCsv(w, file("keep.csv"));
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(status, Status::Failed);
+  EXPECT_EQ(f.prompter->messages.back().text, QStringLiteral("書き込みエラー #2"));
+  EXPECT_EQ(f.prompter->messages.back().icon, PromptIcon::Critical);
+  EXPECT_EQ(readAll(file("keep.csv")), old);
+  EXPECT_EQ(w.state().aFlag, 1);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(CsvCommandsTest, OpenDialogShowsTheFileNameAlone) {
+  MainWindow& w = window();
+  writeAll(file("picked.csv"), "p\r\n");
+  f.prompter->chosenFiles = {std::nullopt, file("nothing.csv"), file("picked.csv")};
+  OpenCsvDialog(w);
+  OpenCsvDialog(w);
+  EXPECT_TRUE(f.prompter->messages.empty());
+  EXPECT_TRUE(f.prompter->fileDialogs[0].startPath.endsWith(QStringLiteral("/無題.csv")));
+  OpenCsvDialog(w);
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("TavloEditor - picked.csv"));
+  EXPECT_EQ(w.state().currentFilePath, file("picked.csv"));
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("p"));
+}
+
+TEST_F(CsvCommandsTest, DropOpensTheFirstCsvFile) {
+  MainWindow& w = window();
+  writeAll(file("dropped.csv"), "d\r\n");
+  auto drop = [&](const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    // A drop comes after the drag has entered the grid.
+    QDragEnterEvent enter(QPoint(40, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid().viewport(), &enter);
+    QDropEvent event(QPointF(40, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid().viewport(), &event);
+  };
+  drop({QUrl::fromLocalFile(file("notes.txt")), QUrl::fromLocalFile(file("dropped.csv"))});
+  ASSERT_EQ(f.prompter->messages.size(), 1u);
+  EXPECT_EQ(f.prompter->messages[0].text,
+            QStringLiteral("CSVファイルをドラッグ＆ドロップして下さい"));
+  w.state().aFlag = 1;
+  f.prompter->answers = {PromptAnswer::Cancel};
+  drop({QUrl::fromLocalFile(file("dropped.csv"))});
+  EXPECT_EQ(grid().TextMatrix(1, 1), QString());
+  f.prompter->answers = {PromptAnswer::No};
+  drop({QUrl::fromLocalFile(file("dropped.csv")), QUrl::fromLocalFile(file("notes.txt"))});
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("d"));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("TavloEditor - ") + file("dropped.csv"));
+}
+
+}  // namespace
+}  // namespace tavlo
