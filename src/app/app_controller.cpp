@@ -8,7 +8,8 @@
 #include "app/sheet_model.h"
 #include "app/window_hook.h"
 #include "csv/csv_commands.h"
-#include "editing/cell_editor.h"
+#include "commands/edit_commands.h"
+#include "editing/editing.h"
 #include "templates/template_files.h"
 
 #include <QAction>
@@ -35,7 +36,8 @@ AppController::AppController(MainWindow& window, QObject* parent)
     return QDesktopServices::openUrl(url);
   };
   hook_ = new WindowHook(window_);
-  new CellEditor(window_);
+  InstallEditing(window_);
+  InstallEditCommands(window_);
   wireMenus();
   window_.setCloseHandler([this] { return CloseRequested(); });
 }
@@ -50,9 +52,7 @@ void AppController::wireMenus() {
   window_.mFile(6)->setEnabled(false);
   for (int i = 0; i < 3; ++i)
     connect(window_.mhelp(i), &QAction::triggered, this, [this, i] { HelpMenuClick(i); });
-  // Commands of the Edit and Sheet menus are wired by their own subsystems as they arrive.
-  for (int i = 0; i <= 10; ++i)
-    if (QAction* item = window_.mEdit(i); item && !item->isSeparator()) item->setEnabled(false);
+  // Commands of the Sheet menu are wired by their own subsystem as they arrive.
   for (int i = 0; i <= 18; ++i)
     if (QAction* item = window_.mWindow(i); item && !item->isSeparator()) item->setEnabled(false);
   for (int i = 0; i < 2; ++i) window_.mColRow(i)->setEnabled(false);
