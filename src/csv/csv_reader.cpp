@@ -24,7 +24,6 @@ template <typename T>
 class RawBuffer {
  public:
   T* data() { return data_.get(); }
-  qint64 capacity() const { return capacity_; }
   // Keeps the first keep elements.
   void reserve(qint64 needed, qint64 keep) {
     if (needed <= capacity_) return;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <random>
 
 namespace tavlo {
 namespace {
@@ -147,6 +148,28 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{
             "nul_bytes_are_text", Bytes("a\0b,c"), {{QStringView(u"a\0b", 3).toString(), u"c"_s}}}),
     test::CaseName());
+
+// Any bytes at all: never a crash, and the same rows however the file arrives in chunks.
+TEST(CsvReadProperty, ArbitraryBytesReadTheSameInAnyChunks) {
+  const char alphabet[] = {',',    '"',    '\r',   '\n',   ' ',    'a',    '\x82', '\xa0',
+                           '\xe3', '\x81', '\x80', '\xef', '\xbb', '\xbf', '\xff', '\t'};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> length(0, 40);
+  std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 1);
+  for (int iteration = 0; iteration < 2000; ++iteration) {
+    QByteArray bytes;
+    for (int n = length(random); n > 0; --n) bytes += alphabet[pick(random)];
+    SCOPED_TRACE(bytes.toHex().constData());
+    CsvReadOptions whole;
+    CsvReadOptions byteByByte;
+    byteByByte.chunkBytes = 1;
+    const auto [wholeResult, wholeRows] = ReadBytes(bytes, whole);
+    const auto [pieceResult, pieceRows] = ReadBytes(bytes, byteByByte);
+    ASSERT_TRUE(wholeResult.ok());
+    ASSERT_EQ(pieceRows, wholeRows);
+    ASSERT_EQ(pieceResult.encoding, wholeResult.encoding);
+  }
+}
 
 struct LimitCase {
   const char* name;
