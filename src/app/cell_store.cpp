@@ -173,6 +173,12 @@ void CellStore::setText(int row, int col, QStringView text) {
   block = std::move(replacement);
 }
 
+void CellStore::setRowNumber(int row, std::uint32_t number) {
+  assert(row >= 0 && row < rows() && number != kHeaderTextTag);
+  if (rowHeaders_[static_cast<std::size_t>(row)] == kHeaderTextTag) rowHeaderTexts_.erase(row);
+  rowHeaders_[static_cast<std::size_t>(row)] = number;
+}
+
 void CellStore::setRowCells(int row, int firstCol, std::span<const QStringView> fields) {
   assert(row >= 0 && row < rows() && firstCol >= 1);
   assert(firstCol + static_cast<int>(fields.size()) <= cols_);
@@ -191,6 +197,41 @@ void CellStore::setRowCells(int row, int firstCol, std::span<const QStringView> 
     trackAdded(replacement);
   }
   block = std::move(replacement);
+}
+
+void CellStore::replaceRowCells(int row, int firstCol, std::span<const QStringView> fields) {
+  assert(row >= 0 && row < rows() && firstCol >= 1);
+  assert(firstCol + static_cast<int>(fields.size()) <= cols_);
+  RowBlock& block = rows_[static_cast<std::size_t>(row)];
+  const auto first = static_cast<std::size_t>(firstCol) - 1;
+  const std::size_t end = first + fields.size();
+  bool same = true;
+  for (std::size_t i = 0; i < fields.size() && same; ++i)
+    same = block.cell(static_cast<int>(first + i)) == fields[i];
+  if (same) return;
+  std::vector<QStringView> cells = cellsOf(row);
+  if (cells.size() < end) cells.resize(end);
+  std::copy(fields.begin(), fields.end(), cells.begin() + static_cast<std::ptrdiff_t>(first));
+  // Built before the old block (which the views point into) goes away.
+  RowBlock replacement = RowBlock::build(cells);
+  if (row >= 1) {
+    trackRemoved(block);
+    trackAdded(replacement);
+  }
+  block = std::move(replacement);
+}
+
+void CellStore::clearRowCells(int row, int firstCol, int lastCol) {
+  assert(row >= 0 && row < rows() && firstCol >= 1 && lastCol < cols_);
+  const RowBlock& block = rows_[static_cast<std::size_t>(row)];
+  // Most rows of a big selection hold nothing there: no work for them.
+  bool empty = true;
+  for (int c = firstCol; c <= std::min(lastCol, block.count()) && empty; ++c)
+    empty = block.cell(c - 1).isEmpty();
+  if (empty) return;
+  const std::vector<QStringView> blanks(
+      static_cast<std::size_t>(std::min(lastCol, block.count()) - firstCol + 1));
+  replaceRowCells(row, firstCol, blanks);
 }
 
 void CellStore::insertRow(int at) {

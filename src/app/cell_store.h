@@ -36,11 +36,19 @@ class CellStore {
   // (the header column keeps numbers, not texts; use text() for it).
   QStringView view(int row, int col) const;
   void setText(int row, int col, QStringView text);
+  // The header column's usual text, the row number, without making a text of it.
+  void setRowNumber(int row, std::uint32_t number);
 
   // Replaces the cells of a row from firstCol on with the given texts (and empties the cells
   // after them). Cells before firstCol keep their texts. Requires: firstCol >= 1 and
   // firstCol + fields.size() <= cols().
   void setRowCells(int row, int firstCol, std::span<const QStringView> fields);
+  // Replaces only the cells firstCol .. firstCol + fields.size() - 1 of a row; the cells
+  // before and after them keep their texts. Requires: firstCol >= 1 and
+  // firstCol + fields.size() <= cols().
+  void replaceRowCells(int row, int firstCol, std::span<const QStringView> fields);
+  // Empties the cells firstCol..lastCol of a row. Requires: 1 <= firstCol, lastCol < cols().
+  void clearRowCells(int row, int firstCol, int lastCol);
 
   void insertRow(int at);  // an empty row
   void removeRow(int at);

@@ -296,6 +296,29 @@ void GridControl::showCell(int row, int col) {
   viewport()->update();
 }
 
+QRect GridControl::cellRect(int row, int col) const {
+  checkRow(row);
+  checkCol(col);
+  // The same pixel sizes the painting uses, so that the rectangle matches what is drawn.
+  auto offset = [](int index, int fixed, int first, auto px) {
+    long long pos = 0;
+    for (int i = 0; i < std::min(index, fixed); ++i) pos += px(i);
+    if (index < fixed) return pos;
+    if (index >= first) {
+      for (int i = first; i < index; ++i) pos += px(i);
+    } else {
+      for (int i = index; i < first; ++i) pos -= px(i);
+    }
+    return pos;
+  };
+  const long long y = offset(row, fixedRows_, topRow_, [this](int r) { return rowPx(r); });
+  const long long x = offset(col, fixedCols_, leftCol_, [this](int c) { return colPx(c); });
+  const QPoint origin = viewport()->geometry().topLeft();
+  return QRect(origin.x() + static_cast<int>(std::clamp<long long>(x, -(1 << 30), 1 << 30)),
+               origin.y() + static_cast<int>(std::clamp<long long>(y, -(1 << 30), 1 << 30)),
+               colPx(col), rowPx(row));
+}
+
 void GridControl::updateScrollBars() {
   syncingScrollBars_ = true;
   const int maxTop = maxTopRow();
@@ -320,9 +343,9 @@ void GridControl::scrollContentsBy(int, int) {
 
 void GridControl::scheduleRefresh() {
   // Bulk changes (a size per row of a million rows) settle the scroll bars once, later.
-  viewport()->update();
   if (refreshPending_) return;
   refreshPending_ = true;
+  viewport()->update();
   QMetaObject::invokeMethod(
       this,
       [this] {
@@ -376,21 +399,29 @@ void GridControl::setClip(QStringView text) {
   const int c1 = std::min(col_, colSel_), c2 = std::max(col_, colSel_);
   int r = r1;
   qsizetype pos = 0;
+  std::vector<QStringView> fields;
   while (r <= r2 && pos <= text.size()) {
     qsizetype lineEnd = text.indexOf(u'\r', pos);
     if (lineEnd < 0) lineEnd = text.size();
     const QStringView line = text.mid(pos, lineEnd - pos);
     int c = c1;
     qsizetype fieldPos = 0;
+    // A row's data cells are written in one go: a block of many rows stays linear.
+    fields.clear();
     while (c <= c2) {
       qsizetype fieldEnd = line.indexOf(u'\t', fieldPos);
       const bool last = fieldEnd < 0;
       if (last) fieldEnd = line.size();
-      cells_.setText(r, c, line.mid(fieldPos, fieldEnd - fieldPos));
+      const QStringView field = line.mid(fieldPos, fieldEnd - fieldPos);
+      if (c == 0)
+        cells_.setText(r, 0, field);
+      else
+        fields.push_back(field);
       ++c;
       if (last) break;
       fieldPos = fieldEnd + 1;
     }
+    if (!fields.empty()) cells_.replaceRowCells(r, std::max(c1, 1), fields);
     ++r;
     if (lineEnd >= text.size()) break;
     pos = lineEnd + 1;

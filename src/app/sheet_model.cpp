@@ -82,7 +82,7 @@ void LabelHeaders(MainWindow& window, int keepSizes) {
   grid.setRowHeight(0, height);
   CellStore& cells = grid.cells();
   for (int r = 1; r < grid.Rows(); ++r) {
-    cells.setText(r, 0, QString::number(r));
+    cells.setRowNumber(r, static_cast<std::uint32_t>(r));
     if (keepSizes == 0) grid.setRowHeight(r, height);
   }
   grid.setColAlignment(0, GridControl::kAlignCenter);
