@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -41,8 +42,43 @@ constexpr int kMinLayoutHeight = 6000;
 
 }  // namespace
 
+namespace {
+
+// The program's icon, drawn rather than loaded so that no image plugin is needed: a small
+// sheet with its current cell framed, on the window's green.
+QIcon makeAppIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48, 64}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double unit = size / 64.0;
+    painter.setPen(QPen(QColor(0x2E, 0x7D, 0x32), 3 * unit));
+    painter.setBrush(QColor(192, 255, 192));
+    painter.drawRoundedRect(QRectF(4 * unit, 4 * unit, 56 * unit, 56 * unit), 8 * unit,
+                            8 * unit);
+    painter.scale(unit, unit);
+    painter.setPen(QPen(QColor(0x5F, 0x63, 0x68), 2));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(12, 14, 40, 36));
+    painter.drawLine(QPointF(12, 26), QPointF(52, 26));
+    painter.drawLine(QPointF(12, 38), QPointF(52, 38));
+    painter.drawLine(QPointF(25, 14), QPointF(25, 50));
+    painter.drawLine(QPointF(38, 14), QPointF(38, 50));
+    painter.setPen(QPen(QColor(0x1A, 0x73, 0xE8), 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(25, 26, 13, 12));
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
+}  // namespace
+
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("Form1"));
+  setWindowIcon(makeAppIcon());
   setWindowTitle(QStringLiteral("TavloEditor"));
   QFont windowFont(kGothic);
   windowFont.setPointSizeF(11.25);
