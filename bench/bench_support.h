@@ -8,8 +8,11 @@
 #include <QString>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <vector>
 
@@ -63,6 +66,67 @@ inline std::vector<QString> Words(std::initializer_list<const char16_t*> words) 
   std::vector<QString> list;
   for (const char16_t* word : words) list.push_back(QString::fromUtf16(word));
   return list;
+}
+
+// Runs measure() in a child process of its own, so that the peak resident memory it reports
+// belongs to that measurement alone. Figures must be trivially copyable.
+template <typename Figures, typename Measure>
+Figures RunInChild(Measure measure) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    const Figures figures = measure();
+    const ssize_t written = write(fds[1], &figures, sizeof figures);
+    _exit(written == sizeof figures ? 0 : 1);
+  }
+  close(fds[1]);
+  Figures figures{};
+  const ssize_t got = child > 0 ? read(fds[0], &figures, sizeof figures) : -1;
+  close(fds[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return got == sizeof figures ? figures : Figures{};
+}
+
+// The two big files every benchmark measures: a CP932 file of 392,000 lines x 13 short
+// Japanese fields (~31 MB, the size of a dictionary file) and a UTF-8 file of 1,000,000 x 10.
+struct BenchFile {
+  const char* name;
+  GeneratedSheet sheet;
+  tavlo::TextEncoding encoding;
+  QString path;
+};
+
+inline std::vector<BenchFile> StandardBenchFiles(const QString& folder) {
+  return {
+      {"CP932 392,000 x 13",
+       GeneratedSheet(
+           Words({u"東京都", u"大阪", u"山田", u"花子", u"株式会社", u"ｱｲｳ", u"123", u"営業部",
+                  u"佐藤", u"北海道", u"あいう", u"データ", u"09", u"確認済", u"〒100", u"第2"}),
+           392'000, 13),
+       tavlo::TextEncoding::Cp932, folder + QStringLiteral("/cp932.csv")},
+      {"UTF-8 1,000,000 x 10",
+       GeneratedSheet(Words({u"12345", u"東京", u"abc", u"テスト", u"42", u"x", u"3.14", u"名前",
+                             u"2024", u"ok", u"Ünï", u"-7", u"大阪府", u"営業"}),
+                      1'000'000, 10),
+       tavlo::TextEncoding::Utf8, folder + QStringLiteral("/utf8.csv")},
+  };
+}
+
+// Writes the files; false (with a message) when one cannot be written.
+inline bool WriteBenchFiles(const std::vector<BenchFile>& files) {
+  for (const BenchFile& file : files) {
+    tavlo::CsvWriteOptions options;
+    options.sync = false;
+    if (!tavlo::WriteCsvFile(file.path, file.sheet, file.sheet.rows(), file.sheet.cols(),
+                             file.encoding, options)
+             .ok()) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(file.path));
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace tavlo::bench

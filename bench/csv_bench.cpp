@@ -4,9 +4,9 @@
 // memory belongs to that file alone.
 //
 // Usage: csv_bench [folder]   (default: a temporary folder, removed afterwards)
+#include "bench_support.h"
 #include "csv/csv_reader.h"
 #include "csv/csv_writer.h"
-#include "bench_support.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -151,24 +151,6 @@ Figures Measure(const QString& path, const QString& outPath) {
   return f;
 }
 
-Figures MeasureInChild(const QString& path, const QString& outPath) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeFds[0]);
-    const Figures f = Measure(path, outPath);
-    const ssize_t written = write(pipeFds[1], &f, sizeof f);
-    _exit(written == sizeof f ? 0 : 1);
-  }
-  close(pipeFds[1]);
-  Figures f;
-  const ssize_t got = child > 0 ? read(pipeFds[0], &f, sizeof f) : -1;
-  close(pipeFds[0]);
-  if (child > 0) waitpid(child, nullptr, 0);
-  return got == sizeof f ? f : Figures{};
-}
-
 const char* EncodingName(int encoding) {
   switch (static_cast<TextEncoding>(encoding)) {
     case TextEncoding::Cp932:
@@ -188,48 +170,22 @@ int main(int argc, char** argv) {
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
   QDir().mkpath(folder);
 
-  struct Case {
-    const char* name;
-    GeneratedSheet sheet;
-    TextEncoding encoding;
-    QString file;
-  };
-  const Case cases[] = {
-      {"CP932 392,000 x 13",
-       GeneratedSheet(
-           Words({u"東京都", u"大阪", u"山田", u"花子", u"株式会社", u"ｱｲｳ", u"123", u"営業部",
-                  u"佐藤", u"北海道", u"あいう", u"データ", u"09", u"確認済", u"〒100", u"第2"}),
-           392'000, 13),
-       TextEncoding::Cp932, folder + QStringLiteral("/cp932.csv")},
-      {"UTF-8 1,000,000 x 10",
-       GeneratedSheet(Words({u"12345", u"東京", u"abc", u"テスト", u"42", u"x", u"3.14", u"名前",
-                             u"2024", u"ok", u"Ünï", u"-7", u"大阪府", u"営業"}),
-                      1'000'000, 10),
-       TextEncoding::Utf8, folder + QStringLiteral("/utf8.csv")},
-  };
-
+  const std::vector<BenchFile> files = StandardBenchFiles(folder);
   std::printf("Generating files in %s ...\n", qPrintable(folder));
-  for (const Case& c : cases) {
-    tavlo::CsvWriteOptions options;
-    options.sync = false;
-    if (!tavlo::WriteCsvFile(c.file, c.sheet, c.sheet.rows(), c.sheet.cols(), c.encoding, options)
-             .ok()) {
-      std::fprintf(stderr, "cannot write %s\n", qPrintable(c.file));
-      return 1;
-    }
-  }
+  if (!WriteBenchFiles(files)) return 1;
 
   std::printf("\n%-22s %6s %8s %4s %-6s %6s %6s %6s %6s %6s %7s %6s %6s %6s %s\n", "file", "MB",
               "lines", "cols", "enc", "decode", "reader", "read", "scan", "write", "write+s",
               "RSS0", "peak", "added", "same");
-  for (const Case& c : cases) {
-    const Figures f = MeasureInChild(c.file, c.file + QStringLiteral(".out"));
+  for (const BenchFile& c : files) {
+    const Figures f =
+        RunInChild<Figures>([&c] { return Measure(c.path, c.path + QStringLiteral(".out")); });
     std::printf(
         "%-22s %6.1f %8d %4d %-6s %6.3f %6.3f %6.3f %6.3f %6.3f %7.3f %6.1f %6.1f %6.1f %s\n",
         c.name, f.sizeMb, f.lines, f.widest, EncodingName(f.encoding), f.decodeOnly, f.readNull,
         f.read, f.scan, f.write, f.writeSynced, f.rssBefore, f.rssPeak, f.rssPeak - f.rssBefore,
         f.same ? "yes" : "NO");
-    QFile::remove(c.file + QStringLiteral(".out"));
+    QFile::remove(c.path + QStringLiteral(".out"));
   }
   std::printf(
       "\nSeconds, files in the page cache. decode: CP932 decoding of the whole file held in "

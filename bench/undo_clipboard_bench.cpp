@@ -1,0 +1,180 @@
+// Measures undo snapshots and the clipboard commands on big sheets, in the started program on
+// the offscreen platform (cell editor and Edit menu wired as in the real program):
+//   - a sheet snapshot of 392,000 x 13 short Japanese cells, written and restored;
+//   - copy, cut and paste of a block of 100,000 x 10 cells, and the undo of the paste;
+//   - the same paste into a new sheet that has to grow to hold it.
+// Every figure is the best of three runs, in seconds; each run's result is checked.
+//
+// Usage: undo_clipboard_bench
+#include "app/app_controller.h"
+#include "app/cell_line_edit.h"
+#include "app/grid_control.h"
+#include "app/main_window.h"
+#include "app/sheet_model.h"
+#include "commands/clipboard_commands.h"
+#include "commands/edit_commands.h"
+#include "commands/undo.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char16_t* const kWords[] = {u"東京都", u"大阪",   u"山田",  u"花子",   u"株式会社", u"ｱｲｳ",
+                                  u"123",    u"営業部", u"佐藤",  u"北海道", u"あいう",   u"データ",
+                                  u"09",     u"確認済", u"〒100", u"a,b"};
+
+QString cellText(int row, int col) {
+  std::uint64_t h =
+      static_cast<std::uint64_t>(row) * 0x9E3779B97F4A7C15ull + static_cast<unsigned>(col);
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 32;
+  QString text = QString::fromUtf16(kWords[h % std::size(kWords)]);
+  if (h >> 60 == 0) text += QString::fromUtf16(kWords[(h >> 20) % std::size(kWords)]);
+  return text;
+}
+
+void fillSheet(tavlo::MainWindow& window, int rows, int cols) {
+  tavlo::GridControl& grid = window.MSFlexGrid1();
+  grid.setRows(rows + 2);
+  grid.setCols(cols + 2);
+  std::vector<QString> texts(static_cast<std::size_t>(cols));
+  std::vector<QStringView> views(static_cast<std::size_t>(cols));
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      texts[static_cast<std::size_t>(c)] = cellText(r, c + 1);
+      views[static_cast<std::size_t>(c)] = texts[static_cast<std::size_t>(c)];
+    }
+    grid.cells().setRowCells(r, 1, views);
+  }
+  tavlo::LabelHeaders(window, 0);
+  tavlo::GoHome(window);
+  grid.setVisible(true);
+}
+
+bool sameCells(const tavlo::GridControl& grid, int rows, int cols) {
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c)
+      if (grid.cells().view(r, c) != cellText(r, c)) return false;
+  return true;
+}
+
+void select(tavlo::GridControl& grid, int row, int col, int rowSel, int colSel) {
+  grid.setRow(row);
+  grid.setCol(col);
+  grid.setRowSel(rowSel);
+  grid.setColSel(colSel);
+}
+
+// The best of three runs of `run`, each after `prepare`; `check` must hold after each run.
+double best(const std::function<void()>& prepare, const std::function<void()>& run,
+            const std::function<bool()>& check, bool& ok) {
+  double fastest = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    prepare();
+    const auto start = Clock::now();
+    run();
+    fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - start).count());
+    ok = ok && check();
+  }
+  return fastest;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QTemporaryDir home;
+  setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
+  QApplication app(argc, argv);
+  tavlo::MainWindow window;
+  tavlo::AppController controller(window);
+  tavlo::StartupOptions options;
+  options.executableDir = QStringLiteral("/opt/Sheets");
+  options.screenWidthTwips = 1920 * 15;
+  options.screenHeightTwips = 1080 * 15;
+  controller.Startup(options);
+  tavlo::GridControl& grid = window.MSFlexGrid1();
+  tavlo::DocumentState& state = window.state();
+  QClipboard& clipboard = *QGuiApplication::clipboard();
+  bool ok = true;
+
+  constexpr int kSheetRows = 392'000, kSheetCols = 13;
+  fillSheet(window, kSheetRows, kSheetCols);
+  const double write =
+      best([&] { state.undoCount = 0; }, [&] { tavlo::SaveUndo(window, tavlo::kUndoSheet); },
+           [&] { return state.undoCount == 1; }, ok);
+  const double fileMb = QFileInfo(tavlo::UndoFilePath(state, 0)).size() / 1e6;
+  const double restore = best(
+      [&] {
+        state.undoCount = 1;
+        grid.cells().setRowCells(5, 1, {});
+        grid.setRows(kSheetRows + 100);
+      },
+      [&] { tavlo::EditMenuClick(window, 0); },
+      [&] {
+        return state.undoCount == 0 && sameCells(grid, kSheetRows, kSheetCols) &&
+               grid.cells().lastUsedRow() == kSheetRows;
+      },
+      ok);
+
+  constexpr int kBlockRows = 100'000, kBlockCols = 10;
+  const QString blockText = [&] {
+    select(grid, 1, 1, kBlockRows, kBlockCols);
+    return grid.Clip();
+  }();
+  const double copy = best(
+      [&] { select(grid, 1, 1, kBlockRows, kBlockCols); }, [&] { tavlo::EditMenuClick(window, 3); },
+      [&] { return clipboard.text().size() == blockText.size() + kBlockRows + 1; }, ok);
+  const double cut = best(
+      [&] {
+        fillSheet(window, kSheetRows, kSheetCols);
+        state.undoCount = 0;
+        select(grid, 1, 1, kBlockRows, kBlockCols);
+      },
+      [&] { tavlo::EditMenuClick(window, 2); },
+      [&] { return grid.cells().view(kBlockRows, kBlockCols).isEmpty() && state.undoCount == 1; },
+      ok);
+  const double paste = best(
+      [&] {
+        state.undoCount = 0;
+        select(grid, 1, 1, 1, 1);
+      },
+      [&] { tavlo::EditMenuClick(window, 4); },
+      [&] { return sameCells(grid, kSheetRows, kSheetCols) && state.undoCount == 1; }, ok);
+  const double undoPaste = best(
+      [&] {
+        select(grid, 1, 1, kBlockRows, kBlockCols);
+        tavlo::EditMenuClick(window, 5);
+        state.undoCount = 0;
+        select(grid, 1, 1, 1, 1);
+        tavlo::EditMenuClick(window, 4);
+      },
+      [&] { tavlo::EditMenuClick(window, 0); },
+      [&] { return grid.cells().view(kBlockRows, kBlockCols).isEmpty(); }, ok);
+  const double growPaste =
+      best([&] { tavlo::NewSheet(window); }, [&] { tavlo::EditMenuClick(window, 4); },
+           [&] { return grid.Rows() == kBlockRows + 2 && grid.Cols() == 27; }, ok);
+
+  std::printf("sheet snapshot of %d x %d (%.1f MB): written %.3f s, restored %.3f s\n", kSheetRows,
+              kSheetCols, fileMb, write, restore);
+  std::printf("block of %d x %d: copy %.3f s, cut %.3f s, paste %.3f s, undo of the paste %.3f s\n",
+              kBlockRows, kBlockCols, copy, cut, paste, undoPaste);
+  std::printf("paste of %d x %d into a new sheet that grows: %.3f s\n", kBlockRows, kBlockCols,
+              growPaste);
+  std::printf("results %s\n", ok ? "checked" : "WRONG");
+  return ok ? 0 : 1;
+}
