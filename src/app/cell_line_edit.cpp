@@ -4,7 +4,15 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
+#include <limits>
+
 namespace tavlo {
+
+CellLineEdit::CellLineEdit(QWidget* parent) : QLineEdit(parent) {
+  // The default limit of 32767 characters would cut a longer cell text as soon as it is
+  // shown, and the cut text would be written back into the cell.
+  setMaxLength(std::numeric_limits<int>::max());
+}
 
 bool CellLineEdit::event(QEvent* event) {
   // Tab and Backtab must reach the key handler instead of moving the focus.
@@ -12,6 +20,7 @@ bool CellLineEdit::event(QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
       keyPressEvent(key);
+      key->accept();
       return true;
     }
   }
@@ -20,12 +29,33 @@ bool CellLineEdit::event(QEvent* event) {
 
 void CellLineEdit::keyPressEvent(QKeyEvent* event) {
   if (composing_) {
-    QLineEdit::keyPressEvent(event);
-    return;
+    // These keys belong to the composition, which the input method handles; one that gets
+    // here anyway must neither move the cell nor the line edit's caret under the preedit.
+    switch (event->key()) {
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab:
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Escape:
+      case Qt::Key_Left:
+      case Qt::Key_Up:
+      case Qt::Key_Right:
+      case Qt::Key_Down:
+        event->accept();
+        return;
+      default:
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
   }
   event->accept();
   emit KeyDown(event);
-  if (!event->isAccepted()) return;
+  if (!event->isAccepted()) {
+    // Taken by the handler: neither the line edit nor its parents see it.
+    event->accept();
+    return;
+  }
+  // A Tab the handler left alone inserts nothing.
   if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) return;
   QLineEdit::keyPressEvent(event);
 }
@@ -42,6 +72,9 @@ void CellLineEdit::focusInEvent(QFocusEvent* event) {
 
 void CellLineEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
+  // An input method that loses the focus ends its composition; a stale flag would keep Enter
+  // and the arrows from ever moving the cell again.
+  composing_ = false;
   emit LostFocus();
 }
 

@@ -4,19 +4,22 @@
 
 #include <QLineEdit>
 
+class QKeyEvent;
+
 namespace tavlo {
 
 class CellLineEdit : public QLineEdit {
   Q_OBJECT
  public:
-  using QLineEdit::QLineEdit;
+  explicit CellLineEdit(QWidget* parent = nullptr);
 
   // True while an input method is composing text; keys then belong to the composition.
   bool composing() const { return composing_; }
 
  signals:
-  // The handler may set the final caret/selection; ignore() the event to keep the line edit
-  // from handling the key itself.
+  // Raised before the line edit handles a key, except while composing. The handler may set
+  // the final caret and selection and then ignore() the event: the line edit leaves that key
+  // alone, so nothing moves the caret again.
   void KeyDown(QKeyEvent* event);
   void GotFocus();
   void LostFocus();

@@ -49,6 +49,9 @@ class CellStore {
   void replaceRowCells(int row, int firstCol, std::span<const QStringView> fields);
   // Empties the cells firstCol..lastCol of a row. Requires: 1 <= firstCol, lastCol < cols().
   void clearRowCells(int row, int firstCol, int lastCol);
+  // The last column of a row up to which texts are kept (any cell after it is empty); 0 when
+  // the row holds no text from column 1 on. Lets bulk readers skip a wide row's empty tail.
+  int rowLength(int row) const { return rows_[static_cast<std::size_t>(row)].count(); }
 
   void insertRow(int at);  // an empty row
   void removeRow(int at);

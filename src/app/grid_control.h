@@ -116,6 +116,10 @@ class GridControl : public QAbstractScrollArea {
   // Scrolls so that the cell is fully visible, if it can be.
   void showCell(int row, int col);
 
+  // Where a cell is painted, in pixels of the grid widget, as currently scrolled; a cell
+  // scrolled out of view lies outside the widget's rectangle.
+  QRect cellRect(int row, int col) const;
+
  signals:
   void KeyDown(QKeyEvent* event);  // ignore() the event to keep the grid from handling it
   void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);

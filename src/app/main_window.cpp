@@ -94,7 +94,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // Off the screen first, while the window is still whole: hiding takes the focus away from
+  // the edit line or the grid, and their focus handlers read the window's state, which is
+  // gone by the time the base destructors run.
+  hide();
+}
 
 int MainWindow::toPx(int twips) const {
   const double perPixel = 1440.0 / std::max(1, logicalDpiX());
@@ -196,7 +201,11 @@ void MainWindow::createMenus() {
                         const QKeySequence& shortcut = {}) {
     auto* action = new QAction(caption, this);
     action->setObjectName(name);
-    if (caption == u"-") action->setSeparator(true);
+    // A separator draws its text in some styles; the designed "-" only marks it.
+    if (caption == u"-") {
+      action->setSeparator(true);
+      action->setText(QString());
+    }
     if (!shortcut.isEmpty()) {
       action->setShortcut(shortcut);
       action->setShortcutContext(Qt::WindowShortcut);

@@ -1,16 +1,104 @@
 #include "commands/edit_commands.h"
 
+#include "app/cell_line_edit.h"
+#include "app/grid_control.h"
 #include "app/main_window.h"
+#include "commands/clipboard_commands.h"
+#include "commands/undo.h"
 
 #include <QAction>
+#include <QKeyEvent>
+#include <QKeySequence>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
 
 namespace tavlo {
 
+namespace {
+
+// The edit line claims Ctrl+Z, Ctrl+X, Ctrl+C, Ctrl+V, Ctrl+A and Del for its own editing.
+// On this sheet those keys belong to the Edit menu's commands wherever the focus is: the
+// commands themselves look at the edit line's selection and typing.
+class MenuShortcutFilter : public QObject {
+ public:
+  MenuShortcutFilter(std::vector<QKeySequence> sequences, QObject* parent)
+      : QObject(parent), sequences_(std::move(sequences)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
+    // Keys of an input method's composition are the composition's.
+    if (static_cast<CellLineEdit*>(watched)->composing()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(
+        QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    if (std::find(sequences_.begin(), sequences_.end(), pressed) == sequences_.end()) return false;
+    // Left unaccepted, the override lets the menu's shortcut run. A key press arrives only
+    // when the menu item is disabled: then the key does nothing at all.
+    event->setAccepted(type == QEvent::KeyPress);
+    return true;
+  }
+
+ private:
+  std::vector<QKeySequence> sequences_;
+};
+
+}  // namespace
+
 void InstallEditCommands(MainWindow& window) {
-  for (int i = 0; i <= 10; ++i)
-    if (QAction* item = window.mEdit(i); item && !item->isSeparator()) item->setEnabled(false);
+  std::vector<QKeySequence> sequences;
+  for (int i = 0; i <= 10; ++i) {
+    QAction* item = window.mEdit(i);
+    if (!item || item->isSeparator()) continue;
+    if (!item->shortcut().isEmpty()) sequences.push_back(item->shortcut());
+    if (i == 7 || i == 8) {
+      // Find and replace arrive with their dialog.
+      item->setEnabled(false);
+      continue;
+    }
+    QObject::connect(item, &QAction::triggered, &window,
+                     [&window, i] { EditMenuClick(window, i); });
+  }
+  window.mEdit(0)->setEnabled(window.state().undoCount > 0);
+  CellLineEdit& text1 = window.Text1();
+  text1.installEventFilter(new MenuShortcutFilter(std::move(sequences), &text1));
 }
 
-void EditMenuClick(MainWindow&, int) {}
+void EditMenuClick(MainWindow& window, int index) {
+  DocumentState& state = window.state();
+  try {
+    switch (index) {
+      case 0:
+        UndoCommand(window);
+        break;
+      case 2:
+        ClearCells(window, kClearCut);
+        state.aFlag = 1;
+        break;
+      case 3:
+        CopyCells(window);
+        break;
+      case 4:
+        PasteCells(window);
+        state.aFlag = 1;
+        break;
+      case 5:
+        ClearCells(window, kClearDelete);
+        state.aFlag = 1;
+        break;
+      case 10:
+        SelectAllCells(window);
+        break;
+      default:
+        break;
+    }
+  } catch (const std::exception& error) {
+    window.MSFlexGrid1().setVisible(true);
+    window.showMessage(QString::fromLocal8Bit(error.what()), PromptIcon::Critical);
+  }
+}
 
 }  // namespace tavlo

@@ -1,13 +1,386 @@
 #include "commands/undo.h"
 
+#include "app/cell_line_edit.h"
+#include "app/grid_control.h"
 #include "app/main_window.h"
+#include "app/sheet_limits.h"
+#include "app/sheet_model.h"
+#include "commands/command_support.h"
+#include "commands/undo_file.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tavlo {
 
-Status SaveUndo(MainWindow& window, int) {
-  if (window.state().undoSuppressed == 1) return Status::Done;
-  // Snapshots are written once the undo command exists; until then there is nothing to take.
-  return Status::Done;
+namespace {
+
+// Out of memory while building the snapshot: the same number the other commands use.
+constexpr int kUndoOutOfMemory = 7;
+
+// Writes through one buffer; the file is the user's alone, created 0600.
+class SnapshotFile {
+ public:
+  explicit SnapshotFile(const QString& path) : path_(QFile::encodeName(path)) {}
+  ~SnapshotFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SnapshotFile(const SnapshotFile&) = delete;
+  SnapshotFile& operator=(const SnapshotFile&) = delete;
+
+  int open() {
+    fd_ = ::open(path_.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0) return kUndoCannotCreate;
+    // A stale file of an earlier run keeps its old mode through O_CREAT.
+    if (::fchmod(fd_, S_IRUSR | S_IWUSR) != 0) return kUndoCannotCreate;
+    out.reserve(kChunk + 4096);
+    return 0;
+  }
+
+  // Writes the buffer out once it is big enough; false when writing failed.
+  bool flushIfFull() { return out.size() < kChunk || flush(); }
+
+  bool flush() {
+    const char* data = out.data();
+    std::size_t left = out.size();
+    while (left > 0) {
+      const ssize_t written = ::write(fd_, data, left);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      data += written;
+      left -= static_cast<std::size_t>(written);
+    }
+    out.clear();
+    return true;
+  }
+
+  // Writes what is left and closes; 0 or kUndoWriteFailed.
+  int close() {
+    const bool flushed = flush();
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return flushed && result == 0 ? 0 : kUndoWriteFailed;
+  }
+
+  std::string out;
+
+ private:
+  static constexpr std::size_t kChunk = 1 << 20;
+  QByteArray path_;
+  int fd_ = -1;
+};
+
+void appendNumber(std::string& out, long long value) {
+  out += std::to_string(value);
+  out += "\r\n";
+}
+
+// The cells r1..r2 x c1..c2, one line per row, each line ending after its last non-empty
+// cell. Cells outside the grid are empty.
+bool appendCellLines(SnapshotFile& file, const GridControl& grid, int r1, int r2, int c1, int c2) {
+  const CellStore& cells = grid.cells();
+  QString header;
+  for (int r = r1; r <= r2; ++r) {
+    // No cell after the row's stored length holds text.
+    int last =
+        r >= 0 && r < grid.Rows() ? std::min({c2, grid.Cols() - 1, cells.rowLength(r)}) : c1 - 1;
+    auto text = [&](int c) -> QStringView {
+      if (c >= 1) return cells.view(r, c);
+      if (c < 0) return {};
+      header = cells.text(r, 0);
+      return header;
+    };
+    while (last >= c1 && text(last).isEmpty()) --last;
+    for (int c = c1; c <= last; ++c) {
+      if (c > c1) file.out.push_back(',');
+      AppendSnapshotValue(file.out, text(c));
+    }
+    file.out += "\r\n";
+    if (!file.flushIfFull()) return false;
+  }
+  return true;
+}
+
+int writeSnapshot(MainWindow& window, int kind, const UndoBlock& block) {
+  DocumentState& state = window.state();
+  if (state.undoSuppressed == 1) return 0;
+  const GridControl& grid = window.MSFlexGrid1();
+  try {
+    SnapshotFile file(UndoFilePath(state, state.undoCount));
+    if (const int failure = file.open()) return failure;
+    std::string& out = file.out;
+    appendNumber(out, kind);
+    AppendSnapshotValue(out, window.ComboFontName().currentText());
+    out += "\r\n";
+    AppendSnapshotValue(out, window.ComboFontSize().currentText());
+    out += "\r\n";
+    const bool sheet = kind == kUndoSheet;
+    const int lastRow = sheet ? grid.Rows() - 1 : block.rowSel;
+    const int lastCol = sheet ? grid.Cols() - 1 : block.colSel;
+    for (const int value : {block.row, block.col, lastRow, lastCol}) appendNumber(out, value);
+    bool written = true;
+    if (kind == kUndoCell) {
+      AppendSnapshotValue(out, state.cellTextBefore);
+      out += "\r\n";
+    } else if (sheet) {
+      written = appendCellLines(file, grid, 1, lastRow, 1, lastCol);
+    } else {
+      written = appendCellLines(
+          file, grid, std::min(block.row, block.rowSel), std::max(block.row, block.rowSel),
+          std::min(block.col, block.colSel), std::max(block.col, block.colSel));
+    }
+    if (!written) return kUndoWriteFailed;
+    std::vector<int> sizes;
+    sizes.reserve(static_cast<std::size_t>(std::max(grid.Rows(), grid.Cols())));
+    for (int r = 1; r < grid.Rows(); ++r) sizes.push_back(grid.RowHeight(r));
+    appendNumber(out, grid.Rows() - 1);
+    AppendSizeRuns(out, sizes);
+    sizes.clear();
+    for (int c = 1; c < grid.Cols(); ++c) sizes.push_back(grid.ColWidth(c));
+    appendNumber(out, grid.Cols() - 1);
+    AppendSizeRuns(out, sizes);
+    if (const int failure = file.close()) return failure;
+  } catch (const std::bad_alloc&) {
+    return kUndoOutOfMemory;
+  }
+  ++state.undoCount;
+  window.mEdit(0)->setEnabled(true);
+  return 0;
+}
+
+template <typename Step>
+void bestEffort(Step&& step) {
+  try {
+    step();
+  } catch (const std::exception&) {
+  }
+}
+
+// Selects an entry of a font list and applies it, as picking it would; a text that is not in
+// the list is skipped, and the entry already chosen is left alone.
+void selectFontEntry(MainWindow& window, QComboBox& box, const std::optional<QString>& text,
+                     void (*apply)(MainWindow&)) {
+  if (!text) return;
+  const int index = box.findText(*text);
+  if (index < 0 || index == box.currentIndex()) return;
+  box.setCurrentIndex(index);
+  apply(window);
+}
+
+// Writes one row of a block back. A sheet row also empties the cells after the block, which
+// rows inserted after the snapshot may have filled.
+void restoreRow(GridControl& grid, int r, int c1, int c2, std::span<const QStringView> values,
+                bool sheet) {
+  if (r < 0 || r >= grid.Rows()) return;
+  CellStore& cells = grid.cells();
+  const int last = std::min(c2, grid.Cols() - 1);
+  if (last < c1) return;
+  int first = c1;
+  if (first == 0) {
+    cells.setText(r, 0, values.empty() ? QStringView() : values.front());
+    if (!values.empty()) values = values.subspan(1);
+    first = 1;
+    if (first > last) return;
+  }
+  values = values.first(
+      std::min<std::size_t>(values.size(), static_cast<std::size_t>(last - first + 1)));
+  if (sheet && first == 1) {
+    cells.setRowCells(r, 1, values);
+    return;
+  }
+  if (!values.empty()) cells.replaceRowCells(r, first, values);
+  const int from = first + static_cast<int>(values.size());
+  if (from <= last) cells.clearRowCells(r, from, last);
+}
+
+// Reads `count` sizes (runs expanded) and applies those of existing indexes from 1 on. False
+// when the file ended first.
+template <typename Apply>
+bool restoreSizes(SnapshotReader& in, int count, int limit, Apply&& apply) {
+  long long index = 1;
+  while (index <= count) {
+    const std::optional<SnapshotReader::SizeRun> run = in.nextSizeRun();
+    if (!run) return false;
+    const long long n = std::min<long long>(run->count, count - index + 1);
+    if (run->size && *run->size >= 0) {
+      for (long long k = index; k < index + n && k < limit; ++k)
+        bestEffort([&] { apply(static_cast<int>(k), *run->size); });
+    }
+    index += n;
+  }
+  return true;
+}
+
+void restoreSnapshot(MainWindow& window) {
+  DocumentState& state = window.state();
+  GridControl& grid = window.MSFlexGrid1();
+  HiddenGrid hidden(grid);  // shown again as the last step
+  const int topRow = grid.TopRow(), leftCol = grid.LeftCol();
+  const int cursorRow = grid.Row(), cursorCol = grid.Col();
+  --state.undoCount;
+  if (state.undoCount == 0) window.mEdit(0)->setEnabled(false);
+
+  QString text;
+  bestEffort([&] {
+    QFile file(UndoFilePath(state, state.undoCount));
+    if (file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.readAll());
+  });
+  SnapshotReader in(std::move(text));
+  const std::optional<int> kind = in.nextInt();
+  const std::optional<QString> fontName = in.nextValue();
+  bestEffort(
+      [&] { selectFontEntry(window, window.ComboFontName(), fontName, ComboFontNameClick); });
+  const std::optional<QString> fontSize = in.nextValue();
+  bestEffort(
+      [&] { selectFontEntry(window, window.ComboFontSize(), fontSize, ComboFontSizeClick); });
+  const std::optional<int> row = in.nextInt();
+  const std::optional<int> col = in.nextInt();
+  const std::optional<int> lastRow = in.nextInt();
+  const std::optional<int> lastCol = in.nextInt();
+  const bool sheet = kind == kUndoSheet;
+
+  // The grid grows to hold the block (it never shrinks).
+  auto grow = [](std::optional<int> corner, std::optional<int> other, int count, auto set) {
+    if (!corner) return;
+    const long long need = std::max<long long>(*corner, other.value_or(*corner));
+    if (need >= count)
+      bestEffort([&] { set(static_cast<int>(std::min<long long>(need + 1, INT_MAX))); });
+  };
+  grow(lastRow, sheet ? std::nullopt : row, grid.Rows(), [&](int n) { grid.setRows(n); });
+  grow(lastCol, sheet ? std::nullopt : col, grid.Cols(), [&](int n) { grid.setCols(n); });
+  bestEffort([&] { LabelHeaders(window, 9); });
+  // The header rewrite ends the suppression; cursor moves here must not take snapshots.
+  state.undoSuppressed = 1;
+  bestEffort([&] { grid.setRow(row.value_or(cursorRow)); });
+  bestEffort([&] { grid.setCol(col.value_or(cursorCol)); });
+
+  // Cells, then the sizes that follow them; without the block's corners the cell lines cannot
+  // be told apart from the sizes, so nothing more is read.
+  bool readOn = false;
+  if (kind == kUndoCell) {
+    const std::optional<QString> value = in.nextValue();
+    readOn = value.has_value();
+    if (value && row && col) bestEffort([&] { grid.setTextMatrix(*row, *col, *value); });
+  } else if (kind && lastRow && lastCol && (sheet || (row && col))) {
+    const int r1 = sheet ? 1 : std::min(*row, *lastRow);
+    const int r2 = sheet ? *lastRow : std::max(*row, *lastRow);
+    const int c1 = sheet ? 1 : std::min(*col, *lastCol);
+    const int c2 = sheet ? *lastCol : std::max(*col, *lastCol);
+    std::vector<QString> scratch;
+    std::vector<QStringView> values;
+    const long long width = static_cast<long long>(c2) - c1 + 1;
+    readOn = true;
+    for (long long r = r1; r <= r2; ++r) {
+      if (!in.nextCells(static_cast<int>(std::min<long long>(width, INT_MAX)), scratch, values)) {
+        readOn = false;
+        break;
+      }
+      bestEffort([&] { restoreRow(grid, static_cast<int>(r), c1, c2, values, sheet); });
+    }
+    // Rows inserted after a sheet snapshot come back empty: the sheet is as it was.
+    if (sheet && readOn) {
+      bestEffort([&] {
+        for (int r = std::max(r2 + 1, 1); r < grid.Rows(); ++r) grid.cells().setRowCells(r, 1, {});
+      });
+    }
+  }
+  if (readOn) {
+    const std::optional<int> rows = in.nextInt();
+    const bool more = rows && restoreSizes(in, *rows, grid.Rows(),
+                                           [&](int r, int size) { grid.setRowHeight(r, size); });
+    if (more) {
+      if (const std::optional<int> cols = in.nextInt())
+        restoreSizes(in, *cols, grid.Cols(), [&](int c, int size) { grid.setColWidth(c, size); });
+    }
+  }
+
+  // The view stays where it was before the undo.
+  bestEffort([&] { grid.setTopRow(topRow); });
+  bestEffort([&] { grid.setLeftCol(leftCol); });
+  bestEffort([&] {
+    state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
+    window.Text1().setText(state.cellTextBefore);
+  });
+  // A frozen first row or column is no place for the cursor.
+  bestEffort([&] {
+    if (grid.Col() == grid.FixedCols() - 1) grid.setCol(2);
+  });
+  bestEffort([&] {
+    if (grid.Row() == grid.FixedRows() - 1) grid.setRow(2);
+  });
+}
+
+}  // namespace
+
+QString UndoFilePath(const DocumentState& state, int number) {
+  return state.dataFolder + QStringLiteral("/tmp") + QString::number(number);
+}
+
+int WriteUndoSnapshot(MainWindow& window, int kind) {
+  const GridControl& grid = window.MSFlexGrid1();
+  return writeSnapshot(window, kind,
+                       UndoBlock{grid.Row(), grid.Col(), grid.RowSel(), grid.ColSel()});
+}
+
+int WriteUndoSnapshot(MainWindow& window, const UndoBlock& block) {
+  return writeSnapshot(window, kUndoBlock, block);
+}
+
+Status SaveUndo(MainWindow& window, int kind) {
+  const int failure = WriteUndoSnapshot(window, kind);
+  if (failure == 0) return Status::Done;
+  window.showMessage(QStringLiteral("書き込みエラー #") + QString::number(failure),
+                     PromptIcon::Critical);
+  return Status::Failed;
+}
+
+void RestoreUndo(MainWindow& window) {
+  DocumentState& state = window.state();
+  if (state.undoCount <= 0) {
+    window.showMessage(QStringLiteral("戻せません"), PromptIcon::Information);
+    return;
+  }
+  const int suppressed = state.undoSuppressed;
+  state.undoSuppressed = 1;
+  try {
+    restoreSnapshot(window);
+  } catch (const std::exception&) {
+    // Every step catches its own failure; this is the last line for the grid's visibility.
+    window.MSFlexGrid1().setVisible(true);
+  }
+  state.undoSuppressed = suppressed;
+}
+
+void UndoCommand(MainWindow& window) {
+  DocumentState& state = window.state();
+  state.undoSuppressed = 1;
+  try {
+    if (window.Text1().text() != state.cellTextBefore) {
+      // Typing in the current cell is taken back first, without a snapshot.
+      window.Text1().setText(state.cellTextBefore);
+    } else {
+      WaitCursor wait;
+      RestoreUndo(window);
+    }
+  } catch (const std::exception&) {
+  }
+  state.undoSuppressed = 0;
 }
 
 }  // namespace tavlo

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 
 #include <exception>
+#include <stdexcept>
 
 namespace tavlo {
 
@@ -24,9 +25,15 @@ void setBackground(QWidget& widget, const QColor& color) {
   widget.setPalette(palette);
 }
 
+bool hasLineBreak(const QString& text) {
+  return text.contains(u'\n') || text.contains(u'\r');
+}
+
 }  // namespace
 
-CellEditor::CellEditor(MainWindow& window) : QObject(&window), window_(window) {
+CellEditor::CellEditor(MainWindow& window)
+    : QObject(&window), window_(window), saveUndo_(&SaveUndo) {
+  setObjectName(QStringLiteral("CellEditor"));
   GridControl& grid = window_.MSFlexGrid1();
   CellLineEdit& text1 = window_.Text1();
   connect(&grid, &GridControl::LeaveCell, this, &CellEditor::LeaveCell);
@@ -40,15 +47,17 @@ CellEditor::CellEditor(MainWindow& window) : QObject(&window), window_(window) {
   connect(&text1, &CellLineEdit::GotFocus, this, &CellEditor::TextGotFocus);
   connect(&text1, &CellLineEdit::LostFocus, this, &CellEditor::TextLostFocus);
   connect(&window_.Label1(), &ClickableLabel::clicked, this, &CellEditor::AddressClick);
-  setBackground(text1, kIdleBackground);
+  setBackground(text1, text1.hasFocus() ? kFocusedBackground : kIdleBackground);
 }
+
+// ----- the cell events, in the order the grid raises them -----
 
 void CellEditor::LeaveCell() {
   GridControl& grid = window_.MSFlexGrid1();
   DocumentState& state = window_.state();
   if (grid.TextMatrix(grid.Row(), grid.Col()) != state.cellTextBefore) {
     state.aFlag = 1;
-    SaveUndo(window_, kUndoCell);
+    saveUndo_(window_, kUndoCell);
   }
 }
 
@@ -60,16 +69,33 @@ void CellEditor::EnterCell() {
 void CellEditor::RowColChange() {
   GridControl& grid = window_.MSFlexGrid1();
   const int row = grid.Row(), col = grid.Col();
+  const QString text = grid.TextMatrix(row, col);
   // Setting the text runs TextChange, which writes the same text back and finds no change.
-  window_.Text1().setText(grid.TextMatrix(row, col));
+  window_.Text1().setText(text);
+  showLineBreakHint(text);
   window_.Label1().setText(grid.TextMatrix(0, col) + grid.TextMatrix(row, 0));
 }
 
 void CellEditor::TextChange(const QString& text) {
   GridControl& grid = window_.MSFlexGrid1();
-  const int row = grid.Row(), col = grid.Col();
-  grid.setTextMatrix(row, col, text);
-  if (text != window_.state().cellTextBefore) window_.state().aFlag = 1;
+  grid.setTextMatrix(grid.Row(), grid.Col(), text);
+  if (grid.TextMatrix(grid.Row(), grid.Col()) != window_.state().cellTextBefore)
+    window_.state().aFlag = 1;
+  showLineBreakHint(text);
+}
+
+void CellEditor::showLineBreakHint(const QString& text) {
+  // The line edit keeps line breaks in its text but draws each as a blank; the tooltip shows
+  // the cell's lines as they are.
+  CellLineEdit& text1 = window_.Text1();
+  if (hasLineBreak(text)) {
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(u'\r', u'\n');
+    text1.setToolTip(QStringLiteral("改行を含むセル（改行は空白で表示）:\n") + lines.left(2000));
+  } else if (!text1.toolTip().isEmpty()) {
+    text1.setToolTip(QString());
+  }
 }
 
 void CellEditor::GridLostFocus() {
@@ -78,100 +104,137 @@ void CellEditor::GridLostFocus() {
     window_.state().aFlag = 1;
 }
 
+// ----- keys -----
+
 void CellEditor::GridKeyDown(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  // Enter takes the user into the edit line; characters typed on the grid edit nothing, and
+  // the grid keeps its own moving keys.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
     window_.Text1().setFocus(Qt::OtherFocusReason);
-    return;
-  }
-  // Characters typed on the grid edit nothing; the grid keeps its own moving keys.
 }
 
 void CellEditor::TextKeyDown(QKeyEvent* event) {
   GridControl& grid = window_.MSFlexGrid1();
   CellLineEdit& text1 = window_.Text1();
-  const int selStart = text1.hasSelectedText() ? static_cast<int>(text1.selectionStart())
-                                               : static_cast<int>(text1.cursorPosition());
+  const int selStart =
+      static_cast<int>(text1.hasSelectedText() ? text1.selectionStart() : text1.cursorPosition());
   const int length = static_cast<int>(text1.text().size());
-  auto selectAll = [&text1] { text1.setSelection(0, static_cast<int>(text1.text().size())); };
-  auto caretEnd = [&text1] { text1.setCursorPosition(static_cast<int>(text1.text().size())); };
-  // Where the table applies, its caret is final: the line edit must not move it again.
-  switch (event->key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      if (grid.Col() != grid.Cols() - 1) grid.setCol(grid.Col() + 1);
-      selectAll();
-      event->ignore();
-      break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      if (grid.Row() != grid.Rows() - 1) grid.setRow(grid.Row() + 1);
-      selectAll();
-      event->ignore();
-      break;
-    case Qt::Key_Escape:
-      grid.setFocus(Qt::OtherFocusReason);
-      event->ignore();
-      break;
-    case Qt::Key_Left:
-      if (selStart != 0) break;
-      if (grid.Col() != grid.FixedCols()) grid.setCol(grid.Col() - 1);
-      caretEnd();
-      event->ignore();
-      break;
-    case Qt::Key_Up:
-      if (grid.Row() != grid.FixedRows()) grid.setRow(grid.Row() - 1);
-      text1.setCursorPosition(0);
-      event->ignore();
-      break;
-    case Qt::Key_Right:
-      if (selStart != length) break;
-      if (grid.Col() != grid.Cols() - 1) grid.setCol(grid.Col() + 1);
-      caretEnd();
-      event->ignore();
-      break;
-    case Qt::Key_Down:
-      if (grid.Row() != grid.Rows() - 1) grid.setRow(grid.Row() + 1);
-      caretEnd();
-      event->ignore();
-      break;
-    default: break;
+  enum class After { SelectAll, CaretStart, CaretEnd };
+  After after = After::CaretEnd;
+  try {
+    // Moves never leave the editable area; at an edge the cursor stays and the caret or
+    // selection of the key's row still applies.
+    switch (event->key()) {
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab:  // Shift is ignored: Shift+Tab moves right as well
+        if (grid.Col() < grid.Cols() - 1) grid.setCol(grid.Col() + 1);
+        after = After::SelectAll;
+        break;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        if (grid.Row() < grid.Rows() - 1) grid.setRow(grid.Row() + 1);
+        after = After::SelectAll;
+        break;
+      case Qt::Key_Escape:
+        grid.setFocus(Qt::OtherFocusReason);
+        event->ignore();
+        return;
+      case Qt::Key_Left:
+        if (selStart != 0) return;  // an ordinary caret move inside the text
+        if (grid.Col() > grid.FixedCols()) grid.setCol(grid.Col() - 1);
+        after = After::CaretEnd;
+        break;
+      case Qt::Key_Up:
+        if (grid.Row() > grid.FixedRows()) grid.setRow(grid.Row() - 1);
+        after = After::CaretStart;
+        break;
+      case Qt::Key_Right:
+        if (selStart != length) return;
+        if (grid.Col() < grid.Cols() - 1) grid.setCol(grid.Col() + 1);
+        after = After::CaretEnd;
+        break;
+      case Qt::Key_Down:
+        if (grid.Row() < grid.Rows() - 1) grid.setRow(grid.Row() + 1);
+        after = After::CaretEnd;
+        break;
+      default:
+        return;  // ordinary editing
+    }
+    grid.showCell(grid.Row(), grid.Col());
+  } catch (const std::exception&) {
+    // A move the grid refuses leaves the cursor where it was.
   }
-  if (!event->isAccepted()) grid.showCell(grid.Row(), grid.Col());
+  // The cell events have run: the edit line already holds the new cell's text.
+  const int newLength = static_cast<int>(text1.text().size());
+  switch (after) {
+    case After::SelectAll:
+      text1.setSelection(0, newLength);
+      break;
+    case After::CaretStart:
+      text1.setCursorPosition(0);
+      break;
+    case After::CaretEnd:
+      text1.setCursorPosition(newLength);
+      break;
+  }
+  // The caret just set is final: the line edit must not move it again.
+  event->ignore();
 }
 
-void CellEditor::TextGotFocus() { setBackground(window_.Text1(), kFocusedBackground); }
+void CellEditor::TextGotFocus() {
+  setBackground(window_.Text1(), kFocusedBackground);
+}
 
-void CellEditor::TextLostFocus() { setBackground(window_.Text1(), kIdleBackground); }
+void CellEditor::TextLostFocus() {
+  setBackground(window_.Text1(), kIdleBackground);
+}
+
+// ----- centring the view -----
+
+int CenteredFirstIndex(int current, int fixed, int count, long long extent,
+                       const std::function<int(int)>& size) {
+  if (current < 0 || current >= count) throw std::out_of_range("current index");
+  const double half = static_cast<double>(extent) / 2.0;
+  // Walk back from the current index until half the view is covered.
+  long long acc = RoundHalfEven(size(current) / 2.0).value_or(0);
+  int c = current;
+  enum { NoStep, FellOff, Reached } stop = NoStep;
+  while (static_cast<double>(acc) < half) {
+    --c;
+    if (c < fixed) {
+      stop = FellOff;
+      break;
+    }
+    acc += size(c);
+    stop = Reached;
+  }
+  // How many indexes, from 0 and with the header, the first screen holds.
+  int k = 0;
+  long long total = 0;
+  while (total < extent && k < count) total += size(k++);
+  // Well inside the first screen: the view goes all the way back.
+  if (current < k - 2) return fixed;
+  switch (stop) {
+    case FellOff:
+      return fixed;
+    case Reached:
+      return c + 1;
+    case NoStep:
+      break;
+  }
+  // The current index alone fills the view.
+  return current;
+}
 
 bool CellEditor::CenterOnCurrentCell(MainWindow& window, int& topRow, int& leftCol) {
   try {
     const GridControl& grid = window.MSFlexGrid1();
-    // One axis: the first scrollable index that puts `current` in the middle.
-    auto centre = [](int current, int fixed, int count, int extent, auto size) {
-      long long acc = RoundHalfEven(size(current) / 2.0).value_or(0);
-      int c = current;
-      enum { NoStep, FellOff, Reached } stop = NoStep;
-      while (acc < extent / 2.0) {
-        --c;
-        if (c < fixed) {
-          stop = FellOff;
-          break;
-        }
-        acc += size(c);
-        stop = Reached;
-      }
-      int k = 0;
-      long long total = 0;
-      while (total < extent && k < count) total += size(k++);
-      if (current < k - 2) return fixed;
-      if (stop == FellOff) return fixed;
-      if (stop == Reached) return c + 1;
-      return current;
-    };
-    leftCol = centre(grid.Col(), grid.FixedCols(), grid.Cols(), grid.Width(),
-                     [&grid](int c) { return grid.ColWidth(c); });
-    topRow = centre(grid.Row(), grid.FixedRows(), grid.Rows(), grid.Height(),
-                    [&grid](int r) { return grid.RowHeight(r); });
+    const int left = CenteredFirstIndex(grid.Col(), grid.FixedCols(), grid.Cols(), grid.Width(),
+                                        [&grid](int c) { return grid.ColWidth(c); });
+    const int top = CenteredFirstIndex(grid.Row(), grid.FixedRows(), grid.Rows(), grid.Height(),
+                                       [&grid](int r) { return grid.RowHeight(r); });
+    leftCol = left;
+    topRow = top;
     return true;
   } catch (const std::exception&) {
     return false;
@@ -182,6 +245,7 @@ void CellEditor::AddressClick() {
   int topRow = 0, leftCol = 0;
   if (!CenterOnCurrentCell(window_, topRow, leftCol)) return;
   GridControl& grid = window_.MSFlexGrid1();
+  // Each setting on its own: a refused one does not stop the other.
   try {
     grid.setTopRow(topRow);
   } catch (const std::exception&) {

@@ -3,7 +3,11 @@
 // single-cell undo snapshot, and keys in the edit line move the current cell.
 #pragma once
 
+#include "app/status.h"
+
 #include <QObject>
+
+#include <functional>
 
 class QKeyEvent;
 
@@ -11,17 +15,31 @@ namespace tavlo {
 
 class MainWindow;
 
+// The first scrollable index of one axis that puts `current` in the middle of a view `extent`
+// long: the columns with ColWidth, or the rows with RowHeight. Throws when a size cannot be
+// read or the index is outside the sheet.
+int CenteredFirstIndex(int current, int fixed, int count, long long extent,
+                       const std::function<int(int)>& size);
+
 class CellEditor : public QObject {
   Q_OBJECT
  public:
+  using SnapshotFunction = std::function<Status(MainWindow&, int)>;
+
   explicit CellEditor(MainWindow& window);
 
   // The grid's row/column-change handling: reload the edit line and the address box.
   void RowColChange();
 
   // Computes the view that puts the current cell in the middle; false when the grid could
-  // not be read.
+  // not be read (topRow and leftCol are then not to be used).
   static bool CenterOnCurrentCell(MainWindow& window, int& topRow, int& leftCol);
+
+  // The address box's click: centre the view on the current cell.
+  void AddressClick();
+
+  // Replaces the undo snapshot call, so that tests can watch the snapshots taken.
+  void setSnapshotFunction(SnapshotFunction function) { saveUndo_ = std::move(function); }
 
  private:
   void LeaveCell();
@@ -32,9 +50,10 @@ class CellEditor : public QObject {
   void TextKeyDown(QKeyEvent* event);
   void TextGotFocus();
   void TextLostFocus();
-  void AddressClick();
+  void showLineBreakHint(const QString& text);
 
   MainWindow& window_;
+  SnapshotFunction saveUndo_;
 };
 
 }  // namespace tavlo

@@ -172,7 +172,9 @@ TEST_F(CsvCommandsTest, CharactersCp932CannotHoldAreAskedAbout) {
     EXPECT_TRUE(asked.text.contains(QStringLiteral("¥")));
     EXPECT_EQ(readAll(file("sjis.csv")), c.bytes);
     EXPECT_EQ(window().state().aFlag, c.status == Status::Done ? 0 : 1);
-    if (c.answer == PromptAnswer::Yes) EXPECT_EQ(window().state().encoding, TextEncoding::Utf8Bom);
+    if (c.answer == PromptAnswer::Yes) {
+      EXPECT_EQ(window().state().encoding, TextEncoding::Utf8Bom);
+    }
     writeAll(file("sjis.csv"), "a\r\n");
   }
 }

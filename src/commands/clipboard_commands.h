@@ -1,0 +1,58 @@
+// Copy, cut, delete, paste and select all on the grid's selected block, through the system
+// clipboard as plain text.
+//
+// Clipboard text as written here: the cells of each row joined by TAB, every row (the last one
+// too) ended by CR LF; it pastes into a spreadsheet as cells. Copy with text selected in the
+// edit line puts exactly that text on the clipboard.
+//
+// Clipboard text as read here, normalised in this order:
+//   0. a text without any CR that ends with LF has Unix line ends: every LF becomes CR;
+//   1. CR LF becomes CR;
+//   2. space, ideographic space U+3000, space becomes TAB;
+//   3. a CR is appended when the text does not end with one, so that a last line without a
+//      line end (or a text of one line) is a row too.
+// Then CR ends a row and TAB separates cells; a lone LF inside a text with CRs stays a
+// character of its cell.
+//
+// A failure ends the command with "クリップボードのエラーです：エラーNo" and one of these numbers:
+//    5  nothing to paste: the clipboard holds no text and several cells are selected
+//    7  out of memory
+//   51  an unexpected failure
+//   61  the undo snapshot could not be written (disk full, file-size limit, I/O error)
+//   75  the undo snapshot file could not be created (missing or unwritable data folder)
+//  380  the sheet cannot grow to hold the pasted cells, or the grid refused a value
+// A command that fails before it has changed the sheet leaves it as it was.
+#pragma once
+
+#include <QString>
+
+namespace tavlo {
+
+class MainWindow;
+
+inline constexpr int kClipNothingToPaste = 5;
+inline constexpr int kClipOutOfMemory = 7;
+inline constexpr int kClipUnexpected = 51;
+inline constexpr int kClipGridRefused = 380;
+
+inline constexpr int kClearCut = 0;
+inline constexpr int kClearDelete = 1;
+
+void CopyCells(MainWindow& window);
+// mode kClearCut or kClearDelete.
+void ClearCells(MainWindow& window, int mode);
+void PasteCells(MainWindow& window);
+void SelectAllCells(MainWindow& window);
+
+// Applies the normalisation steps above.
+void NormalizeClipText(QString& text);
+
+// Adds to colsLessOne the TABs of the text's first line (up to and including its first CR)
+// and to rowsLessOne the number of CRs less one. The caller starts both at 0.
+void MeasureClipText(QStringView text, int& rowsLessOne, int& colsLessOne);
+
+// Repeats a block text (rows ended by CR) across times side by side and down times one under
+// the other; the result has no CR after its last row.
+void TileClipText(QString& text, int across, int down);
+
+}  // namespace tavlo

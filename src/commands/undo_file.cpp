@@ -1,0 +1,188 @@
+#include "commands/undo_file.h"
+
+#include "app/numbers.h"
+
+#include <QChar>
+
+namespace tavlo {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+int hexValue(QChar ch) {
+  const char16_t c = ch.unicode();
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  return -1;
+}
+
+// The value of `digits` hex digits at text[at], or -1.
+int hexAt(QStringView text, qsizetype at, int digits) {
+  if (at + digits > text.size()) return -1;
+  int value = 0;
+  for (int i = 0; i < digits; ++i) {
+    const int digit = hexValue(text[at + i]);
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
+void AppendSnapshotValue(std::string& out, QStringView text) {
+  const char16_t* chars = text.utf16();
+  const qsizetype size = text.size();
+  for (qsizetype i = 0; i < size; ++i) {
+    const char32_t c = chars[i];
+    if (c < 0x80) {
+      switch (c) {
+        case u'%':
+          out += "%25";
+          break;
+        case u',':
+          out += "%2C";
+          break;
+        case u'\r':
+          out += "%0D";
+          break;
+        case u'\n':
+          out += "%0A";
+          break;
+        default:
+          out.push_back(static_cast<char>(c));
+      }
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(chars[i + 1])) {
+      const char32_t u = QChar::surrogateToUcs4(static_cast<char16_t>(c), chars[i + 1]);
+      ++i;
+      out.push_back(static_cast<char>(0xF0 | (u >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((u >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    } else if (QChar::isSurrogate(c)) {
+      // UTF-8 has no form for half a pair; keep the unit itself.
+      out += "%u";
+      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 0xF]);
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+}
+
+QString UnescapeSnapshotValue(QStringView value) {
+  if (!value.contains(u'%')) return value.toString();
+  QString text;
+  text.reserve(value.size());
+  qsizetype i = 0;
+  while (i < value.size()) {
+    const QChar ch = value[i];
+    if (ch == u'%') {
+      if (i + 1 < value.size() && value[i + 1] == u'u') {
+        if (const int unit = hexAt(value, i + 2, 4); unit >= 0) {
+          text += QChar(static_cast<char16_t>(unit));
+          i += 6;
+          continue;
+        }
+      } else if (const int byte = hexAt(value, i + 1, 2); byte >= 0) {
+        text += QChar(static_cast<char16_t>(byte));
+        i += 3;
+        continue;
+      }
+    }
+    text += ch;
+    ++i;
+  }
+  return text;
+}
+
+void AppendSizeRuns(std::string& out, std::span<const int> sizes) {
+  std::size_t i = 0;
+  while (i < sizes.size()) {
+    std::size_t end = i + 1;
+    while (end < sizes.size() && sizes[end] == sizes[i]) ++end;
+    out += std::to_string(sizes[i]);
+    if (end - i > 1) {
+      out.push_back('*');
+      out += std::to_string(end - i);
+    }
+    out += "\r\n";
+    i = end;
+  }
+}
+
+std::optional<int> SnapshotNumber(QStringView text) {
+  const std::optional<double> number = LeadingNumber(text);
+  if (!number) return std::nullopt;
+  const std::optional<std::int32_t> rounded = RoundHalfEvenToInt32(*number);
+  if (!rounded) return std::nullopt;
+  return *rounded;
+}
+
+std::optional<QStringView> SnapshotReader::nextLine() {
+  if (pos_ >= text_.size()) return std::nullopt;
+  qsizetype end = text_.indexOf(u'\n', pos_);
+  const qsizetype next = end < 0 ? text_.size() : end + 1;
+  if (end < 0) end = text_.size();
+  if (end > pos_ && text_[end - 1] == u'\r') --end;
+  const QStringView line = QStringView(text_).mid(pos_, end - pos_);
+  pos_ = next;
+  return line;
+}
+
+std::optional<int> SnapshotReader::nextInt() {
+  const std::optional<QStringView> line = nextLine();
+  if (!line) return std::nullopt;
+  return SnapshotNumber(*line);
+}
+
+std::optional<QString> SnapshotReader::nextValue() {
+  const std::optional<QStringView> line = nextLine();
+  if (!line) return std::nullopt;
+  return UnescapeSnapshotValue(*line);
+}
+
+bool SnapshotReader::nextCells(int count, std::vector<QString>& scratch,
+                               std::vector<QStringView>& cells) {
+  cells.clear();
+  scratch.clear();
+  const std::optional<QStringView> line = nextLine();
+  if (!line) return false;
+  // Views into scratch stay valid when it grows: a QString's characters never move with it.
+  qsizetype pos = 0;
+  while (static_cast<int>(cells.size()) < count && !line->isEmpty()) {
+    qsizetype end = line->indexOf(u',', pos);
+    const bool last = end < 0;
+    if (last) end = line->size();
+    const QStringView value = line->mid(pos, end - pos);
+    if (value.contains(u'%')) {
+      scratch.push_back(UnescapeSnapshotValue(value));
+      cells.push_back(scratch.back());
+    } else {
+      cells.push_back(value);
+    }
+    if (last) break;
+    pos = end + 1;
+  }
+  return true;
+}
+
+std::optional<SnapshotReader::SizeRun> SnapshotReader::nextSizeRun() {
+  const std::optional<QStringView> line = nextLine();
+  if (!line) return std::nullopt;
+  SizeRun run;
+  run.size = SnapshotNumber(*line);
+  if (const qsizetype star = line->indexOf(u'*'); star >= 0) {
+    const std::optional<int> count = SnapshotNumber(line->mid(star + 1));
+    if (count && *count > 1) run.count = *count;
+  }
+  return run;
+}
+
+}  // namespace tavlo

@@ -1,0 +1,112 @@
+#include "editing/sum_badge.h"
+
+#include "app/grid_control.h"
+#include "app/main_window.h"
+#include "editing/selection_sum.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+
+#include <exception>
+
+namespace tavlo {
+
+namespace {
+
+const QColor kBadgeBackground(64, 64, 64);
+const QColor kBadgeText(255, 255, 128);
+
+}  // namespace
+
+SumBadge::SumBadge(MainWindow& window)
+    : QObject(&window), window_(window), label_(&window.LabelSum()) {
+  setObjectName(QStringLiteral("SumBadge"));
+  QFrame& picture = window_.PictureSum();
+  QLabel& label = window_.LabelSum();
+  // The box is always exactly the label's size, the label at its top-left corner and sized
+  // to its text; a layout would fight that.
+  delete picture.layout();
+  picture.setFrameShape(QFrame::NoFrame);
+  picture.setAutoFillBackground(true);
+  QPalette dark = picture.palette();
+  dark.setColor(QPalette::Window, kBadgeBackground);
+  picture.setPalette(dark);
+  label.setAutoFillBackground(false);
+  QPalette text = label.palette();
+  text.setColor(QPalette::WindowText, kBadgeText);
+  label.setPalette(text);
+  label.setTextFormat(Qt::PlainText);
+  label.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  label.setContentsMargins(5, 2, 5, 2);
+  label.move(0, 0);
+  label.setToolTip(QStringLiteral("クリックで合計を下のセルに書き込みます"));
+  label.installEventFilter(this);
+  picture.hide();
+}
+
+// Shown or hidden in its own right, whether or not the window is on screen yet.
+bool SumBadge::isShown() const {
+  return !window_.PictureSum().isHidden();
+}
+
+void SumBadge::Hide() {
+  if (isShown()) window_.PictureSum().hide();
+}
+
+void SumBadge::ShowSelectionSum() {
+  GridControl& grid = window_.MSFlexGrid1();
+  QFrame& picture = window_.PictureSum();
+  QLabel& label = window_.LabelSum();
+  try {
+    const int rowSel = grid.RowSel(), colSel = grid.ColSel();
+    const SelectionSum sum = SumSelection(grid.cells(), grid.Row(), grid.Col(), rowSel, colSel);
+    if (sum.kind == SelectionSum::Kind::None) return;
+    // The badge's top-left corner on the end cell's bottom-right corner.
+    QWidget* parent = picture.parentWidget();
+    const QRect cell = grid.cellRect(rowSel, colSel);
+    const QPoint corner = cell.topLeft() + QPoint(cell.width(), cell.height());
+    picture.move(parent && parent->isAncestorOf(&grid) ? grid.mapTo(parent, corner)
+                                                       : grid.pos() + corner);
+    label.setText(SumCaption(sum));
+    label.adjustSize();
+    picture.resize(label.size());
+    picture.raise();
+    picture.show();
+  } catch (const std::exception&) {
+    // The end cell could not be placed: no badge.
+  }
+}
+
+void SumBadge::LabelSumClick() {
+  const QString caption = window_.LabelSum().text();
+  const QString prefix = QString::fromUtf16(kSumCaptionPrefix);
+  if (caption.startsWith(prefix)) {
+    GridControl& grid = window_.MSFlexGrid1();
+    try {
+      grid.setTextMatrix(grid.RowSel(), grid.ColSel(), caption.mid(prefix.size()));
+    } catch (const std::exception&) {
+    }
+  }
+  window_.PictureSum().hide();
+}
+
+bool SumBadge::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != label_) return QObject::eventFilter(watched, event);
+  if (event->type() == QEvent::MouseButtonPress) {
+    // Taken, so that the release comes back to the label.
+    return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+  }
+  if (event->type() == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    // A click: released over the label it was pressed on.
+    if (mouse->button() == Qt::LeftButton && label_->rect().contains(mouse->position().toPoint())) {
+      LabelSumClick();
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace tavlo

@@ -1,0 +1,62 @@
+#!/bin/bash
+# Real keys and mouse on the edit line and the grid: a run of numbers dragged from its empty end
+# cell up to its first cell shows the sum badge, and a click on the badge writes the sum; text
+# typed into the edit line moves on with Enter and Tab; a drag from bottom-right to top-left
+# leaves the cursor on the top-left cell. File > Save then shows every cell in its place.
+source "$(dirname "$0")/e2e_lib.sh"
+APP="$1"
+
+start_xvfb
+CSV="$E2E_TMP/sums.csv"
+printf '10\r\n20\r\n30.5\r\n' >"$CSV"
+start_app "$APP" "$CSV"
+
+# The window fills the screen at 15 twips per pixel: the header row's top is at y 49, rows are
+# 18 pixels high, the header column 40 pixels wide and the columns 73 pixels wide.
+cell_x() { echo $((40 + 73 * ($1 - 1) + 36)); }    # column number, A = 1
+cell_y() { echo $((49 + 18 + 18 * ($1 - 1) + 9)); }  # row number
+drag() {  # from column, row to column, row
+  xdotool mousemove --window "$MAIN_WINDOW" "$(cell_x "$1")" "$(cell_y "$2")" mousedown 1
+  sleep 0.2
+  xdotool mousemove --window "$MAIN_WINDOW" "$(( ($(cell_x "$1") + $(cell_x "$3")) / 2 ))" \
+    "$(( ($(cell_y "$2") + $(cell_y "$4")) / 2 ))"
+  sleep 0.2
+  xdotool mousemove --window "$MAIN_WINDOW" "$(cell_x "$3")" "$(cell_y "$4")"
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.4
+}
+
+click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
+
+# A4 up to A1: the badge "合計：60.5" appears at A4's bottom-right corner.
+drag 1 4 1 1
+screenshot "${E2E_SCREENSHOT_DIR:-$E2E_TMP}/sum_badge.png"
+# A click on the badge, just inside its top-left corner.
+click_at "$MAIN_WINDOW" $((40 + 73 + 12)) $((49 + 18 + 18 * 4 + 6))
+
+# B1, then into the edit line: Enter moves down, Tab moves right.
+click_at "$MAIN_WINDOW" "$(cell_x 2)" "$(cell_y 1)"
+keys Return
+type_text "abc"
+keys Return
+type_text "def"
+keys Tab
+type_text "ghi"
+keys Return
+
+# D6 up and left to C5: the cursor ends on C5, where Enter on the grid and typing land.
+drag 4 6 3 5
+keys Return
+type_text "TL"
+keys Return
+
+keys alt+f s
+sleep 0.5
+keys alt+f x
+wait_app_exit
+
+expected="$E2E_TMP/expected.csv"
+printf '10,abc,\r\n20,def,ghi\r\n30.5,,\r\n60.5,,\r\n,,TL\r\n' >"$expected"
+cmp "$CSV" "$expected" || { od -c "$CSV" | head -20; fail "saved bytes differ"; }
+echo "edit_mouse_sum: ok"
