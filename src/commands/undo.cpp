@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "app/sheet_limits.h"
 #include "app/sheet_model.h"
-#include "commands/command_support.h"
+#include "app/long_operation.h"
 #include "commands/undo_file.h"
 
 #include <QAction>

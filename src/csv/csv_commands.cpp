@@ -2,6 +2,7 @@
 
 #include "app/cell_line_edit.h"
 #include "app/grid_control.h"
+#include "app/long_operation.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
 #include "csv/csv_reader.h"
@@ -25,15 +26,6 @@ namespace {
 // Failure codes of the open command beyond the reader's own (csv_reader.h).
 constexpr int kReadSheetCannotGrow = 7;
 constexpr int kReadOutOfMemory = 8;
-
-// Shows the wait cursor for as long as it lives.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // A modal progress indication without a cancel button, shown only when the work turns out to
 // take longer than half a second. Being modal, it keeps every input away from the sheet.

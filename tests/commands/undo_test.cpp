@@ -3,6 +3,7 @@
 #include "commands/clipboard_commands.h"
 #include "commands/command_test_support.h"
 #include "commands/edit_commands.h"
+#include "support/file_size_limit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -38,26 +39,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
-// Files can grow to `bytes` at most while it lives; a longer write fails with EFBIG instead
-// of ending the process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = nullptr;
-};
+using testing::FileSizeLimit;
 
 // Texts that a naive comma-joined line would break.
 const QStringList kAwkwardTexts = {

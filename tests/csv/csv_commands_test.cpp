@@ -1,6 +1,7 @@
 #include "csv/csv_commands.h"
 #include "app/grid_control.h"
 #include "app/main_window.h"
+#include "support/file_size_limit.h"
 #include "support/window_fixture.h"
 
 #include <QAction>
@@ -242,15 +243,11 @@ TEST_F(CsvCommandsTest, FailedWriteKeepsTheOldFileAndTheChangedFlag) {
   writeAll(file("keep.csv"), old);
   for (int r = 1; r < 40; ++r) grid().setTextMatrix(r, 1, QString(200, u'n'));
   w.state().aFlag = 1;
-  rlimit previous{};
-  getrlimit(RLIMIT_FSIZE, &previous);
-  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = previous;
-  limited.rlim_cur = 4096;
-  setrlimit(RLIMIT_FSIZE, &limited);
-  const Status status = WriteCsv(w, file("keep.csv"));
-  setrlimit(RLIMIT_FSIZE, &previous);
-  std::signal(SIGXFSZ, previousHandler);
+  Status status;
+  {
+    const testing::FileSizeLimit limit(4096);
+    status = WriteCsv(w, file("keep.csv"));
+  }
   EXPECT_EQ(status, Status::Failed);
   EXPECT_EQ(f.prompter->messages.back().text, QStringLiteral("書き込みエラー #2"));
   EXPECT_EQ(f.prompter->messages.back().icon, PromptIcon::Critical);

@@ -1,4 +1,5 @@
 #include "csv/safe_file_writer.h"
+#include "support/file_size_limit.h"
 
 #include "csv/csv_writer.h"
 #include "csv_test_support.h"
@@ -19,26 +20,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// Makes writes beyond a size fail with EFBIG instead of killing the process, the way a full
-// disk makes them fail; tests run as root, so a read-only folder would not stop anything.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limited = previous_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit previous_;
-  void (*previousHandler_)(int);
-};
+using testing::FileSizeLimit;
 
 class Umask {
  public:

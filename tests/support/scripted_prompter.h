@@ -19,8 +19,8 @@ class ScriptedPrompter : public Prompter {
   std::vector<FileDialogRequest> fileDialogs;
   std::vector<InputRequest> inputs;
 
-  std::deque<PromptAnswer> answers;                     // for message boxes
-  std::deque<std::optional<QString>> chosenFiles;       // nullopt: the dialog is cancelled
+  std::deque<PromptAnswer> answers;                // for message boxes
+  std::deque<std::optional<QString>> chosenFiles;  // nullopt: the dialog is cancelled
   std::deque<std::optional<QString>> inputAnswers;
 
   PromptAnswer message(const MessageRequest& request) override {

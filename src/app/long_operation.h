@@ -1,5 +1,5 @@
-// Small helpers the editing commands share: the hourglass pointer and a grid hidden while a
-// bulk change runs.
+// What every long operation shows: the hourglass pointer, and a grid hidden while a bulk
+// change runs so that it is drawn once.
 #pragma once
 
 #include "app/grid_control.h"
