@@ -14,6 +14,7 @@
 #include "commands/clipboard_commands.h"
 #include "commands/edit_commands.h"
 #include "commands/undo.h"
+#include "editing/selection_sum.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -95,6 +96,8 @@ double best(const std::function<void()>& prepare, const std::function<void()>& r
 
 }  // namespace
 
+constexpr int kSumCells = 100'000;
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QTemporaryDir home;
@@ -169,12 +172,25 @@ int main(int argc, char** argv) {
       best([&] { tavlo::NewSheet(window); }, [&] { tavlo::EditMenuClick(window, 4); },
            [&] { return grid.Rows() == kBlockRows + 2 && grid.Cols() == 27; }, ok);
 
+  // The sum badge's run: 100,000 numbers in one column.
+  tavlo::CellStore run;
+  run.resize(kSumCells + 2, 3);
+  for (int r = 1; r <= kSumCells; ++r)
+    run.setText(r, 2, QString::number(r % 1000) + QStringLiteral(".25"));
+  const double sum = best([] {}, [&] { tavlo::SumSelection(run, 1, 2, kSumCells + 1, 2); },
+                          [&] {
+                            return tavlo::SumSelection(run, 1, 2, kSumCells + 1, 2).sum ==
+                                   100.0 * 499500 + kSumCells * 0.25;
+                          },
+                          ok);
+
   std::printf("sheet snapshot of %d x %d (%.1f MB): written %.3f s, restored %.3f s\n", kSheetRows,
               kSheetCols, fileMb, write, restore);
   std::printf("block of %d x %d: copy %.3f s, cut %.3f s, paste %.3f s, undo of the paste %.3f s\n",
               kBlockRows, kBlockCols, copy, cut, paste, undoPaste);
   std::printf("paste of %d x %d into a new sheet that grows: %.3f s\n", kBlockRows, kBlockCols,
               growPaste);
+  std::printf("sum of a run of %d cells: %.4f s\n", kSumCells, sum);
   std::printf("results %s\n", ok ? "checked" : "WRONG");
   return ok ? 0 : 1;
 }

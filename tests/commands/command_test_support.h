@@ -18,15 +18,7 @@
 #include <ostream>
 #include <vector>
 
-// Readable failure output for Qt strings (the same as the CSV tests').
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
-  *os << '"' << bytes.toPercentEncoding(" ,\"").toStdString() << '"';
-}
-QT_END_NAMESPACE
+#include "support/qt_printers.h"
 
 namespace tavlo::testing {
 
