@@ -7,8 +7,8 @@
 #include "app/numbers.h"
 #include "app/sheet_model.h"
 #include "app/window_hook.h"
-#include "csv/csv_commands.h"
 #include "commands/edit_commands.h"
+#include "csv/csv_commands.h"
 #include "editing/editing.h"
 #include "templates/template_files.h"
 
@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMenu>
 #include <QUrl>
 
@@ -57,7 +58,7 @@ void AppController::wireMenus() {
     if (QAction* item = window_.mWindow(i); item && !item->isSeparator()) item->setEnabled(false);
   for (int i = 0; i < 2; ++i) window_.mColRow(i)->setEnabled(false);
   connect(&window_.MSFlexGrid1(), &GridControl::OLEDragDrop, this,
-          [this](const QStringList& files) { DropFiles(window_, files); });
+          [this](const QStringList& files) { runCommand([&] { DropFiles(window_, files); }); });
 }
 
 void AppController::Startup(const StartupOptions& options) {
@@ -70,6 +71,7 @@ void AppController::Startup(const StartupOptions& options) {
   // 3. The data folder.
   state.dataFolder = DataFolderPath(options.executableDir);
   MakeDataFolder(state.dataFolder);
+  claimSnapshotFolder();
   // 4. The context menu is a pop-up only; nothing to undo yet.
   window_.menuTools().menuAction()->setVisible(false);
   window_.mEdit(0)->setEnabled(false);
@@ -101,7 +103,36 @@ void AppController::Startup(const StartupOptions& options) {
     window_.showMessage(QStringLiteral("CSVファイルを指定して下さい"), PromptIcon::Warning);
     return;
   }
-  OpenCsvPath(window_, commandLine);
+  runCommand([&] { OpenCsvPath(window_, commandLine); });
+}
+
+void AppController::runCommand(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& error) {
+    // No failure crosses a command: report it and leave the sheet usable.
+    window_.MSFlexGrid1().setVisible(true);
+    window_.showMessage(
+        QStringLiteral("エラーが発生しました：") + QString::fromLocal8Bit(error.what()),
+        PromptIcon::Critical);
+  }
+}
+
+void AppController::claimSnapshotFolder() {
+  // Snapshots are named tmp0, tmp1, ... and a close deletes them all: two copies of the
+  // program sharing one folder would undo each other's cells. The first copy takes the data
+  // folder; any other keeps its snapshots in a private folder of its own.
+  DocumentState& state = window_.state();
+  dataFolderLock_ = std::make_unique<QLockFile>(state.dataFolder + QStringLiteral("/.lock"));
+  dataFolderLock_->setStaleLockTime(0);
+  if (dataFolderLock_->tryLock(0)) {
+    state.undoFolder = state.dataFolder;
+    return;
+  }
+  state.undoFolder = state.dataFolder + QStringLiteral("/undo-") +
+                     QString::number(QCoreApplication::applicationPid()) + u'-' +
+                     QString::number(reinterpret_cast<quintptr>(this), 16);
+  MakeDataFolder(state.undoFolder);
 }
 
 void AppController::applyStartupTemplate() {
@@ -125,7 +156,7 @@ void AppController::applyStartupTemplate() {
 }
 
 void AppController::FileMenuClick(int index) {
-  try {
+  runCommand([this, index] {
     switch (index) {
       case 0:  // New
         if (aFlagCheck(window_) == PromptAnswer::Cancel) return;
@@ -137,18 +168,20 @@ void AppController::FileMenuClick(int index) {
         if (aFlagCheck(window_) == PromptAnswer::Cancel) return;
         OpenCsvDialog(window_);
         break;
-      case 3: uwagakiSave(window_); break;
-      case 4: SaveAsDialog(window_); break;
+      case 3:
+        uwagakiSave(window_);
+        break;
+      case 4:
+        SaveAsDialog(window_);
+        break;
       case 8:  // Exit: at once, without the closing sequence
         if (aFlagCheck(window_) == PromptAnswer::Cancel) return;
         exit_();
         break;
-      default: break;
+      default:
+        break;
     }
-  } catch (const std::exception& error) {
-    window_.MSFlexGrid1().setVisible(true);
-    window_.showMessage(QString::fromLocal8Bit(error.what()), PromptIcon::Critical);
-  }
+  });
 }
 
 QString AppController::helpFilePath() const {
@@ -157,7 +190,9 @@ QString AppController::helpFilePath() const {
   return QStringLiteral(TAVLO_DATA_DIR "/help.htm");
 }
 
-QString AppController::homePageAddress() { return QStringLiteral(TAVLO_HOME_PAGE); }
+QString AppController::homePageAddress() {
+  return QStringLiteral(TAVLO_HOME_PAGE);
+}
 
 void AppController::HelpMenuClick(int index) {
   switch (index) {
@@ -177,22 +212,23 @@ void AppController::HelpMenuClick(int index) {
                               QStringLiteral("\nCSVファイルエディタ"),
                           PromptIcon::Information);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 bool AppController::CloseRequested() {
-  try {
-    if (aFlagCheck(window_) == PromptAnswer::Cancel) return false;
-  } catch (const std::exception&) {
-    return false;
-  }
+  bool cancelled = true;  // a question that failed keeps the window and its changes
+  runCommand([&] { cancelled = aFlagCheck(window_) == PromptAnswer::Cancel; });
+  if (cancelled) return false;
   hook_->RemoveHook();
-  const QString folder = window_.state().dataFolder;
+  const DocumentState& state = window_.state();
+  const QString folder = state.snapshotFolder();
   if (!folder.isEmpty()) {
     QDir dir(folder);
     for (const QString& name : dir.entryList({QStringLiteral("tmp*")}, QDir::Files))
       dir.remove(name);
+    if (folder != state.dataFolder) dir.rmdir(folder);
   }
   return true;
 }

@@ -18,7 +18,9 @@ namespace tavlo {
 
 namespace {
 
-int roundedTwips(double value) { return RoundHalfEvenToInt32(value).value_or(0); }
+int roundedTwips(double value) {
+  return RoundHalfEvenToInt32(value).value_or(0);
+}
 
 }  // namespace
 
@@ -49,7 +51,8 @@ DefaultSheetSize ComputeDefaultSheetSize(double screenWidthTwips, double screenH
   DefaultSheetSize size;
   if (fontSize <= 0) return size;
   size.cols = RoundHalfEvenToInt32(screenWidthTwips / (fontSize * 100) + 1).value_or(2);
-  size.rows = RoundHalfEvenToInt32((screenHeightTwips - gridTopTwips) / (fontSize * 25)).value_or(2);
+  size.rows =
+      RoundHalfEvenToInt32((screenHeightTwips - gridTopTwips) / (fontSize * 25)).value_or(2);
   // A sheet needs at least one data row and column besides the headers.
   size.cols = std::max(size.cols, 2);
   size.rows = std::max(size.rows, 2);
@@ -106,23 +109,29 @@ QString DesktopFolder() {
 void NewSheet(MainWindow& window) {
   GridControl& grid = window.MSFlexGrid1();
   DocumentState& state = window.state();
+  // Emptied first, so that shrinking a big sheet has no rows left to cut down.
+  grid.Clear();
   grid.setCols(state.defaultCols);
   grid.setRows(state.defaultRows);
-  grid.Clear();
   LabelHeaders(window, 0);
   GoHome(window);
-  state.dialogFileName = DesktopFolder() + u'/' + QString::fromUtf16(kUntitledName) +
-                         QStringLiteral(".csv");
+  state.dialogFileName =
+      DesktopFolder() + u'/' + QString::fromUtf16(kUntitledName) + QStringLiteral(".csv");
   window.setDocumentCaption(QString::fromUtf16(kUntitledName));
   state.currentFilePath.clear();
+  state.encoding = TextEncoding::Cp932;
   state.undoCount = 0;
   window.mEdit(0)->setEnabled(false);
   grid.setVisible(true);
 }
 
-int LastUsedCol(MainWindow& window) { return window.MSFlexGrid1().cells().lastUsedCol(); }
+int LastUsedCol(MainWindow& window) {
+  return window.MSFlexGrid1().cells().lastUsedCol();
+}
 
-int LastUsedRow(MainWindow& window) { return window.MSFlexGrid1().cells().lastUsedRow(); }
+int LastUsedRow(MainWindow& window) {
+  return window.MSFlexGrid1().cells().lastUsedRow();
+}
 
 void ComboFontNameClick(MainWindow& window) {
   // Each step on its own; a step that fails is skipped.

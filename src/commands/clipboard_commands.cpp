@@ -2,10 +2,10 @@
 
 #include "app/cell_line_edit.h"
 #include "app/grid_control.h"
+#include "app/long_operation.h"
 #include "app/main_window.h"
 #include "app/sheet_limits.h"
 #include "app/sheet_model.h"
-#include "app/long_operation.h"
 #include "commands/undo.h"
 
 #include <QClipboard>
@@ -116,7 +116,8 @@ void growSheet(MainWindow& window, int lastRow, int lastCol) {
 }  // namespace
 
 void NormalizeClipText(QString& text) {
-  if (!text.contains(u'\r') && text.endsWith(u'\n')) text.replace(u'\n', u'\r');
+  // Text from Linux programs ends its lines with LF alone; without any CR, an LF is a line end.
+  if (!text.contains(u'\r')) text.replace(u'\n', u'\r');
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
   text.replace(QStringLiteral(" \u3000 "), QStringLiteral("\t"));
   if (!text.endsWith(u'\r')) text += u'\r';

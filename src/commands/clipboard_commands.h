@@ -6,7 +6,7 @@
 // edit line puts exactly that text on the clipboard.
 //
 // Clipboard text as read here, normalised in this order:
-//   0. a text without any CR that ends with LF has Unix line ends: every LF becomes CR;
+//   0. a text without any CR has Unix line ends: every LF becomes CR;
 //   1. CR LF becomes CR;
 //   2. space, ideographic space U+3000, space becomes TAB;
 //   3. a CR is appended when the text does not end with one, so that a last line without a

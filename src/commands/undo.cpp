@@ -329,7 +329,7 @@ void restoreSnapshot(MainWindow& window) {
 }  // namespace
 
 QString UndoFilePath(const DocumentState& state, int number) {
-  return state.dataFolder + QStringLiteral("/tmp") + QString::number(number);
+  return state.snapshotFolder() + QStringLiteral("/tmp") + QString::number(number);
 }
 
 int WriteUndoSnapshot(MainWindow& window, int kind) {

@@ -26,6 +26,7 @@ namespace {
 // Failure codes of the open command beyond the reader's own (csv_reader.h).
 constexpr int kReadSheetCannotGrow = 7;
 constexpr int kReadOutOfMemory = 8;
+constexpr int kReadUnexpected = 9;
 
 // A modal progress indication without a cancel button, shown only when the work turns out to
 // take longer than half a second. Being modal, it keeps every input away from the sheet.
@@ -114,12 +115,14 @@ Status ReadCsv(MainWindow& window, QString& path) {
   path.remove(u'"');
   GridControl& grid = window.MSFlexGrid1();
   DocumentState& state = window.state();
+  const int aFlagBefore = state.aFlag;
   int failure = 0;
   try {
     grid.setVisible(false);
+    // Emptied first, so that shrinking a big sheet has no rows left to cut down.
+    grid.Clear();
     grid.setCols(state.defaultCols);
     grid.setRows(state.defaultRows);
-    grid.Clear();
     GridRowSink sink(grid);
     Progress progress(window, QStringLiteral("読み込み中..."));
     CsvReadOptions options;
@@ -134,6 +137,8 @@ Status ReadCsv(MainWindow& window, QString& path) {
     failure = kReadSheetCannotGrow;
   } catch (const std::bad_alloc&) {
     failure = kReadOutOfMemory;
+  } catch (const std::exception&) {
+    failure = kReadUnexpected;
   }
   if (failure == 0) {
     grid.setVisible(true);
@@ -142,6 +147,8 @@ Status ReadCsv(MainWindow& window, QString& path) {
   }
   reportReadFailure(window, failure);
   NewSheet(window);
+  // The emptied cells count as no change: the sheet is as unsaved as it was before the open.
+  state.aFlag = aFlagBefore;
   grid.setVisible(true);
   return Status::Failed;
 }

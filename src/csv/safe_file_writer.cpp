@@ -80,6 +80,10 @@ bool SafeFileWriter::open() {
   const bool exists = ::stat(target_.constData(), &st) == 0;
   // Found now rather than after writing everything only to have the rename refused.
   if (exists && S_ISDIR(st.st_mode)) return fail(kSafeWriteRenameFailed, EISDIR);
+  // Replacing by rename needs only the folder's permission; a file its owner made read-only
+  // must still refuse the save, as writing it in place would.
+  if (exists && ::faccessat(AT_FDCWD, target_.constData(), W_OK, AT_EACCESS) != 0)
+    return fail(kSafeWriteReadOnly, errno);
 
   const QByteArray prefix =
       FolderOf(target_) + "/." + NameOf(target_).left(kMaxBaseInTemporaryName) + ".tavlo-";

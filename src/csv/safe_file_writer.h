@@ -23,6 +23,7 @@ enum SafeWriteFailure : int {
   kSafeWriteRenameFailed = 4,    // the temporary file could not take the target's place
                                  // (the target is a folder, for example)
   kSafeWriteLinkUnresolved = 5,  // the path's symbolic links lead nowhere (a loop)
+  kSafeWriteReadOnly = 6,        // the file exists and its permissions forbid writing it
 };
 
 struct SafeWriteOptions {

@@ -70,6 +70,8 @@ void SumBadge::ShowSelectionSum() {
     picture.move(parent && parent->isAncestorOf(&grid) ? grid.mapTo(parent, corner)
                                                        : grid.pos() + corner);
     label.setText(SumCaption(sum));
+    endRow_ = rowSel;
+    endCol_ = colSel;
     label.adjustSize();
     picture.resize(label.size());
     picture.raise();
@@ -85,7 +87,17 @@ void SumBadge::LabelSumClick() {
   if (caption.startsWith(prefix)) {
     GridControl& grid = window_.MSFlexGrid1();
     try {
-      grid.setTextMatrix(grid.RowSel(), grid.ColSel(), caption.mid(prefix.size()));
+      const int row = grid.RowSel(), col = grid.ColSel();
+      if (row == endRow_ && col == endCol_ && grid.TextMatrix(row, col).isEmpty()) {
+        const QString text = caption.mid(prefix.size());
+        grid.setTextMatrix(row, col, text);
+        if (row == grid.Row() && col == grid.Col()) {
+          // The edit line shows the current cell; rewritten, it must show the new text and
+          // count it as the text the cell had on entry.
+          window_.state().cellTextBefore = text;
+          emit window_.currentCellRefreshRequested();
+        }
+      }
     } catch (const std::exception&) {
     }
   }

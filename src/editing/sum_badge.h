@@ -31,6 +31,10 @@ class SumBadge : public QObject {
  private:
   MainWindow& window_;
   QLabel* label_;  // watched for clicks; kept so the filter never asks the window
+  // The empty cell the shown sum belongs to. A keyboard move or another sheet can change the
+  // selection while the badge stays up; the sum must never land anywhere else.
+  int endRow_ = -1;
+  int endCol_ = -1;
 };
 
 }  // namespace tavlo

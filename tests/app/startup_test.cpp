@@ -6,11 +6,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,23 +27,25 @@ void touch(const QString& path, const QByteArray& content = {}) {
   file.write(content);
 }
 
-QString dataFolderFor(const QString& executableDir) { return DataFolderPath(executableDir); }
+QString dataFolderFor(const QString& executableDir) {
+  return DataFolderPath(executableDir);
+}
 
 TEST(DataFolderTest, NamedAfterTheExecutablesFolder) {
   const QString base = qEnvironmentVariable("XDG_DATA_HOME");
   EXPECT_EQ(DataFolderPath(QStringLiteral("/opt/Sheets")), base + QStringLiteral("/Sheets"));
-  for (const char* shared : {"/usr/bin", "/usr/local/sbin", "/usr/libexec", "/work/build-asan",
-                             "/"})
+  for (const char* shared :
+       {"/usr/bin", "/usr/local/sbin", "/usr/libexec", "/work/build-asan", "/"})
     EXPECT_EQ(DataFolderPath(QString::fromLatin1(shared)), base + QStringLiteral("/TavloEditor"))
         << shared;
   const QString folder = DataFolderPath(QStringLiteral("/opt/Private"));
   ASSERT_TRUE(MakeDataFolder(folder));
-  const QFileDevice::Permissions others =
-      QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                          QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::WriteOther | QFileDevice::ExeOther;
   EXPECT_EQ(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
-  EXPECT_TRUE(QFileInfo(folder).permissions().testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner));
+  EXPECT_TRUE(QFileInfo(folder).permissions().testFlags(
+      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
   QDir(folder).removeRecursively();
 }
 
@@ -121,6 +123,24 @@ TEST(ShutdownTest, ClosingDeletesSnapshotsUnlessCancelled) {
   EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/tmp0")));
   EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/tmp12")));
   EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/stemp001")));
+}
+
+TEST(ShutdownTest, ASecondCopyKeepsItsSnapshotsApart) {
+  WindowFixture first;
+  WindowFixture second;
+  const DocumentState& a = first.window->state();
+  const DocumentState& b = second.window->state();
+  EXPECT_EQ(a.snapshotFolder(), a.dataFolder);
+  EXPECT_EQ(b.dataFolder, a.dataFolder);
+  EXPECT_NE(b.snapshotFolder(), a.snapshotFolder());
+  EXPECT_TRUE(b.snapshotFolder().startsWith(b.dataFolder + u'/'));
+  touch(a.snapshotFolder() + QStringLiteral("/tmp0"));
+  touch(b.snapshotFolder() + QStringLiteral("/tmp0"));
+  QCloseEvent close;
+  QApplication::sendEvent(second.window.get(), &close);
+  EXPECT_TRUE(close.isAccepted());
+  EXPECT_FALSE(QFileInfo::exists(b.snapshotFolder()));
+  EXPECT_TRUE(QFile::exists(a.snapshotFolder() + QStringLiteral("/tmp0")));
 }
 
 TEST(ShutdownTest, ExitEndsAtOnceAndKeepsSnapshots) {

@@ -150,6 +150,21 @@ TEST_F(CsvCommandsTest, SavesBackInTheEncodingItWasReadIn) {
   }
 }
 
+TEST_F(CsvCommandsTest, NewSheetsAndFailedOpensForgetTheOldFile) {
+  writeAll(file("bom.csv"), "\xEF\xBB\xBFx\r\n");
+  open(file("bom.csv"));
+  ASSERT_EQ(window().state().encoding, TextEncoding::Utf8Bom);
+  window().mFile(0)->trigger();
+  EXPECT_EQ(window().state().encoding, TextEncoding::Cp932);
+
+  // An unchanged sheet with the cursor on a filled cell stays unchanged after a failed open.
+  open(file("bom.csv"));
+  ASSERT_EQ(grid().TextMatrix(1, 1), QStringLiteral("x"));
+  open(file("missing.csv"));
+  EXPECT_EQ(window().state().aFlag, 0);
+  EXPECT_EQ(window().state().encoding, TextEncoding::Cp932);
+}
+
 TEST_F(CsvCommandsTest, CharactersCp932CannotHoldAreAskedAbout) {
   writeAll(file("sjis.csv"), "a\r\n");
   struct Case {

@@ -149,6 +149,30 @@ TEST(SumBadgeTest, RunSelectedWithTheMouseShowsTheSumAndAClickWritesIt) {
   EXPECT_EQ(f.window->state().aFlag, 1);
 }
 
+TEST(SumBadgeTest, AClickWritesOnlyIntoTheCellTheSumWasShownFor) {
+  BadgeFixture f;
+  f.grid.setTextMatrix(3, 2, u"10");
+  f.grid.setTextMatrix(4, 2, u"20");
+  f.drag(3, 2, 5, 2);
+  ASSERT_TRUE(f.badge.isShown());
+  // A keyboard move leaves the badge up but takes the selection to a filled cell.
+  f.grid.setFocus();
+  QTest::keyClick(&f.grid, Qt::Key_Down);
+  ASSERT_EQ(f.grid.RowSel(), 4);
+  QTest::mouseClick(&f.label, Qt::LeftButton);
+  EXPECT_EQ(f.grid.TextMatrix(4, 2), QStringLiteral("20"));
+  EXPECT_EQ(f.grid.TextMatrix(5, 2), QString());
+  EXPECT_FALSE(f.badge.isShown());
+
+  // Moved onto the end cell itself, the click writes there and the edit line follows.
+  f.drag(3, 2, 5, 2);
+  f.grid.setRow(5);
+  QTest::mouseClick(&f.label, Qt::LeftButton);
+  EXPECT_EQ(f.grid.TextMatrix(5, 2), QStringLiteral("30"));
+  EXPECT_EQ(f.text1.text(), QStringLiteral("30"));
+  EXPECT_EQ(f.window->state().cellTextBefore, QStringLiteral("30"));
+}
+
 TEST(SumBadgeTest, SelectedFromTheBottomUpTheSameBadgeShows) {
   BadgeFixture f;
   f.grid.setTextMatrix(3, 2, u"10");
