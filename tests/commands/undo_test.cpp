@@ -400,14 +400,14 @@ TEST_F(UndoTest, SnapshotThatCannotBeWrittenIsReportedAndNotPushed) {
                        Case{"no data folder", false, kUndoCannotCreate}}) {
     SCOPED_TRACE(c.name);
     f.prompter->messages.clear();
-    const QString folder = state().dataFolder;
-    if (!c.limitFileSize) state().dataFolder += QStringLiteral("/missing");
+    const QString folder = state().undoFolder;
+    if (!c.limitFileSize) state().undoFolder += QStringLiteral("/missing");
     {
       std::optional<FileSizeLimit> limit;
       if (c.limitFileSize) limit.emplace(16);
       EXPECT_EQ(SaveUndo(window(), kUndoSheet), Status::Failed);
     }
-    state().dataFolder = folder;
+    state().undoFolder = folder;
     EXPECT_EQ(state().undoCount, 0);
     EXPECT_FALSE(window().mEdit(0)->isEnabled());
     ASSERT_EQ(f.prompter->messages.size(), 1u);
