@@ -61,8 +61,18 @@ void putOnClipboard(const QString& text) {
   clipboard.setText(text);
 }
 
+// More cells than this would make clipboard texts of gigabytes (a TAB each even when empty):
+// refused as out of memory before anything is built.
+constexpr long long kMaxClipCells = 100'000'000;
+
+void checkClipCells(long long rows, long long cols) {
+  if (rows * cols > kMaxClipCells) throw ClipFailure{kClipOutOfMemory};
+}
+
 // The selected block as clipboard text: TAB between cells, CR LF after every row.
 QString blockClipText(const GridControl& grid) {
+  checkClipCells(std::abs(grid.RowSel() - grid.Row()) + 1LL,
+                 std::abs(grid.ColSel() - grid.Col()) + 1LL);
   QString text = grid.Clip();
   text.replace(u'\r', QStringLiteral("\r\n"));
   text += QStringLiteral("\r\n");
@@ -194,6 +204,7 @@ void PasteCells(MainWindow& window) {
                                           "連貼りできません。1つのみ貼り付けます"),
                            PromptIcon::None);
     } else if (e > pr + 1 || g > pc + 1) {
+      checkClipCells(e, g);
       areaRows = e;
       areaCols = g;
       TileClipText(text, g / (pc + 1), e / (pr + 1));

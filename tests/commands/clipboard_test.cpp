@@ -228,6 +228,25 @@ TEST_F(ClipboardTest, NothingToPasteOverSeveralCellsIsAnErrorThatChangesNothing)
   EXPECT_EQ(f.prompter->messages[0].title, QStringLiteral("TavloEditor - 無題"));
 }
 
+TEST_F(ClipboardTest, BlocksOfGigabytesAreRefusedBeforeAnythingIsBuilt) {
+  grid().setRows(20'002);
+  grid().setCols(6'002);
+  fill(2, 2, {u"keep"});
+  clipboard().setText(QStringLiteral("before"));
+  EditMenuClick(window(), 10);  // select all: 120 million cells
+  EditMenuClick(window(), 2);   // cut
+  EXPECT_EQ(block(2, 2, 1, 1), QStringList({QStringLiteral("keep")}));
+  EXPECT_EQ(state().undoCount, 0);
+  ASSERT_EQ(f.prompter->messages.size(), 1u);
+  EXPECT_EQ(f.prompter->messages[0].text, QStringLiteral("クリップボードのエラーです：エラーNo7"));
+
+  // Tiling one cell over such a selection is refused the same way.
+  clipboard().setText(QStringLiteral("x"));
+  EditMenuClick(window(), 4);
+  EXPECT_EQ(block(2, 2, 1, 1), QStringList({QStringLiteral("keep")}));
+  EXPECT_EQ(f.prompter->messages.size(), 2u);
+}
+
 TEST_F(ClipboardTest, PasteIntoAKeyboardSelectionStartsAtItsTopLeftCorner) {
   clipboard().setText(QStringLiteral("x\r\n"));
   select(4, 4, 2, 3);
