@@ -23,6 +23,8 @@
 #include <QMenu>
 #include <QUrl>
 
+#include <cerrno>
+#include <csignal>
 #include <exception>
 
 namespace tavlo {
@@ -127,12 +129,24 @@ void AppController::claimSnapshotFolder() {
   dataFolderLock_->setStaleLockTime(0);
   if (dataFolderLock_->tryLock(0)) {
     state.undoFolder = state.dataFolder;
+    removeAbandonedSnapshotFolders();
     return;
   }
   state.undoFolder = state.dataFolder + QStringLiteral("/undo-") +
                      QString::number(QCoreApplication::applicationPid()) + u'-' +
                      QString::number(reinterpret_cast<quintptr>(this), 16);
   MakeDataFolder(state.undoFolder);
+}
+
+void AppController::removeAbandonedSnapshotFolders() {
+  // Private snapshot folders of copies that ended without closing (a crash, Exit) would pile
+  // up; a folder whose process is gone belongs to nobody.
+  QDir dir(window_.state().dataFolder);
+  for (const QString& name : dir.entryList({QStringLiteral("undo-*")}, QDir::Dirs)) {
+    const qint64 pid = name.section(u'-', 1, 1).toLongLong();
+    if (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
+    QDir(dir.filePath(name)).removeRecursively();
+  }
 }
 
 void AppController::applyStartupTemplate() {

@@ -54,6 +54,7 @@ class AppController : public QObject {
   void runCommand(const std::function<void()>& command);
   void applyStartupTemplate();
   void claimSnapshotFolder();
+  void removeAbandonedSnapshotFolders();
 
   MainWindow& window_;
   WindowHook* hook_ = nullptr;

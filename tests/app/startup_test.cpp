@@ -143,6 +143,20 @@ TEST(ShutdownTest, ASecondCopyKeepsItsSnapshotsApart) {
   EXPECT_TRUE(QFile::exists(a.snapshotFolder() + QStringLiteral("/tmp0")));
 }
 
+TEST(StartupTest, SnapshotFoldersOfEndedCopiesAreRemoved) {
+  const QString folder = dataFolderFor(DefaultStartupOptions().executableDir);
+  // No process has pid 2^22 + 1 (above the system's limit); this process is alive.
+  const QString abandoned = folder + QStringLiteral("/undo-4194305-1");
+  const QString alive =
+      folder + QStringLiteral("/undo-") + QString::number(QCoreApplication::applicationPid());
+  QDir().mkpath(abandoned);
+  QDir().mkpath(alive);
+  touch(abandoned + QStringLiteral("/tmp0"));
+  WindowFixture f;
+  EXPECT_FALSE(QFileInfo::exists(abandoned));
+  EXPECT_TRUE(QFileInfo::exists(alive));
+}
+
 TEST(ShutdownTest, ExitEndsAtOnceAndKeepsSnapshots) {
   WindowFixture f;
   MainWindow& w = *f.window;
