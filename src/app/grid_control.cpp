@@ -66,7 +66,7 @@ GridControl::~GridControl() = default;
 // ----- counts -----
 
 void GridControl::setRows(int rows) {
-  if (rows < fixedRows_ + 1 && rows < 1) throw GridError(GridError::kBadValue, "Rows");
+  if (rows < 1) throw GridError(GridError::kBadValue, "Rows");
   if (rows > kMaxGridRows) throw GridError(GridError::kTooBig, "Rows");
   if (rows == Rows()) return;
   const int height = defaultRowHeight();
@@ -489,9 +489,7 @@ void GridControl::AddItem(QStringView text, int index) {
       pos = end + 1;
     }
   }
-  if (index <= row_ && index > 0 && row_ + 1 < Rows()) {
-    ++row_;
-  }
+  if (index <= row_ && index > 0 && row_ + 1 < Rows()) ++row_;
   if (index <= rowSel_ && index > 0 && rowSel_ + 1 < Rows()) ++rowSel_;
   scheduleRefresh();
 }
