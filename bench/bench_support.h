@@ -1,7 +1,7 @@
 // Helpers shared by the benchmark programs: timing, resident memory and generated sheets.
 #pragma once
 
-#include "csv/csv_writer.h"
+#include "csvformat/csv_writer.h"
 
 #include <QByteArray>
 #include <QFile>

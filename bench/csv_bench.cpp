@@ -5,8 +5,8 @@
 //
 // Usage: csv_bench [folder]   (default: a temporary folder, removed afterwards)
 #include "bench_support.h"
-#include "csv/csv_reader.h"
-#include "csv/csv_writer.h"
+#include "csvformat/csv_reader.h"
+#include "csvformat/csv_writer.h"
 
 #include <QByteArray>
 #include <QDir>

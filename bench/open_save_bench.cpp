@@ -4,11 +4,11 @@
 // Each file is measured in a child process of its own so the peak memory is that file's.
 //
 // Usage: open_save_bench [folder]
-#include "app/grid_control.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
 #include "bench_support.h"
 #include "csv/csv_commands.h"
+#include "grid/grid_control.h"
 
 #include <QApplication>
 #include <QDir>

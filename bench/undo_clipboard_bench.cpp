@@ -6,15 +6,15 @@
 // Every figure is the best of three runs, in seconds; each run's result is checked.
 //
 // Usage: undo_clipboard_bench
-#include "app/app_controller.h"
 #include "app/cell_line_edit.h"
-#include "app/grid_control.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
 #include "commands/clipboard_commands.h"
 #include "commands/edit_commands.h"
 #include "commands/undo.h"
 #include "editing/selection_sum.h"
+#include "grid/grid_control.h"
+#include "main/app_controller.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,7 +2,7 @@
 // change runs so that it is drawn once.
 #pragma once
 
-#include "app/grid_control.h"
+#include "grid/grid_control.h"
 
 #include <QApplication>
 

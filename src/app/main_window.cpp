@@ -2,7 +2,7 @@
 
 #include "app/cell_line_edit.h"
 #include "app/clickable_label.h"
-#include "app/grid_control.h"
+#include "grid/grid_control.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -56,8 +56,7 @@ QIcon makeAppIcon() {
     const double unit = size / 64.0;
     painter.setPen(QPen(QColor(0x2E, 0x7D, 0x32), 3 * unit));
     painter.setBrush(QColor(192, 255, 192));
-    painter.drawRoundedRect(QRectF(4 * unit, 4 * unit, 56 * unit, 56 * unit), 8 * unit,
-                            8 * unit);
+    painter.drawRoundedRect(QRectF(4 * unit, 4 * unit, 56 * unit, 56 * unit), 8 * unit, 8 * unit);
     painter.scale(unit, unit);
     painter.setPen(QPen(QColor(0x5F, 0x63, 0x68), 2));
     painter.setBrush(Qt::white);
@@ -219,16 +218,21 @@ void MainWindow::createMenus() {
 
   menuTools_ = new QMenu(QStringLiteral("ツール"), this);
   menuTools_->setObjectName(QStringLiteral("menuTools"));
-  const QStringList tools = {QStringLiteral("切り取り(&T)"), QStringLiteral("コピー(&C)"),
-                             QStringLiteral("貼り付け(&P)"), QStringLiteral("-"),
-                             QStringLiteral("挿入(&I)"),     QStringLiteral("削除(&D)"),
-                             QStringLiteral("-"),            QStringLiteral("幅高さ")};
+  const QStringList tools = {QStringLiteral("切り取り(&T)"),
+                             QStringLiteral("コピー(&C)"),
+                             QStringLiteral("貼り付け(&P)"),
+                             QStringLiteral("-"),
+                             QStringLiteral("挿入(&I)"),
+                             QStringLiteral("削除(&D)"),
+                             QStringLiteral("-"),
+                             QStringLiteral("幅高さ")};
   for (int i = 0; i < tools.size(); ++i)
     mTools_[static_cast<std::size_t>(i)] = addItem(menuTools_, indexed("mTools", i), tools[i]);
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
   file->setObjectName(QStringLiteral("menuFile"));
-  const QStringList files = {QStringLiteral("新規作成(&N)"), QStringLiteral("開く(&O)"),
+  const QStringList files = {QStringLiteral("新規作成(&N)"),
+                             QStringLiteral("開く(&O)"),
                              QStringLiteral("-"),
                              QStringLiteral("上書き保存(&S)"),
                              QStringLiteral("名前を付けて保存(&A)"),
@@ -255,8 +259,8 @@ void MainWindow::createMenus() {
       {QStringLiteral("全選択(&A)"), QKeySequence(Qt::CTRL | Qt::Key_A)},
   }};
   for (std::size_t i = 0; i < edits.size(); ++i)
-    mEdit_[i] = addItem(edit, indexed("mEdit", static_cast<int>(i)), edits[i].first,
-                        edits[i].second);
+    mEdit_[i] =
+        addItem(edit, indexed("mEdit", static_cast<int>(i)), edits[i].first, edits[i].second);
 
   QMenu* sheet = menuBar()->addMenu(QStringLiteral("シート(&S)"));
   sheet->setObjectName(QStringLiteral("menuWindow"));
@@ -291,8 +295,8 @@ void MainWindow::createMenus() {
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
   help->setObjectName(QStringLiteral("menuHelp"));
-  mhelp_[0] = addItem(help, indexed("mhelp", 0), QStringLiteral("説明書(&H)"),
-                      QKeySequence(Qt::Key_F1));
+  mhelp_[0] =
+      addItem(help, indexed("mhelp", 0), QStringLiteral("説明書(&H)"), QKeySequence(Qt::Key_F1));
   mhelp_[1] = addItem(help, indexed("mhelp", 1), QStringLiteral("morvi soft♪ホームページ(&W)"));
   mhelp_[2] = addItem(help, indexed("mhelp", 2), QStringLiteral("バージョン(&A)"));
 }
@@ -307,12 +311,24 @@ QAction* pick(const std::array<QAction*, N>& items, int index) {
 
 }  // namespace
 
-QAction* MainWindow::mFile(int index) const { return pick(mFile_, index); }
-QAction* MainWindow::mEdit(int index) const { return pick(mEdit_, index); }
-QAction* MainWindow::mColRow(int index) const { return pick(mColRow_, index); }
-QAction* MainWindow::mWindow(int index) const { return pick(mWindow_, index); }
-QAction* MainWindow::mhelp(int index) const { return pick(mhelp_, index); }
-QAction* MainWindow::mTools(int index) const { return pick(mTools_, index); }
+QAction* MainWindow::mFile(int index) const {
+  return pick(mFile_, index);
+}
+QAction* MainWindow::mEdit(int index) const {
+  return pick(mEdit_, index);
+}
+QAction* MainWindow::mColRow(int index) const {
+  return pick(mColRow_, index);
+}
+QAction* MainWindow::mWindow(int index) const {
+  return pick(mWindow_, index);
+}
+QAction* MainWindow::mhelp(int index) const {
+  return pick(mhelp_, index);
+}
+QAction* MainWindow::mTools(int index) const {
+  return pick(mTools_, index);
+}
 
 PromptAnswer MainWindow::showMessage(const QString& text, PromptIcon icon, PromptButtons buttons,
                                      PromptAnswer defaultButton, const QString& title) {
@@ -343,8 +359,7 @@ void MainWindow::layoutControls() {
   const int textLeft = toTwips(label1_->x()) + label1Width + 30;
   const int textWidth = innerWidth - label1Width - toTwips(comboFontName_->width()) -
                         toTwips(comboFontSize_->width()) - 150;
-  text1_->setGeometry(toPx(textLeft), text1_->y(), toPx(std::max(textWidth, 0)),
-                      text1_->height());
+  text1_->setGeometry(toPx(textLeft), text1_->y(), toPx(std::max(textWidth, 0)), text1_->height());
   const int sizeLeft = innerWidth - toTwips(comboFontSize_->width()) - 30;
   comboFontSize_->move(toPx(sizeLeft), comboFontSize_->y());
   const int nameLeft = sizeLeft - toTwips(comboFontName_->width()) - 30;

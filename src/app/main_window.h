@@ -3,8 +3,8 @@
 // the menu items are wired in by the application controller.
 #pragma once
 
-#include "app/document_state.h"
 #include "app/prompter.h"
+#include "core/document_state.h"
 
 #include <QMainWindow>
 

@@ -1,10 +1,10 @@
 #include "app/sheet_model.h"
 
 #include "app/cell_line_edit.h"
-#include "app/column_label.h"
-#include "app/grid_control.h"
 #include "app/main_window.h"
-#include "app/numbers.h"
+#include "core/column_label.h"
+#include "core/numbers.h"
+#include "grid/grid_control.h"
 
 #include <QAction>
 #include <QComboBox>

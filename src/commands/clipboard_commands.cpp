@@ -1,12 +1,12 @@
 #include "commands/clipboard_commands.h"
 
 #include "app/cell_line_edit.h"
-#include "app/grid_control.h"
 #include "app/long_operation.h"
 #include "app/main_window.h"
-#include "app/sheet_limits.h"
 #include "app/sheet_model.h"
 #include "commands/undo.h"
+#include "core/sheet_limits.h"
+#include "grid/grid_control.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

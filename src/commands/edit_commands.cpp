@@ -1,17 +1,17 @@
 #include "commands/edit_commands.h"
 
 #include "app/cell_line_edit.h"
-#include "app/grid_control.h"
+#include "app/command_entry.h"
 #include "app/main_window.h"
 #include "commands/clipboard_commands.h"
 #include "commands/undo.h"
+#include "grid/grid_control.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QKeySequence>
 
 #include <algorithm>
-#include <exception>
 #include <vector>
 
 namespace tavlo {
@@ -69,7 +69,7 @@ void InstallEditCommands(MainWindow& window) {
 
 void EditMenuClick(MainWindow& window, int index) {
   DocumentState& state = window.state();
-  try {
+  RunCommand(window, [&] {
     switch (index) {
       case 0:
         UndoCommand(window);
@@ -95,10 +95,7 @@ void EditMenuClick(MainWindow& window, int index) {
       default:
         break;
     }
-  } catch (const std::exception& error) {
-    window.MSFlexGrid1().setVisible(true);
-    window.showMessage(QString::fromLocal8Bit(error.what()), PromptIcon::Critical);
-  }
+  });
 }
 
 }  // namespace tavlo

@@ -8,7 +8,7 @@
 // their widths (see undo_file.h for the text of each line).
 #pragma once
 
-#include "app/status.h"
+#include "core/status.h"
 
 #include <QString>
 

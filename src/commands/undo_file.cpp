@@ -1,6 +1,6 @@
 #include "commands/undo_file.h"
 
-#include "app/numbers.h"
+#include "core/numbers.h"
 
 #include <QChar>
 

@@ -1,12 +1,12 @@
 #include "csv/csv_commands.h"
 
 #include "app/cell_line_edit.h"
-#include "app/grid_control.h"
 #include "app/long_operation.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
-#include "csv/csv_reader.h"
-#include "csv/csv_writer.h"
+#include "csvformat/csv_reader.h"
+#include "csvformat/csv_writer.h"
+#include "grid/grid_control.h"
 
 #include <QAction>
 #include <QApplication>

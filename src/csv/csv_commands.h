@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/prompter.h"
-#include "app/status.h"
+#include "core/status.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,10 +2,10 @@
 
 #include "app/cell_line_edit.h"
 #include "app/clickable_label.h"
-#include "app/grid_control.h"
 #include "app/main_window.h"
-#include "app/numbers.h"
 #include "commands/undo.h"
+#include "core/numbers.h"
+#include "grid/grid_control.h"
 
 #include <QKeyEvent>
 

@@ -3,7 +3,7 @@
 // single-cell undo snapshot, and keys in the edit line move the current cell.
 #pragma once
 
-#include "app/status.h"
+#include "core/status.h"
 
 #include <QObject>
 

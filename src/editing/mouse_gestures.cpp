@@ -1,8 +1,8 @@
 #include "editing/mouse_gestures.h"
 
-#include "app/grid_control.h"
 #include "app/main_window.h"
 #include "editing/sum_badge.h"
+#include "grid/grid_control.h"
 
 #include <QAction>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #include "editing/selection_sum.h"
 
-#include "app/cell_store.h"
-#include "app/numbers.h"
+#include "core/cell_store.h"
+#include "core/numbers.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "editing/sum_badge.h"
 
-#include "app/grid_control.h"
 #include "app/main_window.h"
 #include "editing/selection_sum.h"
+#include "grid/grid_control.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // TavloEditor: a CSV editor with a Japanese user interface.
-#include "app/app_controller.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
-#include "app/tavlo_application.h"
+#include "main/app_controller.h"
+#include "main/tavlo_application.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double perPixel = 1440.0 / screen->logicalDotsPerInchX();
   options.screenWidthTwips = screen->geometry().width() * perPixel;
-  options.screenHeightTwips = screen->geometry().height() * (1440.0 / screen->logicalDotsPerInchY());
+  options.screenHeightTwips =
+      screen->geometry().height() * (1440.0 / screen->logicalDotsPerInchY());
   // Without a window manager nothing maximises; fill the screen all the same.
   window.setGeometry(screen->availableGeometry());
   window.showMaximized();

@@ -1,14 +1,14 @@
+#include "app/sheet_model.h"
 #include "app/cell_line_edit.h"
 #include "app/clickable_label.h"
-#include "app/grid_control.h"
 #include "app/main_window.h"
-#include "app/sheet_model.h"
+#include "grid/grid_control.h"
 #include "support/window_fixture.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QComboBox>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 

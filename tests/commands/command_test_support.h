@@ -4,8 +4,8 @@
 
 #include "app/cell_line_edit.h"
 #include "app/clickable_label.h"
-#include "app/grid_control.h"
 #include "app/main_window.h"
+#include "grid/grid_control.h"
 #include "support/window_fixture.h"
 
 #include <QClipboard>

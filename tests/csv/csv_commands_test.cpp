@@ -1,6 +1,6 @@
 #include "csv/csv_commands.h"
-#include "app/grid_control.h"
 #include "app/main_window.h"
+#include "grid/grid_control.h"
 #include "support/file_size_limit.h"
 #include "support/window_fixture.h"
 

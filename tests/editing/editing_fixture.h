@@ -4,11 +4,11 @@
 #pragma once
 
 #include "app/cell_line_edit.h"
-#include "app/grid_control.h"
 #include "app/main_window.h"
 #include "editing/cell_editor.h"
 #include "editing/mouse_gestures.h"
 #include "editing/sum_badge.h"
+#include "grid/grid_control.h"
 #include "support/window_fixture.h"
 
 #include <QApplication>

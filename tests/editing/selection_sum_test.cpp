@@ -1,5 +1,5 @@
 #include "editing/selection_sum.h"
-#include "app/cell_store.h"
+#include "core/cell_store.h"
 #include "editing_fixture.h"
 
 #include <QFrame>

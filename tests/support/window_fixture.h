@@ -2,8 +2,8 @@
 // screen size, on the offscreen platform.
 #pragma once
 
-#include "app/app_controller.h"
 #include "app/main_window.h"
+#include "main/app_controller.h"
 #include "support/scripted_prompter.h"
 
 #include <QDir>

@@ -1,0 +1,301 @@
+#include "core/cell_store.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace tavlo {
+
+namespace {
+
+constexpr int kWordChars = 2;  // one header word takes two char16_t slots
+
+}  // namespace
+
+std::uint32_t CellStore::RowBlock::word(int index) const {
+  std::uint32_t value;
+  std::memcpy(&value, data_.get() + index * kWordChars, sizeof value);
+  return value;
+}
+
+CellStore::RowBlock CellStore::RowBlock::build(std::span<const QStringView> cells) {
+  int count = static_cast<int>(cells.size());
+  while (count > 0 && cells[count - 1].isEmpty()) --count;
+  RowBlock block;
+  if (count == 0) return block;
+  std::size_t chars = 0;
+  for (int i = 0; i < count; ++i) chars += static_cast<std::size_t>(cells[i].size());
+  const std::size_t headerWords = static_cast<std::size_t>(count) + 2;
+  block.data_ = std::make_unique_for_overwrite<char16_t[]>(headerWords * kWordChars + chars);
+  char16_t* base = block.data_.get();
+  auto putWord = [base](std::size_t index, std::uint32_t value) {
+    std::memcpy(base + index * kWordChars, &value, sizeof value);
+  };
+  putWord(0, static_cast<std::uint32_t>(count));
+  char16_t* out = base + headerWords * kWordChars;
+  std::uint32_t offset = 0;
+  for (int i = 0; i < count; ++i) {
+    putWord(static_cast<std::size_t>(i) + 1, offset);
+    const auto size = static_cast<std::size_t>(cells[i].size());
+    if (size) std::memcpy(out + offset, cells[i].utf16(), size * sizeof(char16_t));
+    offset += static_cast<std::uint32_t>(size);
+  }
+  putWord(static_cast<std::size_t>(count) + 1, offset);
+  return block;
+}
+
+QStringView CellStore::RowBlock::cell(int index) const {
+  if (index < 0 || index >= count()) return {};
+  const std::uint32_t begin = word(index + 1);
+  const std::uint32_t end = word(index + 2);
+  const char16_t* chars = data_.get() + (static_cast<std::size_t>(count()) + 2) * kWordChars;
+  return QStringView(chars + begin, static_cast<qsizetype>(end - begin));
+}
+
+std::size_t CellStore::RowBlock::bytes() const {
+  if (!data_) return 0;
+  const int n = count();
+  return ((static_cast<std::size_t>(n) + 2) * kWordChars + word(n + 1)) * sizeof(char16_t);
+}
+
+void CellStore::trackRemoved(const RowBlock& block) {
+  for (int i = 0; i < block.count(); ++i)
+    if (!block.cell(i).isEmpty()) --columnUse_[static_cast<std::size_t>(i) + 1];
+}
+
+void CellStore::trackAdded(const RowBlock& block) {
+  for (int i = 0; i < block.count(); ++i)
+    if (!block.cell(i).isEmpty()) ++columnUse_[static_cast<std::size_t>(i) + 1];
+}
+
+std::vector<QStringView> CellStore::cellsOf(int row) const {
+  const RowBlock& block = rows_[static_cast<std::size_t>(row)];
+  std::vector<QStringView> cells(static_cast<std::size_t>(block.count()));
+  for (int i = 0; i < block.count(); ++i) cells[static_cast<std::size_t>(i)] = block.cell(i);
+  return cells;
+}
+
+void CellStore::resize(int rows, int cols) {
+  rows = std::max(rows, 0);
+  cols = std::max(cols, 0);
+  if (cols < cols_) {
+    // Cut the dropped columns out of every row that reaches them.
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      RowBlock& block = rows_[r];
+      if (block.count() <= cols - 1) continue;
+      std::vector<QStringView> cells = cellsOf(static_cast<int>(r));
+      cells.resize(static_cast<std::size_t>(std::max(cols - 1, 0)));
+      RowBlock shorter = RowBlock::build(cells);
+      if (r >= 1) {
+        trackRemoved(block);
+        trackAdded(shorter);
+      }
+      block = std::move(shorter);
+    }
+  }
+  cols_ = cols;
+  columnUse_.resize(static_cast<std::size_t>(cols_), 0);
+  if (static_cast<std::size_t>(rows) < rows_.size()) {
+    for (std::size_t r = std::max<std::size_t>(rows, 1); r < rows_.size(); ++r)
+      trackRemoved(rows_[r]);
+    for (auto it = rowHeaderTexts_.begin(); it != rowHeaderTexts_.end();)
+      it = it->first >= rows ? rowHeaderTexts_.erase(it) : std::next(it);
+  }
+  rows_.resize(static_cast<std::size_t>(rows));
+  rowHeaders_.resize(static_cast<std::size_t>(rows), 0);
+}
+
+void CellStore::clear() {
+  for (RowBlock& block : rows_) block = RowBlock();
+  std::fill(rowHeaders_.begin(), rowHeaders_.end(), 0);
+  rowHeaderTexts_.clear();
+  std::fill(columnUse_.begin(), columnUse_.end(), 0);
+}
+
+QStringView CellStore::view(int row, int col) const {
+  assert(row >= 0 && row < rows() && col >= 0 && col < cols_);
+  if (col == 0) {
+    // Row numbers are kept as numbers; the caller gets a view of a text made on the fly,
+    // so only text() may be used for the header column.
+    return {};
+  }
+  return rows_[static_cast<std::size_t>(row)].cell(col - 1);
+}
+
+QString CellStore::text(int row, int col) const {
+  assert(row >= 0 && row < rows() && col >= 0 && col < cols_);
+  if (col == 0) {
+    const std::uint32_t value = rowHeaders_[static_cast<std::size_t>(row)];
+    if (value == 0) return {};
+    if (value == kHeaderTextTag) return rowHeaderTexts_.at(row);
+    return QString::number(value);
+  }
+  return view(row, col).toString();
+}
+
+std::uint32_t CellStore::encodeHeader(int row, QStringView text) {
+  rowHeaderTexts_.erase(row);
+  if (text.isEmpty()) return 0;
+  // A plain decimal without leading zeros is stored as its number.
+  if (text.size() <= 9 && text[0] != u'0') {
+    std::uint32_t value = 0;
+    bool digits = true;
+    for (QChar ch : text) {
+      if (ch < u'0' || ch > u'9') {
+        digits = false;
+        break;
+      }
+      value = value * 10 + static_cast<std::uint32_t>(ch.unicode() - u'0');
+    }
+    if (digits) return value;
+  }
+  rowHeaderTexts_.emplace(row, text.toString());
+  return kHeaderTextTag;
+}
+
+void CellStore::setText(int row, int col, QStringView text) {
+  assert(row >= 0 && row < rows() && col >= 0 && col < cols_);
+  if (col == 0) {
+    rowHeaders_[static_cast<std::size_t>(row)] = encodeHeader(row, text);
+    return;
+  }
+  RowBlock& block = rows_[static_cast<std::size_t>(row)];
+  if (block.cell(col - 1) == text) return;
+  std::vector<QStringView> cells = cellsOf(row);
+  if (cells.size() < static_cast<std::size_t>(col)) cells.resize(static_cast<std::size_t>(col));
+  // The new block must be built before the old one (which the views point into) goes away.
+  cells[static_cast<std::size_t>(col) - 1] = text;
+  RowBlock replacement = RowBlock::build(cells);
+  if (row >= 1) {
+    trackRemoved(block);
+    trackAdded(replacement);
+  }
+  block = std::move(replacement);
+}
+
+void CellStore::setRowNumber(int row, std::uint32_t number) {
+  assert(row >= 0 && row < rows() && number != kHeaderTextTag);
+  if (rowHeaders_[static_cast<std::size_t>(row)] == kHeaderTextTag) rowHeaderTexts_.erase(row);
+  rowHeaders_[static_cast<std::size_t>(row)] = number;
+}
+
+void CellStore::setRowCells(int row, int firstCol, std::span<const QStringView> fields) {
+  assert(row >= 0 && row < rows() && firstCol >= 1);
+  assert(firstCol + static_cast<int>(fields.size()) <= cols_);
+  RowBlock& block = rows_[static_cast<std::size_t>(row)];
+  RowBlock replacement;
+  if (firstCol == 1) {
+    replacement = RowBlock::build(fields);
+  } else {
+    std::vector<QStringView> cells = cellsOf(row);
+    cells.resize(static_cast<std::size_t>(firstCol) - 1);
+    cells.insert(cells.end(), fields.begin(), fields.end());
+    replacement = RowBlock::build(cells);
+  }
+  if (row >= 1) {
+    trackRemoved(block);
+    trackAdded(replacement);
+  }
+  block = std::move(replacement);
+}
+
+void CellStore::replaceRowCells(int row, int firstCol, std::span<const QStringView> fields) {
+  assert(row >= 0 && row < rows() && firstCol >= 1);
+  assert(firstCol + static_cast<int>(fields.size()) <= cols_);
+  RowBlock& block = rows_[static_cast<std::size_t>(row)];
+  const auto first = static_cast<std::size_t>(firstCol) - 1;
+  const std::size_t end = first + fields.size();
+  bool same = true;
+  for (std::size_t i = 0; i < fields.size() && same; ++i)
+    same = block.cell(static_cast<int>(first + i)) == fields[i];
+  if (same) return;
+  std::vector<QStringView> cells = cellsOf(row);
+  if (cells.size() < end) cells.resize(end);
+  std::copy(fields.begin(), fields.end(), cells.begin() + static_cast<std::ptrdiff_t>(first));
+  // Built before the old block (which the views point into) goes away.
+  RowBlock replacement = RowBlock::build(cells);
+  if (row >= 1) {
+    trackRemoved(block);
+    trackAdded(replacement);
+  }
+  block = std::move(replacement);
+}
+
+void CellStore::clearRowCells(int row, int firstCol, int lastCol) {
+  assert(row >= 0 && row < rows() && firstCol >= 1 && lastCol < cols_);
+  const RowBlock& block = rows_[static_cast<std::size_t>(row)];
+  // Most rows of a big selection hold nothing there: no work for them.
+  bool empty = true;
+  for (int c = firstCol; c <= std::min(lastCol, block.count()) && empty; ++c)
+    empty = block.cell(c - 1).isEmpty();
+  if (empty) return;
+  const std::vector<QStringView> blanks(
+      static_cast<std::size_t>(std::min(lastCol, block.count()) - firstCol + 1));
+  replaceRowCells(row, firstCol, blanks);
+}
+
+void CellStore::insertRow(int at) {
+  assert(at >= 0 && at <= rows());
+  rows_.insert(rows_.begin() + at, RowBlock());
+  rowHeaders_.insert(rowHeaders_.begin() + at, 0);
+  if (!rowHeaderTexts_.empty()) {
+    std::unordered_map<int, QString> shifted;
+    for (auto& [r, t] : rowHeaderTexts_) shifted.emplace(r >= at ? r + 1 : r, std::move(t));
+    rowHeaderTexts_ = std::move(shifted);
+  }
+}
+
+void CellStore::removeRow(int at) {
+  assert(at >= 0 && at < rows());
+  if (at >= 1) trackRemoved(rows_[static_cast<std::size_t>(at)]);
+  rows_.erase(rows_.begin() + at);
+  rowHeaders_.erase(rowHeaders_.begin() + at);
+  if (!rowHeaderTexts_.empty()) {
+    std::unordered_map<int, QString> shifted;
+    for (auto& [r, t] : rowHeaderTexts_)
+      if (r != at) shifted.emplace(r > at ? r - 1 : r, std::move(t));
+    rowHeaderTexts_ = std::move(shifted);
+  }
+}
+
+void CellStore::permuteRows(int first, std::span<const int> order) {
+  const auto n = order.size();
+  assert(first >= 0 && first + static_cast<int>(n) <= rows());
+  std::vector<RowBlock> blocks(n);
+  std::vector<std::uint32_t> headers(n);
+  std::unordered_map<int, QString> texts;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto from = static_cast<std::size_t>(first + order[i]);
+    blocks[i] = std::move(rows_[from]);
+    headers[i] = rowHeaders_[from];
+    if (headers[i] == kHeaderTextTag)
+      texts.emplace(first + static_cast<int>(i), rowHeaderTexts_.at(static_cast<int>(from)));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto to = static_cast<std::size_t>(first) + i;
+    rows_[to] = std::move(blocks[i]);
+    rowHeaders_[to] = headers[i];
+    rowHeaderTexts_.erase(static_cast<int>(to));
+  }
+  for (auto& [r, t] : texts) rowHeaderTexts_[r] = std::move(t);
+}
+
+int CellStore::lastUsedRow() const {
+  for (int r = rows() - 1; r >= 1; --r)
+    if (!rows_[static_cast<std::size_t>(r)].empty()) return r;
+  return -1;
+}
+
+int CellStore::lastUsedCol() const {
+  for (int c = cols_ - 1; c >= 1; --c)
+    if (columnUse_[static_cast<std::size_t>(c)] > 0) return c;
+  return -1;
+}
+
+std::size_t CellStore::storedBytes() const {
+  std::size_t total = rows_.capacity() * sizeof(RowBlock) + rowHeaders_.capacity() * 4;
+  for (const RowBlock& block : rows_) total += block.bytes();
+  return total;
+}
+
+}  // namespace tavlo

@@ -1,0 +1,414 @@
+#include "core/text_codec.h"
+
+#include <QtDebug>
+
+#include <iconv.h>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace tavlo {
+namespace {
+
+constexpr char16_t kNoChar = 0xFFFF;  // iconv never yields this noncharacter
+constexpr quint16 kNoCode = 0xFFFF;   // 0xFF is no second byte, so no code has this value
+constexpr char16_t kReplacementChar = 0xFFFD;
+constexpr quint64 kHighBits = 0x8080808080808080ull;
+
+constexpr bool IsLeadByte(unsigned b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+constexpr bool IsSecondByte(unsigned b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+struct Cp932Tables {
+  char16_t single[256];  // kNoChar for lead bytes and bytes that are no character
+  quint8 leadRow[256];   // 0 when not a lead byte, else the row in pairs
+  char16_t pairs[61][256];
+  // A code below 0x100 is one byte, else lead byte × 256 + second byte.
+  quint16 encode[65536];
+};
+
+// One iconv conversion descriptor, reset before each character so that no state carries over.
+class IconvHandle {
+ public:
+  IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~IconvHandle() {
+    if (ok()) iconv_close(cd_);
+  }
+  IconvHandle(const IconvHandle&) = delete;
+  IconvHandle& operator=(const IconvHandle&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts all of in; returns the number of bytes written to out, or nullopt.
+  std::optional<size_t> convert(const char* in, size_t inSize, char* out, size_t outSize) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* inPtr = const_cast<char*>(in);
+    char* outPtr = out;
+    size_t outLeft = outSize;
+    if (iconv(cd_, &inPtr, &inSize, &outPtr, &outLeft) == static_cast<size_t>(-1) || inSize != 0)
+      return std::nullopt;
+    if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1))
+      return std::nullopt;
+    return outSize - outLeft;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// The character a code decodes to, when it is exactly one character of the BMP.
+char16_t DecodeCode(IconvHandle& decoder, const char* bytes, size_t size) {
+  unsigned char out[16];
+  const auto written = decoder.convert(bytes, size, reinterpret_cast<char*>(out), sizeof out);
+  if (!written || *written != 4) return kNoChar;
+  const char32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) | (char32_t{out[3]} << 24);
+  if (cp > 0xFFFF || cp == kNoChar || (cp >= 0xD800 && cp <= 0xDFFF)) return kNoChar;
+  return static_cast<char16_t>(cp);
+}
+
+std::optional<quint16> EncodeChar(IconvHandle& encoder, char16_t ch) {
+  const unsigned char in[4] = {static_cast<unsigned char>(ch & 0xFF),
+                               static_cast<unsigned char>(ch >> 8), 0, 0};
+  unsigned char out[8];
+  const auto written = encoder.convert(reinterpret_cast<const char*>(in), sizeof in,
+                                       reinterpret_cast<char*>(out), sizeof out);
+  if (!written) return std::nullopt;
+  if (*written == 1) return out[0];
+  if (*written == 2) return static_cast<quint16>((out[0] << 8) | out[1]);
+  return std::nullopt;
+}
+
+char16_t DecodeFromTables(const Cp932Tables& t, quint16 code) {
+  if (code < 0x100) return t.single[code];
+  const unsigned row = t.leadRow[code >> 8];
+  return row ? t.pairs[row][code & 0xFF] : kNoChar;
+}
+
+std::unique_ptr<Cp932Tables> BuildCp932Tables() {
+  auto t = std::make_unique<Cp932Tables>();
+  std::fill(std::begin(t->single), std::end(t->single), kNoChar);
+  std::fill(std::begin(t->leadRow), std::end(t->leadRow), quint8{0});
+  for (auto& row : t->pairs) std::fill(std::begin(row), std::end(row), kNoChar);
+  std::fill(std::begin(t->encode), std::end(t->encode), kNoCode);
+
+  IconvHandle decoder("UTF-32LE", "CP932");
+  IconvHandle encoder("CP932", "UTF-32LE");
+  if (!decoder.ok() || !encoder.ok()) {
+    // Without the system's converter only ASCII is known; everything else reads as U+FFFD
+    // and counts as unencodable, so nothing is written wrongly.
+    qWarning("CP932 is not available from iconv: %s", std::strerror(errno));
+    for (unsigned b = 0; b < 0x80; ++b) {
+      t->single[b] = static_cast<char16_t>(b);
+      t->encode[b] = static_cast<quint16>(b);
+    }
+    return t;
+  }
+
+  // Every code that decodes to a character, remembered per character as a fallback for the
+  // encoder below.
+  auto note = [&t](char16_t ch, quint16 code) {
+    if (ch != kNoChar && t->encode[ch] == kNoCode) t->encode[ch] = code;
+  };
+  for (unsigned b = 0; b < 256; ++b) {
+    if (IsLeadByte(b)) continue;
+    const char byte = static_cast<char>(b);
+    t->single[b] = DecodeCode(decoder, &byte, 1);
+    note(t->single[b], static_cast<quint16>(b));
+  }
+  quint8 row = 0;
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsLeadByte(lead)) continue;
+    t->leadRow[lead] = ++row;
+    for (unsigned second = 0x40; second <= 0xFC; ++second) {
+      if (!IsSecondByte(second)) continue;
+      const char bytes[2] = {static_cast<char>(lead), static_cast<char>(second)};
+      const char16_t ch = DecodeCode(decoder, bytes, 2);
+      t->pairs[row][second] = ch;
+      note(ch, static_cast<quint16>((lead << 8) | second));
+    }
+  }
+  // Where several codes decode to one character (NEC and IBM duplicates), write the code iconv
+  // writes, so that our files are byte for byte what iconv would produce.
+  for (unsigned ch = 0; ch < 0x10000; ++ch) {
+    if (t->encode[ch] == kNoCode) continue;
+    const auto code = EncodeChar(encoder, static_cast<char16_t>(ch));
+    if (code && DecodeFromTables(*t, *code) == ch) t->encode[ch] = *code;
+  }
+  return t;
+}
+
+const Cp932Tables& Tables() {
+  static const std::unique_ptr<Cp932Tables> tables = BuildCp932Tables();
+  return *tables;
+}
+
+// Copies a run of ASCII bytes eight at a time; stops before the first non-ASCII byte or when
+// fewer than eight bytes are left.
+inline void CopyAsciiRun(const unsigned char*& p, const unsigned char* end, char16_t*& o) {
+  while (end - p >= 8) {
+    quint64 word;
+    std::memcpy(&word, p, 8);
+    if (word & kHighBits) return;
+    for (int i = 0; i < 8; ++i) o[i] = p[i];
+    p += 8;
+    o += 8;
+  }
+}
+
+}  // namespace
+
+// ---- CP932 ----
+
+qsizetype DecodeCp932(QByteArrayView bytes, char16_t* out) {
+  const Cp932Tables& t = Tables();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  char16_t* o = out;
+  while (p < end) {
+    const unsigned b = *p;
+    const unsigned row = t.leadRow[b];
+    // The common case without branching on the byte's kind: row 0 exists, so both lookups
+    // are safe and the compiler may pick one without a jump.
+    if (end - p >= 2) {
+      const char16_t ch = row ? t.pairs[row][p[1]] : t.single[b];
+      if (ch != kNoChar) [[likely]] {
+        *o++ = ch;
+        p += row ? 2 : 1;
+        continue;
+      }
+    }
+    // A lead byte at the end, an unassigned code, or a byte that is no character.
+    *o++ = row || t.single[b] == kNoChar ? kReplacementChar : t.single[b];
+    if (row && end - p >= 2 && p[1] >= 0x80 && IsSecondByte(p[1]))
+      p += 2;
+    else
+      ++p;
+  }
+  return o - out;
+}
+
+QString DecodeCp932(QByteArrayView bytes) {
+  QString text(bytes.size(), Qt::Uninitialized);
+  text.truncate(DecodeCp932(bytes, reinterpret_cast<char16_t*>(text.data())));
+  return text;
+}
+
+bool IsCp932Encodable(char16_t ch) {
+  return Tables().encode[ch] != kNoCode;
+}
+
+bool IsCp932Encodable(QStringView text) {
+  const Cp932Tables& t = Tables();
+  for (const QChar ch : text)
+    if (t.encode[ch.unicode()] == kNoCode) return false;
+  return true;
+}
+
+char* EncodeCp932To(QStringView text, char* out, char replacement, qsizetype* replaced) {
+  const Cp932Tables& t = Tables();
+  const char16_t* p = text.utf16();
+  const char16_t* const end = p + text.size();
+  qsizetype replacements = 0;
+  while (p < end) {
+    const char16_t ch = *p++;
+    if (ch < 0x80) {
+      *out++ = static_cast<char>(ch);
+      continue;
+    }
+    const quint16 code = t.encode[ch];
+    if (code == kNoCode) {
+      if (QChar::isHighSurrogate(ch) && p < end && QChar::isLowSurrogate(*p)) ++p;
+      *out++ = replacement;
+      ++replacements;
+      continue;
+    }
+    if (code > 0xFF) *out++ = static_cast<char>(code >> 8);
+    *out++ = static_cast<char>(code & 0xFF);
+  }
+  if (replaced) *replaced += replacements;
+  return out;
+}
+
+QByteArray EncodeCp932(QStringView text, char replacement) {
+  QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+  bytes.truncate(EncodeCp932To(text, bytes.data(), replacement) - bytes.data());
+  return bytes;
+}
+
+// ---- UTF-8 ----
+
+namespace {
+
+// What a lead byte announces: the continuation bytes it needs and the range of the first one
+// (narrowed to exclude overlong forms, surrogates and code points above U+10FFFF).
+struct Utf8Lead {
+  int needed;  // -1: not a lead byte
+  unsigned char low, high;
+  char32_t bits;
+};
+
+inline Utf8Lead ReadUtf8Lead(unsigned b) {
+  if (b >= 0xC2 && b <= 0xDF) return {1, 0x80, 0xBF, b & 0x1F};
+  if (b == 0xE0) return {2, 0xA0, 0xBF, b & 0x0F};
+  if (b == 0xED) return {2, 0x80, 0x9F, b & 0x0F};
+  if (b >= 0xE1 && b <= 0xEF) return {2, 0x80, 0xBF, b & 0x0F};
+  if (b == 0xF0) return {3, 0x90, 0xBF, b & 0x07};
+  if (b >= 0xF1 && b <= 0xF3) return {3, 0x80, 0xBF, b & 0x07};
+  if (b == 0xF4) return {3, 0x80, 0x8F, b & 0x07};
+  return {-1, 0, 0, 0};
+}
+
+}  // namespace
+
+void Utf8Validator::feed(QByteArrayView bytes) {
+  if (invalid_) return;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  // The state lives in locals: stores to members in the loop would be redone for every byte.
+  int needed = needed_;
+  unsigned low = low_, high = high_;
+  bool nonAscii = nonAscii_;
+  bool invalid = false;
+  while (p < end) {
+    if (needed == 0) {
+      while (end - p >= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        if (word & kHighBits) break;
+        p += 8;
+      }
+      if (p == end) break;
+      const unsigned b = *p;
+      if (b < 0x80) {
+        ++p;
+        continue;
+      }
+      nonAscii = true;
+      const Utf8Lead lead = ReadUtf8Lead(b);
+      if (lead.needed < 0) {
+        invalid = true;
+        break;
+      }
+      // A whole sequence in view: check it at once.
+      if (end - p > lead.needed) {
+        bool ok = p[1] >= lead.low && p[1] <= lead.high;
+        for (int i = 2; i <= lead.needed; ++i) ok = ok && (p[i] & 0xC0) == 0x80;
+        if (!ok) {
+          invalid = true;
+          break;
+        }
+        p += lead.needed + 1;
+        continue;
+      }
+      ++p;
+      needed = lead.needed;
+      low = lead.low;
+      high = lead.high;
+    } else {
+      const unsigned b = *p++;
+      if (b < low || b > high) {
+        invalid = true;
+        break;
+      }
+      --needed;
+      low = 0x80;
+      high = 0xBF;
+    }
+  }
+  needed_ = needed;
+  low_ = static_cast<unsigned char>(low);
+  high_ = static_cast<unsigned char>(high);
+  nonAscii_ = nonAscii;
+  invalid_ = invalid;
+}
+
+qsizetype DecodeUtf8(QByteArrayView bytes, char16_t* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  char16_t* o = out;
+  while (p < end) {
+    if (*p < 0x80) {
+      CopyAsciiRun(p, end, o);
+      while (p < end && *p < 0x80) *o++ = *p++;
+      continue;
+    }
+    // Complete, valid two- and three-byte sequences (all of Japanese) without the general
+    // machinery below.
+    if (end - p >= 3) {
+      const unsigned b = p[0];
+      if (b >= 0xC2 && b <= 0xDF && (p[1] & 0xC0) == 0x80) {
+        *o++ = static_cast<char16_t>(((b & 0x1F) << 6) | (p[1] & 0x3F));
+        p += 2;
+        continue;
+      }
+      if ((b & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+        const unsigned cp = ((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+        if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+          *o++ = static_cast<char16_t>(cp);
+          p += 3;
+          continue;
+        }
+      }
+    }
+    Utf8Lead lead = ReadUtf8Lead(*p++);
+    if (lead.needed < 0) {
+      *o++ = kReplacementChar;
+      continue;
+    }
+    char32_t cp = lead.bits;
+    int got = 0;
+    while (got < lead.needed && p < end && *p >= lead.low && *p <= lead.high) {
+      cp = (cp << 6) | (*p++ & 0x3F);
+      ++got;
+      lead.low = 0x80;
+      lead.high = 0xBF;
+    }
+    if (got < lead.needed) {
+      *o++ = kReplacementChar;
+    } else if (cp >= 0x10000) {
+      *o++ = QChar::highSurrogate(cp);
+      *o++ = QChar::lowSurrogate(cp);
+    } else {
+      *o++ = static_cast<char16_t>(cp);
+    }
+  }
+  return o - out;
+}
+
+char* EncodeUtf8To(QStringView text, char* out) {
+  const char16_t* p = text.utf16();
+  const char16_t* const end = p + text.size();
+  auto put = [&out](unsigned value) { *out++ = static_cast<char>(value); };
+  while (p < end) {
+    char32_t cp = *p++;
+    if (cp < 0x80) {
+      put(cp);
+      continue;
+    }
+    if (cp < 0x800) {
+      put(0xC0 | (cp >> 6));
+      put(0x80 | (cp & 0x3F));
+      continue;
+    }
+    if (QChar::isSurrogate(cp)) {
+      if (QChar::isHighSurrogate(cp) && p < end && QChar::isLowSurrogate(*p)) {
+        cp = QChar::surrogateToUcs4(static_cast<char16_t>(cp), *p++);
+        put(0xF0 | (cp >> 18));
+        put(0x80 | ((cp >> 12) & 0x3F));
+        put(0x80 | ((cp >> 6) & 0x3F));
+        put(0x80 | (cp & 0x3F));
+        continue;
+      }
+      cp = kReplacementChar;
+    }
+    put(0xE0 | (cp >> 12));
+    put(0x80 | ((cp >> 6) & 0x3F));
+    put(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+}  // namespace tavlo

@@ -1,0 +1,92 @@
+// Reads a CSV file line by line and hands each line's fields to a receiver, without ever
+// holding the whole file in memory.
+//
+// Encoding: a file starting with the UTF-8 byte-order mark is UTF-8 (the mark is dropped); a
+// file that is valid UTF-8 as a whole and holds at least one non-ASCII byte is UTF-8; anything
+// else is CP932. Bytes invalid in the chosen encoding read as U+FFFD (see text_codec.h).
+//
+// Line ends: CR LF or a CR alone ends a line and an LF alone is text of the line, except in a
+// file holding no CR at all, where an LF ends a line too, unless it stands inside a quoted
+// field that is still open. (A field opens with a double quote at its start, after any spaces;
+// the next double quote that is not doubled closes it.) The last line needs no line end; a
+// line end at the very end of the file adds no empty line. A file that ends inside an open
+// quoted field ends its last line there.
+//
+// Fields: a line holding no double quote, or an odd number of them, is cut at every comma
+// (n commas give n + 1 fields) and its quotes are ordinary characters. A line with an even,
+// non-zero number of quotes is read field by field: spaces before a field are skipped (tabs
+// are kept); a field that begins with a quote runs to the next quote that is not doubled, a
+// doubled quote reading as one quote and commas inside being text; characters between the
+// closing quote and the next comma are appended to the field; any other field runs to the next
+// comma, blanks before that comma kept. A line ending in a comma has a last, empty field. An
+// empty line has no fields at all.
+//
+// The file is read twice: a first pass decides the encoding and whether the file holds a CR,
+// then the second decodes and splits it. Both pass through a buffer of one chunk plus the line
+// being read.
+#pragma once
+
+#include "core/text_codec.h"
+#include "csvformat/csv_limits.h"
+
+#include <QIODevice>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <span>
+
+namespace tavlo {
+
+// Receives the lines in file order.
+class CsvRowSink {
+ public:
+  virtual ~CsvRowSink() = default;
+  // line counts from 1. The views point into the reader's buffer and are valid only during
+  // the call. Returning false stops the read (failure kCsvStoppedByReceiver).
+  virtual bool addRow(int line, std::span<const QStringView> fields) = 0;
+};
+
+// The failure codes shown after "読み込みエラー #".
+enum CsvReadFailure : int {
+  kCsvReadOk = 0,
+  kCsvCannotOpen = 1,         // missing, not readable, a folder, or the device is not open
+  kCsvReadError = 2,          // the system failed while reading, or the device cannot seek
+  kCsvTooManyLines = 3,       // more lines than CsvLimits::maxLines
+  kCsvTooManyFields = 4,      // a line with more fields than CsvLimits::maxFieldsPerLine
+  kCsvLineTooLong = 5,        // a line longer than CsvLimits::maxLineBytes bytes
+  kCsvStoppedByReceiver = 6,  // CsvRowSink::addRow returned false
+};
+
+enum class CsvReadStatus { Ok, Failed };
+
+struct CsvReadResult {
+  CsvReadStatus status = CsvReadStatus::Ok;
+  int failureCode = kCsvReadOk;
+  TextEncoding encoding = TextEncoding::Cp932;
+  // Lines handed to the receiver (on failure, those before the failing one).
+  int lineCount = 0;
+  // The most fields any of those lines had.
+  int maxFieldCount = 0;
+
+  bool ok() const { return status == CsvReadStatus::Ok; }
+};
+
+struct CsvReadOptions {
+  CsvLimits limits;
+  // Bytes asked of the device at a time.
+  qint64 chunkBytes = qint64{1} << 20;
+  // Called after every chunk of the second pass with the bytes read so far and the file's
+  // size, and once more at the end with both equal to the size.
+  std::function<void(qint64 bytesDone, qint64 bytesTotal)> progress;
+};
+
+CsvReadResult ReadCsvFile(const QString& path, CsvRowSink& sink,
+                          const CsvReadOptions& options = {});
+
+// Reads from an open, readable device that can seek back to its start (a file or a buffer).
+// Reading starts at position 0.
+CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink,
+                            const CsvReadOptions& options = {});
+
+}  // namespace tavlo

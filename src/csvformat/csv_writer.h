@@ -1,0 +1,76 @@
+// Writes cells as CSV in the form the reader (csv_reader.h) reads back unchanged.
+//
+// Rows 1 to lastRow become lines, each of exactly lastCol fields, and every line, the last one
+// included, ends with CR LF. With nothing to write (lastRow or lastCol below 1) the file is a
+// single line with one empty field: CR LF alone.
+//
+// A field is enclosed in double quotes when its text holds a comma or a double quote, or
+// begins with a blank (space, tab or U+3000 ideographic space) or with U+FEFF (which would
+// otherwise read as a byte-order mark at the start of a UTF-8 file); each double quote inside
+// it is doubled. Everything else is written as it is, line feeds included. Every text without
+// a CR therefore reads back exactly.
+#pragma once
+
+#include "core/text_codec.h"
+#include "csvformat/safe_file_writer.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <vector>
+
+namespace tavlo {
+
+// The cells to write, counted from 1.
+class CsvCellSource {
+ public:
+  virtual ~CsvCellSource() = default;
+  // The view must stay valid until the next call.
+  virtual QStringView cell(int row, int col) const = 0;
+};
+
+// Characters a CP932 file cannot hold (see IsCp932Encodable), so that the user can be asked
+// before any is replaced.
+struct CsvUnencodable {
+  qint64 count = 0;                // every occurrence, a surrogate pair counting as one character
+  std::vector<char32_t> examples;  // distinct characters in order of first appearance
+  int firstRow = 0;                // the cell holding the first one; 0 when there is none
+  int firstCol = 0;
+
+  bool any() const { return count > 0; }
+};
+
+CsvUnencodable FindCp932Unencodable(const CsvCellSource& cells, int lastRow, int lastCol,
+                                    int maxExamples = 8);
+
+bool CsvFieldNeedsQuotes(QStringView text);
+
+struct CsvWriteOptions {
+  // Only WriteCsvFile uses it.
+  bool sync = true;
+  // Bytes handed on at a time.
+  qint64 blockBytes = qint64{1} << 20;
+  // Called after each block with the rows written so far.
+  std::function<void(int rowsDone, int rowsTotal)> progress;
+};
+
+// Receives the file's bytes in order; returning false stops the writing.
+using CsvByteSink = std::function<bool(QByteArrayView bytes)>;
+
+// Produces the file's bytes. In CP932 every character that is not encodable becomes "?", one
+// for each character. Returns false when the sink stopped it.
+bool WriteCsvBlocks(const CsvCellSource& cells, int lastRow, int lastCol, TextEncoding encoding,
+                    const CsvByteSink& sink, const CsvWriteOptions& options = {});
+
+QByteArray EncodeCsv(const CsvCellSource& cells, int lastRow, int lastCol, TextEncoding encoding);
+
+// Replaces the file at path atomically (see safe_file_writer.h); on failure the file that was
+// there is untouched.
+SafeWriteResult WriteCsvFile(const QString& path, const CsvCellSource& cells, int lastRow,
+                             int lastCol, TextEncoding encoding,
+                             const CsvWriteOptions& options = {});
+
+}  // namespace tavlo

@@ -1,0 +1,201 @@
+// The sheet grid: a scrolling table of text cells with fixed header rows and columns, a current
+// cell and a rectangular selection. Sizes and mouse positions are in twips (1/1440 inch).
+// Cell changes raise LeaveCell, EnterCell and RowColChange synchronously, in that order.
+// Setters that receive an index or size the grid cannot take throw GridError.
+#pragma once
+
+#include "core/cell_store.h"
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+class QKeyEvent;
+
+namespace tavlo {
+
+class GridError : public std::runtime_error {
+ public:
+  enum Code { kBadIndex = 1, kTooBig = 2, kBadValue = 3 };
+  GridError(Code code, const char* what) : std::runtime_error(what), code_(code) {}
+  Code code() const { return code_; }
+
+ private:
+  Code code_;
+};
+
+class GridControl : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  // Alignment code for "centred both ways".
+  static constexpr int kAlignCenter = 4;
+  static constexpr int kAlignLeft = 1;
+  // Sort codes.
+  static constexpr int kSortNumericAscending = 3;
+  static constexpr int kSortNumericDescending = 4;
+  static constexpr int kSortTextAscending = 5;
+  static constexpr int kSortTextDescending = 6;
+
+  explicit GridControl(QWidget* parent = nullptr);
+  ~GridControl() override;
+
+  int Rows() const { return cells_.rows(); }
+  void setRows(int rows);
+  int Cols() const { return cells_.cols(); }
+  void setCols(int cols);
+  int FixedRows() const { return fixedRows_; }
+  void setFixedRows(int rows);
+  int FixedCols() const { return fixedCols_; }
+  void setFixedCols(int cols);
+
+  int Row() const { return row_; }
+  void setRow(int row);
+  int Col() const { return col_; }
+  void setCol(int col);
+  int RowSel() const { return rowSel_; }
+  void setRowSel(int row);
+  int ColSel() const { return colSel_; }
+  void setColSel(int col);
+
+  int TopRow() const { return topRow_; }
+  void setTopRow(int row);
+  int LeftCol() const { return leftCol_; }
+  void setLeftCol(int col);
+
+  QString TextMatrix(int row, int col) const;
+  void setTextMatrix(int row, int col, QStringView text);
+  // The selection as text: cells joined by TAB, rows by CR, nothing after the last row.
+  QString Clip() const;
+  // Fills the selection from its top-left cell; TAB moves right, CR down; text beyond the
+  // selection is ignored.
+  void setClip(QStringView text);
+  // Sorts rows Row..RowSel by columns Col..ColSel (stable; case ignored).
+  void setSort(int code);
+  // Inserts a row at index (appends when index is -1); TABs in text separate its cells from
+  // column 0 on.
+  void AddItem(QStringView text, int index = -1);
+  void RemoveItem(int index);
+  // Empties every cell, fixed cells too; counts and sizes stay.
+  void Clear();
+
+  int ColWidth(int col) const;
+  void setColWidth(int col, int twips);
+  int RowHeight(int row) const;
+  void setRowHeight(int row, int twips);
+  int ColAlignment(int col) const;
+  void setColAlignment(int col, int code);
+  int FixedAlignment(int col) const;
+  void setFixedAlignment(int col, int code);
+  // Top of a row and left of a column, from the grid's corner, as currently scrolled.
+  int RowPos(int row) const;
+  int ColPos(int col) const;
+  int MouseRow() const { return mouseRow_; }
+  int MouseCol() const { return mouseCol_; }
+
+  QString FontName() const { return fontName_; }
+  void setFontName(const QString& name);
+  float FontSize() const { return fontSize_; }
+  void setFontSize(float points);
+
+  // Outer size of the control in twips.
+  int Width() const;
+  int Height() const;
+  double twipsPerPixelX() const;
+  double twipsPerPixelY() const;
+
+  // Direct access for bulk readers and writers, which must keep Rows/Cols in step through
+  // setRows/setCols and call refresh() when done.
+  CellStore& cells() { return cells_; }
+  const CellStore& cells() const { return cells_; }
+  void refresh();
+
+  // Scrolls so that the cell is fully visible, if it can be.
+  void showCell(int row, int col);
+
+  // Where a cell is painted, in pixels of the grid widget, as currently scrolled; a cell
+  // scrolled out of view lies outside the widget's rectangle.
+  QRect cellRect(int row, int col) const;
+
+ signals:
+  void KeyDown(QKeyEvent* event);  // ignore() the event to keep the grid from handling it
+  void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x, int y);
+  void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void SelChange();
+  void RowColChange();
+  void EnterCell();
+  void LeaveCell();
+  void LostFocus();
+  void OLEDragDrop(const QStringList& files);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  struct Hit {
+    int row = -1;
+    int col = -1;
+  };
+
+  void checkRow(int row) const;
+  void checkCol(int col) const;
+  void moveCurrent(int row, int col);
+  void userMove(int row, int col, bool extend);
+  void userSelect(int row, int col, int rowSel, int colSel);
+  void clampView();
+  int rowPx(int row) const;
+  int colPx(int col) const;
+  int fixedHeightPx() const;
+  int fixedWidthPx() const;
+  int maxTopRow() const;
+  int maxLeftCol() const;
+  int visibleRowsFrom(int top) const;
+  int visibleColsFrom(int left) const;
+  Hit hitTest(QPoint pos, bool clampToCells) const;
+  void updateScrollBars();
+  void scheduleRefresh();
+  int defaultRowHeight() const;
+  int defaultColWidth() const;
+  void paintCell(QPainter& painter, const QRect& rect, int row, int col, bool fixed) const;
+
+  CellStore cells_;
+  std::vector<int> rowHeights_;
+  std::vector<int> colWidths_;
+  std::vector<unsigned char> colAlignment_;
+  std::vector<unsigned char> fixedAlignment_;
+  int fixedRows_ = 1;
+  int fixedCols_ = 1;
+  int row_ = 1;
+  int col_ = 1;
+  int rowSel_ = 1;
+  int colSel_ = 1;
+  int topRow_ = 1;
+  int leftCol_ = 1;
+  int mouseRow_ = 0;
+  int mouseCol_ = 0;
+  QString fontName_;
+  float fontSize_ = 9.0f;
+  QFont cellFont_;
+  bool syncingScrollBars_ = false;
+  bool refreshPending_ = false;
+  // What the left button started: none, cells, whole columns or whole rows.
+  enum class Drag { None, Cells, Columns, Rows } drag_ = Drag::None;
+};
+
+}  // namespace tavlo

@@ -1,0 +1,63 @@
+// Puts the program together: the start-up sequence, one small controller per menu, closing.
+// The commands themselves live with their subsystems; this only wires them in.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QLockFile;
+
+namespace tavlo {
+
+class FileMenu;
+class HelpMenu;
+class MainWindow;
+class WindowHook;
+
+struct StartupOptions {
+  QString executableDir;        // where help.htm lies and what names the data folder
+  QStringList arguments;        // the command line, program name excluded
+  double screenWidthTwips = 0;  // the screen's size, for the default sheet size
+  double screenHeightTwips = 0;
+};
+
+class AppController : public QObject {
+  Q_OBJECT
+ public:
+  explicit AppController(MainWindow& window, QObject* parent = nullptr);
+  ~AppController() override;
+
+  // The start-up sequence, in its order.
+  void Startup(const StartupOptions& options);
+
+  void FileMenuClick(int index);
+  void HelpMenuClick(int index);
+
+  // The closing sequence; false when the close is abandoned.
+  bool CloseRequested();
+
+  // Ends the program at once, without the closing sequence; replaceable for tests.
+  void setExitFunction(std::function<void()> exit);
+  // Opens a document or address in the desktop's default program; replaceable for tests.
+  void setOpenExternal(std::function<bool(const QString&)> open);
+
+  QString helpFilePath() const;
+  static QString homePageAddress();
+
+ private:
+  void wireMenus();
+  void claimSnapshotFolder();
+  void removeAbandonedSnapshotFolders();
+
+  MainWindow& window_;
+  WindowHook* hook_ = nullptr;
+  FileMenu* fileMenu_ = nullptr;
+  HelpMenu* helpMenu_ = nullptr;
+  std::unique_ptr<QLockFile> dataFolderLock_;  // held while this copy owns the data folder
+};
+
+}  // namespace tavlo

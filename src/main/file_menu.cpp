@@ -1,0 +1,73 @@
+#include "main/file_menu.h"
+
+#include "app/command_entry.h"
+#include "app/main_window.h"
+#include "app/sheet_model.h"
+#include "core/numbers.h"
+#include "csv/csv_commands.h"
+#include "templates/template_files.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+
+namespace tavlo {
+
+FileMenu::FileMenu(MainWindow& window, QObject* parent)
+    : QObject(parent), window_(window), exit_([] { QCoreApplication::exit(0); }) {
+  for (int i : {0, 1, 3, 4, 8})
+    connect(window_.mFile(i), &QAction::triggered, this, [this, i] { Click(i); });
+  // Printing arrives with its own window; until then the item cannot be chosen.
+  window_.mFile(6)->setEnabled(false);
+}
+
+void FileMenu::Click(int index) {
+  RunCommand(window_, [this, index] {
+    switch (index) {
+      case 0:  // New
+        if (aFlagCheck(window_) == PromptAnswer::Cancel) return;
+        NewSheet(window_);
+        ApplyStartupTemplate();
+        window_.state().aFlag = 0;
+        break;
+      case 1:  // Open
+        if (aFlagCheck(window_) == PromptAnswer::Cancel) return;
+        OpenCsvDialog(window_);
+        break;
+      case 3:
+        uwagakiSave(window_);
+        break;
+      case 4:
+        SaveAsDialog(window_);
+        break;
+      case 8:  // Exit: at once, without the closing sequence
+        if (aFlagCheck(window_) == PromptAnswer::Cancel) return;
+        exit_();
+        break;
+      default:
+        break;
+    }
+  });
+}
+
+void FileMenu::ApplyStartupTemplate() {
+  DocumentState& state = window_.state();
+  const QString settingPath = StartupTemplateSettingPath(state.dataFolder);
+  if (!QFile::exists(settingPath)) return;
+  QFile setting(settingPath);
+  QString firstLine;
+  if (setting.open(QIODevice::ReadOnly)) {
+    firstLine = QString::fromLocal8Bit(setting.readLine(4096));
+    setting.close();
+  }
+  const double number = LeadingNumber(firstLine).value_or(0);
+  state.startTemplateNo = RoundHalfEvenToInt32(number).value_or(0);
+  if (state.startTemplateNo >= 1 && state.startTemplateNo <= 999 &&
+      QFile::exists(TemplateFilePath(state.dataFolder, state.startTemplateNo))) {
+    LoadTemplate(window_, state.startTemplateNo);
+  } else {
+    QFile::remove(settingPath);
+  }
+}
+
+}  // namespace tavlo

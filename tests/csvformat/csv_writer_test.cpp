@@ -1,0 +1,230 @@
+#include "csvformat/csv_writer.h"
+
+#include "csv_test_support.h"
+#include "csvformat/csv_reader.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <random>
+
+namespace tavlo {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::Bytes;
+using test::SheetSource;
+
+struct SheetCase {
+  const char* name;
+  test::Cells cells;
+  int lastRow;
+  int lastCol;
+  QByteArray bytes;
+};
+
+class CsvWriteSheetTest : public ::testing::TestWithParam<SheetCase> {};
+
+TEST_P(CsvWriteSheetTest, WritesEveryLineWithAllItsFields) {
+  const SheetCase& c = GetParam();
+  EXPECT_EQ(EncodeCsv(SheetSource(c.cells), c.lastRow, c.lastCol, TextEncoding::Cp932), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, CsvWriteSheetTest,
+    ::testing::Values(SheetCase{"trailing_empty_fields",
+                                {{{1, 1}, u"a"_s}, {{2, 3}, u"x,y"_s}},
+                                2,
+                                3,
+                                Bytes("a,,\r\n,,\"x,y\"\r\n")},
+                      SheetCase{"empty_sheet", {}, -1, -1, Bytes("\r\n")},
+                      SheetCase{
+                          "only_b3", {{{3, 2}, u"text"_s}}, 3, 2, Bytes(",\r\n,\r\n,text\r\n")},
+                      SheetCase{"one_cell", {{{1, 1}, u"あ"_s}}, 1, 1, Bytes("\x82\xa0\r\n")}),
+    test::CaseName());
+
+struct FieldCase {
+  const char* name;
+  QString text;
+  QByteArray field;  // as UTF-8
+};
+
+class CsvWriteFieldTest : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(CsvWriteFieldTest, QuotesOnlyWhatTheReaderWouldChange) {
+  const SheetSource sheet(test::Cells{{{1, 1}, GetParam().text}});
+  EXPECT_EQ(EncodeCsv(sheet, 1, 1, TextEncoding::Utf8), GetParam().field + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, CsvWriteFieldTest,
+    ::testing::Values(FieldCase{"plain", u"abc"_s, Bytes("abc")}, FieldCase{"empty", QString(), {}},
+                      FieldCase{"comma", u"a,b"_s, Bytes("\"a,b\"")},
+                      FieldCase{"quotes_doubled", u"say \"hi\""_s, Bytes("\"say \"\"hi\"\"\"")},
+                      FieldCase{"only_a_quote", u"\""_s, Bytes("\"\"\"\"")},
+                      FieldCase{"leading_space", u" a"_s, Bytes("\" a\"")},
+                      FieldCase{"leading_tab", u"\ta"_s, Bytes("\"\ta\"")},
+                      FieldCase{"leading_ideographic_space", u"\u3000a"_s,
+                                Bytes("\"\xe3\x80\x80"
+                                      "a\"")},
+                      FieldCase{"leading_byte_order_mark", u"\uFEFFa"_s,
+                                Bytes("\"\xef\xbb\xbf"
+                                      "a\"")},
+                      FieldCase{"trailing_space", u"a "_s, Bytes("a ")},
+                      FieldCase{"inner_space", u"a b"_s, Bytes("a b")},
+                      FieldCase{"line_feed_as_is", u"a\nb"_s, Bytes("a\nb")},
+                      FieldCase{"japanese", u"日本"_s, Bytes("\xe6\x97\xa5\xe6\x9c\xac")}),
+    test::CaseName());
+
+TEST(CsvWriteEncoding, WritesTheMarkOnlyForUtf8WithMark) {
+  const SheetSource sheet(test::Cells{{{1, 1}, u"あ"_s}});
+  EXPECT_EQ(EncodeCsv(sheet, 1, 1, TextEncoding::Utf8Bom), Bytes("\xef\xbb\xbf\xe3\x81\x82\r\n"));
+  EXPECT_EQ(EncodeCsv(sheet, 1, 1, TextEncoding::Utf8), Bytes("\xe3\x81\x82\r\n"));
+  EXPECT_EQ(EncodeCsv(SheetSource(), -1, -1, TextEncoding::Utf8Bom), Bytes("\xef\xbb\xbf\r\n"));
+}
+
+TEST(CsvWriteEncoding, Cp932PutsOneQuestionMarkPerUnencodableCharacter) {
+  const SheetSource sheet(test::Cells{{{1, 1}, u"¥100"_s}, {{1, 2}, u"😀〜あ"_s}});
+  EXPECT_EQ(EncodeCsv(sheet, 1, 2, TextEncoding::Cp932), Bytes("?100,??\x82\xa0\r\n"));
+}
+
+TEST(CsvUnencodable, ListsDistinctCharactersAndWhereTheFirstIs) {
+  const SheetSource sheet(
+      test::Cells{{{1, 1}, u"あ～－"_s}, {{2, 2}, u"¥100 〜 😀"_s}, {{3, 1}, u"¥−‾‖¢£¬—"_s}});
+  const CsvUnencodable found = FindCp932Unencodable(sheet, 3, 2, 20);
+  EXPECT_EQ(found.count, 11);
+  EXPECT_EQ(found.firstRow, 2);
+  EXPECT_EQ(found.firstCol, 2);
+  EXPECT_EQ(found.examples,
+            (std::vector<char32_t>{U'¥', U'〜', U'😀', U'−', U'‾', U'‖', U'¢', U'£', U'¬', U'—'}));
+  EXPECT_EQ(FindCp932Unencodable(sheet, 3, 2, 2).examples.size(), 2u);
+}
+
+TEST(CsvUnencodable, FindsNothingInAnEncodableSheet) {
+  const SheetSource sheet(test::Cells{{{1, 1}, u"顧客,\"名\"\n①ｱ"_s}});
+  const CsvUnencodable found = FindCp932Unencodable(sheet, 1, 1);
+  EXPECT_FALSE(found.any());
+  EXPECT_EQ(found.firstRow, 0);
+}
+
+// ---- Round trip: whatever the writer writes, the reader gives back. ----
+
+class RandomSheet {
+ public:
+  RandomSheet(std::mt19937& random, const std::vector<QString>& pieces) {
+    std::uniform_int_distribution<int> size(1, 5);
+    std::uniform_int_distribution<int> pieceCount(0, 4);
+    std::uniform_int_distribution<size_t> piece(0, pieces.size() - 1);
+    lastRow = size(random);
+    lastCol = size(random);
+    for (int row = 1; row <= lastRow; ++row) {
+      for (int col = 1; col <= lastCol; ++col) {
+        QString text;
+        for (int n = pieceCount(random); n > 0; --n) text += pieces[piece(random)];
+        sheet.set(row, col, text);
+      }
+    }
+  }
+
+  SheetSource sheet;
+  int lastRow;
+  int lastCol;
+};
+
+const std::vector<QString>& AllPieces() {
+  static const std::vector<QString> pieces = {
+      u"a"_s,  u"xyz"_s,    u"1.5"_s, u","_s,  u"\""_s,     u"\"\""_s, u" "_s,
+      u"\t"_s, u"\u3000"_s, u"\n"_s,  u"あ"_s, u"漢字"_s,   u"表"_s,   u"ソ"_s,
+      u"～"_s, u"①"_s,      u"😀"_s,   u"é"_s,  u"\uFEFF"_s, u"¥"_s,    u"〜"_s};
+  return pieces;
+}
+
+std::vector<QString> Cp932Pieces() {
+  std::vector<QString> pieces;
+  for (const QString& piece : AllPieces())
+    if (IsCp932Encodable(piece)) pieces.push_back(piece);
+  return pieces;
+}
+
+bool HasNonAscii(const RandomSheet& s) {
+  for (int row = 1; row <= s.lastRow; ++row)
+    for (int col = 1; col <= s.lastCol; ++col)
+      for (const QChar ch : s.sheet.cell(row, col))
+        if (ch.unicode() >= 0x80) return true;
+  return false;
+}
+
+void ExpectSameCells(const RandomSheet& s, const test::Rows& rows) {
+  ASSERT_EQ(static_cast<int>(rows.size()), s.lastRow);
+  for (int row = 1; row <= s.lastRow; ++row) {
+    const auto& fields = rows[row - 1];
+    // A line of one empty field reads as a line of none; the cell is empty either way.
+    ASSERT_LE(static_cast<int>(fields.size()), s.lastCol);
+    for (int col = 1; col <= s.lastCol; ++col) {
+      const QString read = col <= static_cast<int>(fields.size()) ? fields[col - 1] : QString();
+      EXPECT_EQ(read, s.sheet.cell(row, col).toString()) << "row " << row << " col " << col;
+    }
+  }
+}
+
+struct RoundTripCase {
+  const char* name;
+  TextEncoding encoding;
+  bool cp932Only;
+};
+
+class CsvRoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(CsvRoundTripTest, RandomSheetsReadBackUnchanged) {
+  const RoundTripCase& c = GetParam();
+  const std::vector<QString> pieces = c.cp932Only ? Cp932Pieces() : AllPieces();
+  std::mt19937 random(20240611);
+  const qint64 chunkSizes[] = {1, 5, qint64{1} << 20};
+  for (int iteration = 0; iteration < 500; ++iteration) {
+    const RandomSheet s(random, pieces);
+    const QByteArray bytes = EncodeCsv(s.sheet, s.lastRow, s.lastCol, c.encoding);
+    SCOPED_TRACE(testing::Message() << "iteration " << iteration << ", file "
+                                    << bytes.toPercentEncoding(" ,\"").constData());
+    CsvReadOptions options;
+    options.chunkBytes = chunkSizes[iteration % 3];
+    const auto [result, rows] = test::ReadBytes(bytes, options);
+    ASSERT_TRUE(result.ok());
+    ExpectSameCells(s, rows);
+    TextEncoding expected = c.encoding;
+    if (c.encoding == TextEncoding::Utf8 && !HasNonAscii(s)) expected = TextEncoding::Cp932;
+    EXPECT_EQ(result.encoding, expected);
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, CsvRoundTripTest,
+                         ::testing::Values(RoundTripCase{"utf8", TextEncoding::Utf8, false},
+                                           RoundTripCase{"utf8_with_mark", TextEncoding::Utf8Bom,
+                                                         false},
+                                           RoundTripCase{"cp932", TextEncoding::Cp932, true}),
+                         test::CaseName());
+
+TEST(CsvWriteFile, WritesTheSameBytesToDiskAndReportsProgress) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"out.csv"_s);
+  SheetSource sheet;
+  for (int row = 1; row <= 2000; ++row) sheet.set(row, 2, u"行"_s + QString::number(row));
+  std::vector<int> done;
+  CsvWriteOptions options;
+  options.blockBytes = 4096;
+  options.progress = [&done](int rows, int total) {
+    EXPECT_EQ(total, 2000);
+    done.push_back(rows);
+  };
+  ASSERT_TRUE(WriteCsvFile(path, sheet, 2000, 2, TextEncoding::Cp932, options).ok());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), EncodeCsv(sheet, 2000, 2, TextEncoding::Cp932));
+  ASSERT_GE(done.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+  EXPECT_EQ(done.back(), 2000);
+}
+
+}  // namespace
+}  // namespace tavlo

@@ -1,0 +1,265 @@
+#include "grid/grid_control.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace tavlo {
+namespace {
+
+class GridTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grid.resize(800, 600);
+    grid.setFontSize(11);
+    grid.setRows(100);
+    grid.setCols(10);
+    for (int c = 0; c < grid.Cols(); ++c) grid.setColWidth(c, 1100);
+    for (int r = 0; r < grid.Rows(); ++r) grid.setRowHeight(r, 275);
+    grid.show();
+    grid.refresh();
+    grid.setRow(1);
+    grid.setCol(1);
+  }
+
+  // Records the grid's events in order, with the current cell each saw.
+  QStringList record() {
+    QStringList* log = &events;
+    auto at = [this] { return QStringLiteral("(%1,%2)").arg(grid.Row()).arg(grid.Col()); };
+    QObject::connect(&grid, &GridControl::LeaveCell,
+                     [log, at] { *log << QStringLiteral("Leave") + at(); });
+    QObject::connect(&grid, &GridControl::EnterCell,
+                     [log, at] { *log << QStringLiteral("Enter") + at(); });
+    QObject::connect(&grid, &GridControl::RowColChange,
+                     [log, at] { *log << QStringLiteral("Change") + at(); });
+    QObject::connect(&grid, &GridControl::SelChange, [log] { *log << QStringLiteral("Sel"); });
+    return events;
+  }
+
+  QPoint cellCentre(int row, int col) {
+    // Default test geometry: every column 1100 twips, every row 275 twips.
+    const double tx = grid.twipsPerPixelX(), ty = grid.twipsPerPixelY();
+    const int x = static_cast<int>((grid.ColPos(col) + 550) / tx);
+    const int y = static_cast<int>((grid.RowPos(row) + 137) / ty);
+    return {x, y};
+  }
+
+  GridControl grid;
+  QStringList events;
+};
+
+TEST_F(GridTest, SettingRowAndColRaisesCellEventsInOrderButNoSelChange) {
+  record();
+  grid.setTextMatrix(3, 2, u"x");
+  grid.setRow(3);
+  grid.setCol(2);
+  grid.setRowSel(5);
+  grid.setColSel(4);
+  EXPECT_EQ(events, (QStringList{QStringLiteral("Leave(1,1)"), QStringLiteral("Enter(3,1)"),
+                                 QStringLiteral("Change(3,1)"), QStringLiteral("Leave(3,1)"),
+                                 QStringLiteral("Enter(3,2)"), QStringLiteral("Change(3,2)")}));
+  // Moving the current cell makes the selection that one cell again.
+  grid.setRow(4);
+  EXPECT_EQ(grid.RowSel(), 4);
+  EXPECT_EQ(grid.ColSel(), 2);
+}
+
+TEST_F(GridTest, UserMovesRaiseSelChange) {
+  record();
+  grid.setFocus();
+  QTest::keyClick(&grid, Qt::Key_Down);
+  QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(grid.Row(), 2);
+  EXPECT_EQ(grid.Col(), 1);
+  EXPECT_EQ(grid.RowSel(), 2);
+  EXPECT_EQ(grid.ColSel(), 2);
+  EXPECT_EQ(events, (QStringList{QStringLiteral("Leave(1,1)"), QStringLiteral("Enter(2,1)"),
+                                 QStringLiteral("Change(2,1)"), QStringLiteral("Sel"),
+                                 QStringLiteral("Sel")}));
+  // Keys stop at the edges of the editable area.
+  QTest::keyClick(&grid, Qt::Key_Up);
+  QTest::keyClick(&grid, Qt::Key_Up);
+  QTest::keyClick(&grid, Qt::Key_Left);
+  EXPECT_EQ(grid.Row(), 1);
+  EXPECT_EQ(grid.Col(), 1);
+  QTest::keyClick(&grid, Qt::Key_End);
+  EXPECT_EQ(grid.Col(), 9);
+  QTest::keyClick(&grid, Qt::Key_Home);
+  EXPECT_EQ(grid.Col(), 1);
+}
+
+TEST_F(GridTest, MouseSelectsCellsDragsAndWholeColumnsAndRows) {
+  QWidget* view = grid.viewport();
+  QTest::mousePress(view, Qt::LeftButton, {}, cellCentre(9, 4));
+  QTest::mouseMove(view, cellCentre(4, 2));
+  QMouseEvent move(QEvent::MouseMove, cellCentre(4, 2), view->mapToGlobal(cellCentre(4, 2)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &move);
+  QTest::mouseRelease(view, Qt::LeftButton, {}, cellCentre(4, 2));
+  EXPECT_EQ(grid.Row(), 9);
+  EXPECT_EQ(grid.Col(), 4);
+  EXPECT_EQ(grid.RowSel(), 4);
+  EXPECT_EQ(grid.ColSel(), 2);
+
+  QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, cellCentre(6, 6));
+  EXPECT_EQ(grid.Row(), 9);
+  EXPECT_EQ(grid.RowSel(), 6);
+  EXPECT_EQ(grid.ColSel(), 6);
+
+  QTest::mouseClick(view, Qt::LeftButton, {}, cellCentre(0, 3));
+  EXPECT_EQ(grid.Row(), 1);
+  EXPECT_EQ(grid.Col(), 3);
+  EXPECT_EQ(grid.RowSel(), grid.Rows() - 1);
+  EXPECT_EQ(grid.ColSel(), 3);
+
+  QTest::mouseClick(view, Qt::LeftButton, {}, cellCentre(5, 0));
+  EXPECT_EQ(grid.Row(), 5);
+  EXPECT_EQ(grid.Col(), 1);
+  EXPECT_EQ(grid.RowSel(), 5);
+  EXPECT_EQ(grid.ColSel(), grid.Cols() - 1);
+  EXPECT_EQ(grid.MouseRow(), 5);
+  EXPECT_EQ(grid.MouseCol(), 0);
+}
+
+TEST_F(GridTest, RightButtonLeavesTheSelectionAlone) {
+  grid.setRow(3);
+  grid.setCol(3);
+  QSignalSpy down(&grid, &GridControl::MouseDown);
+  QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, cellCentre(7, 5));
+  EXPECT_EQ(grid.Row(), 3);
+  EXPECT_EQ(grid.Col(), 3);
+  ASSERT_EQ(down.count(), 1);
+  EXPECT_EQ(down.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
+}
+
+TEST_F(GridTest, ClipReadsAndFillsTheSelection) {
+  grid.setTextMatrix(2, 2, u"a");
+  grid.setTextMatrix(2, 3, u"b");
+  grid.setTextMatrix(3, 2, u"c");
+  grid.setRow(3);
+  grid.setCol(3);
+  grid.setRowSel(2);
+  grid.setColSel(2);
+  EXPECT_EQ(grid.Clip(), QStringLiteral("a\tb\rc\t"));
+
+  grid.setRow(5);
+  grid.setCol(5);
+  grid.setRowSel(6);
+  grid.setColSel(6);
+  grid.setClip(u"1\t2\t3\r4\r5\t6");
+  EXPECT_EQ(grid.TextMatrix(5, 5), QStringLiteral("1"));
+  EXPECT_EQ(grid.TextMatrix(5, 6), QStringLiteral("2"));
+  EXPECT_EQ(grid.TextMatrix(5, 7), QString());  // beyond the selection
+  EXPECT_EQ(grid.TextMatrix(6, 5), QStringLiteral("4"));
+  EXPECT_EQ(grid.TextMatrix(6, 6), QString());
+  EXPECT_EQ(grid.TextMatrix(7, 5), QString());
+}
+
+TEST_F(GridTest, SortIsStableForEveryCode) {
+  const QStringList texts = {QStringLiteral("b"), QStringLiteral("10"), QStringLiteral("A"),
+                             QStringLiteral("9"), QStringLiteral("a"),  QStringLiteral("B")};
+  struct Case {
+    int code;
+    QStringList expected;
+  };
+  const std::vector<Case> cases = {
+      {GridControl::kSortTextAscending,
+       {QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("A"), QStringLiteral("a"),
+        QStringLiteral("b"), QStringLiteral("B")}},
+      {GridControl::kSortTextDescending,
+       {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("a"),
+        QStringLiteral("9"), QStringLiteral("10")}},
+      {GridControl::kSortNumericAscending,
+       {QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("B"),
+        QStringLiteral("9"), QStringLiteral("10")}},
+      {GridControl::kSortNumericDescending,
+       {QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("b"), QStringLiteral("A"),
+        QStringLiteral("a"), QStringLiteral("B")}},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < texts.size(); ++i) {
+      grid.setTextMatrix(i + 1, 1, texts[i]);
+      grid.setTextMatrix(i + 1, 2, QString::number(i));  // moves with its row
+    }
+    grid.setRow(1);
+    grid.setCol(1);
+    grid.setRowSel(6);
+    grid.setColSel(1);
+    grid.setSort(c.code);
+    QStringList got;
+    for (int i = 1; i <= 6; ++i) {
+      got << grid.TextMatrix(i, 1);
+      EXPECT_EQ(grid.TextMatrix(i, 2), QString::number(texts.indexOf(grid.TextMatrix(i, 1))))
+          << "code " << c.code;
+    }
+    EXPECT_EQ(got, c.expected) << "code " << c.code;
+  }
+}
+
+TEST_F(GridTest, AddItemRemoveItemAndClear) {
+  grid.setTextMatrix(0, 1, u"A");
+  grid.setTextMatrix(2, 1, u"two");
+  grid.AddItem(u"h\tx\ty", 2);
+  EXPECT_EQ(grid.Rows(), 101);
+  EXPECT_EQ(grid.TextMatrix(2, 0), QStringLiteral("h"));
+  EXPECT_EQ(grid.TextMatrix(2, 2), QStringLiteral("y"));
+  EXPECT_EQ(grid.TextMatrix(3, 1), QStringLiteral("two"));
+  grid.AddItem(u"");
+  EXPECT_EQ(grid.Rows(), 102);
+  grid.RemoveItem(2);
+  EXPECT_EQ(grid.TextMatrix(2, 1), QStringLiteral("two"));
+  EXPECT_EQ(grid.Rows(), 101);
+  const int width = grid.ColWidth(3);
+  grid.Clear();
+  EXPECT_EQ(grid.TextMatrix(0, 1), QString());
+  EXPECT_EQ(grid.TextMatrix(2, 1), QString());
+  EXPECT_EQ(grid.Rows(), 101);
+  EXPECT_EQ(grid.ColWidth(3), width);
+}
+
+TEST_F(GridTest, ScrollingPositionsAndRefusals) {
+  grid.setTopRow(10);
+  EXPECT_EQ(grid.TopRow(), 10);
+  EXPECT_EQ(grid.RowPos(10), 275);
+  EXPECT_EQ(grid.RowPos(12), 275 * 3);
+  EXPECT_EQ(grid.RowPos(0), 0);
+  EXPECT_THROW(grid.setTopRow(0), GridError);
+  EXPECT_THROW(grid.setLeftCol(grid.Cols()), GridError);
+  EXPECT_EQ(grid.TopRow(), 10);
+  EXPECT_THROW(grid.TextMatrix(grid.Rows(), 0), GridError);
+  EXPECT_THROW(grid.setRows(2'000'000), GridError);
+  // Twips follow the screen's resolution.
+  EXPECT_DOUBLE_EQ(grid.twipsPerPixelX(), 1440.0 / grid.logicalDpiX());
+}
+
+TEST_F(GridTest, FixedRowsStayAndDropDeliversFiles) {
+  grid.setFixedRows(2);
+  EXPECT_EQ(grid.Row(), 2);
+  grid.setTopRow(2);
+  EXPECT_EQ(grid.RowPos(2), 550);
+
+  QSignalSpy dropped(&grid, &GridControl::OLEDragDrop);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.csv")),
+                QUrl::fromLocalFile(QStringLiteral("/tmp/b.csv"))});
+  QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(grid.viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(grid.viewport(), &drop);
+  ASSERT_EQ(dropped.count(), 1);
+  EXPECT_EQ(dropped.at(0).at(0).toStringList().first(), QStringLiteral("/tmp/a.csv"));
+
+  QMimeData textOnly;
+  textOnly.setText(QStringLiteral("just text"));
+  QDropEvent textDrop(QPointF(50, 50), Qt::CopyAction, &textOnly, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(grid.viewport(), &textDrop);
+  EXPECT_EQ(dropped.count(), 1);
+}
+
+}  // namespace
+}  // namespace tavlo
