@@ -2,6 +2,7 @@
 
 #include "app/numbers.h"
 #include "app/sheet_limits.h"
+#include "csv/text_codec.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -29,8 +30,10 @@ const QColor kHeaderLine(0xB0, 0xB4, 0xB9);
 const QColor kSelectionTint(0x1A, 0x73, 0xE8, 0x30);
 const QColor kCurrentFrame(0x1A, 0x73, 0xE8);
 
-// Line breaks would spill over the rows below; show them as a visible mark instead.
+// Line breaks would spill over the rows below; show them as a visible mark instead. Bytes that
+// read as no character show as a placeholder, so that they are seen rather than hidden.
 QString displayText(QString text) {
+  text = ShowEscapes(std::move(text));
   if (text.contains(u'\n') || text.contains(u'\r')) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\u21B5"));
     text.replace(u'\n', u'\u21B5');
@@ -465,7 +468,8 @@ void GridControl::setSort(int code) {
   cells_.permuteRows(r1, order);
   std::vector<int> heights(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i)
-    heights[static_cast<std::size_t>(i)] = rowHeights_[static_cast<std::size_t>(r1 + order[static_cast<std::size_t>(i)])];
+    heights[static_cast<std::size_t>(i)] =
+        rowHeights_[static_cast<std::size_t>(r1 + order[static_cast<std::size_t>(i)])];
   std::copy(heights.begin(), heights.end(), rowHeights_.begin() + r1);
   viewport()->update();
 }
@@ -612,10 +616,16 @@ void GridControl::setFontSize(float points) {
   viewport()->update();
 }
 
-double GridControl::twipsPerPixelX() const { return 1440.0 / std::max(1, logicalDpiX()); }
-double GridControl::twipsPerPixelY() const { return 1440.0 / std::max(1, logicalDpiY()); }
+double GridControl::twipsPerPixelX() const {
+  return 1440.0 / std::max(1, logicalDpiX());
+}
+double GridControl::twipsPerPixelY() const {
+  return 1440.0 / std::max(1, logicalDpiY());
+}
 
-int GridControl::Width() const { return static_cast<int>(std::lround(width() * twipsPerPixelX())); }
+int GridControl::Width() const {
+  return static_cast<int>(std::lround(width() * twipsPerPixelX()));
+}
 int GridControl::Height() const {
   return static_cast<int>(std::lround(height() * twipsPerPixelY()));
 }
@@ -628,7 +638,8 @@ void GridControl::paintCell(QPainter& painter, const QRect& rect, int row, int c
   if (text.isEmpty()) return;
   const int code = fixed ? fixedAlignment_[static_cast<std::size_t>(col)]
                          : colAlignment_[static_cast<std::size_t>(col)];
-  Qt::Alignment align = Qt::AlignVCenter | (code == kAlignCenter ? Qt::AlignHCenter : Qt::AlignLeft);
+  Qt::Alignment align =
+      Qt::AlignVCenter | (code == kAlignCenter ? Qt::AlignHCenter : Qt::AlignLeft);
   const QRect inner = rect.adjusted(3, 0, -3, 0);
   painter.drawText(inner, static_cast<int>(align) | Qt::TextSingleLine, displayText(text));
 }
@@ -675,8 +686,8 @@ void GridControl::paintEvent(QPaintEvent*) {
       const bool header = r == 0 || c == 0;
       const bool selected = r >= r1 && r <= r2 && c >= c1 && c <= c2;
       if (header) {
-        const bool lit = (r == 0 && c >= c1 && c <= c2 && c > 0) ||
-                         (c == 0 && r >= r1 && r <= r2 && r > 0);
+        const bool lit =
+            (r == 0 && c >= c1 && c <= c2 && c > 0) || (c == 0 && r >= r1 && r <= r2 && r > 0);
         painter.fillRect(rect, lit ? kHeaderSelected : kHeaderBackground);
       } else if (selected && !(r == row_ && c == col_)) {
         painter.fillRect(rect, kSelectionTint);
@@ -757,10 +768,18 @@ void GridControl::keyPressEvent(QKeyEvent* event) {
   const int r = extend ? rowSel_ : row_;
   const int c = extend ? colSel_ : col_;
   switch (event->key()) {
-    case Qt::Key_Up: userMove(ctrl ? fixedRows_ : r - 1, c, extend); break;
-    case Qt::Key_Down: userMove(ctrl ? Rows() - 1 : r + 1, c, extend); break;
-    case Qt::Key_Left: userMove(r, ctrl ? fixedCols_ : c - 1, extend); break;
-    case Qt::Key_Right: userMove(r, ctrl ? Cols() - 1 : c + 1, extend); break;
+    case Qt::Key_Up:
+      userMove(ctrl ? fixedRows_ : r - 1, c, extend);
+      break;
+    case Qt::Key_Down:
+      userMove(ctrl ? Rows() - 1 : r + 1, c, extend);
+      break;
+    case Qt::Key_Left:
+      userMove(r, ctrl ? fixedCols_ : c - 1, extend);
+      break;
+    case Qt::Key_Right:
+      userMove(r, ctrl ? Cols() - 1 : c + 1, extend);
+      break;
     case Qt::Key_PageUp: {
       const int page = visibleRowsFrom(topRow_);
       topRow_ = std::max(fixedRows_, topRow_ - page);
@@ -773,9 +792,15 @@ void GridControl::keyPressEvent(QKeyEvent* event) {
       userMove(r + page, c, extend);
       break;
     }
-    case Qt::Key_Home: userMove(ctrl ? fixedRows_ : r, fixedCols_, extend); break;
-    case Qt::Key_End: userMove(ctrl ? Rows() - 1 : r, Cols() - 1, extend); break;
-    default: event->ignore(); return;
+    case Qt::Key_Home:
+      userMove(ctrl ? fixedRows_ : r, fixedCols_, extend);
+      break;
+    case Qt::Key_End:
+      userMove(ctrl ? Rows() - 1 : r, Cols() - 1, extend);
+      break;
+    default:
+      event->ignore();
+      return;
   }
   refresh();
 }

@@ -73,10 +73,13 @@ char* EncodeQuoted(QStringView text, char* out, EncodeFunction encode) {
 bool CsvFieldNeedsQuotes(QStringView text) {
   if (text.isEmpty()) return false;
   const char16_t first = text.front().unicode();
-  if (first == u' ' || first == u'\t' || first == kIdeographicSpace || first == kByteOrderMark)
+  if (first == u' ' || first == u'\t' || first == kIdeographicSpace || first == kByteOrderMark ||
+      IsEscapeUnit(first))
     return true;
-  for (const QChar ch : text)
-    if (ch.unicode() == kComma || ch.unicode() == kQuote) return true;
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    if (c <= kComma && (c == kComma || c == kQuote || c == u'\r' || c == u'\n')) return true;
+  }
   return false;
 }
 
@@ -162,7 +165,8 @@ QByteArray EncodeCsv(const CsvCellSource& cells, int lastRow, int lastCol, TextE
 
 SafeWriteResult WriteCsvFile(const QString& path, const CsvCellSource& cells, int lastRow,
                              int lastCol, TextEncoding encoding, const CsvWriteOptions& options) {
-  SafeFileWriter file(path, SafeWriteOptions{.sync = options.sync});
+  SafeFileWriter file(path,
+                      SafeWriteOptions{.sync = options.sync, .backupFolder = options.backupFolder});
   if (file.open() && WriteCsvBlocks(
                          cells, lastRow, lastCol, encoding,
                          [&file](QByteArrayView block) { return file.write(block); }, options))

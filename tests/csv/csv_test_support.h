@@ -37,6 +37,11 @@ QByteArray Bytes(const char (&literal)[N]) {
   return QByteArray(literal, N - 1);
 }
 
+// The escape a byte that begins no character reads as.
+inline QString Esc(unsigned char byte) {
+  return QString(QChar(EscapeOfByte(byte)));
+}
+
 class CollectingSink : public CsvRowSink {
  public:
   bool addRow(int line, std::span<const QStringView> fields) override {

@@ -73,7 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
                                       "a\"")},
                       FieldCase{"trailing_space", u"a "_s, Bytes("a ")},
                       FieldCase{"inner_space", u"a b"_s, Bytes("a b")},
-                      FieldCase{"line_feed_as_is", u"a\nb"_s, Bytes("a\nb")},
+                      FieldCase{"line_feed_quoted", u"a\nb"_s, Bytes("\"a\nb\"")},
+                      FieldCase{"carriage_return_quoted", u"a\rb"_s, Bytes("\"a\rb\"")},
+                      FieldCase{"cr_lf_quoted", u"a\r\nb"_s, Bytes("\"a\r\nb\"")},
+                      FieldCase{"escape_inside_as_its_byte", u"a"_s + test::Esc(0xff),
+                                Bytes("a\xff")},
+                      FieldCase{"leading_escape_quoted", test::Esc(0xe3) + u"a"_s,
+                                Bytes("\"\xe3"
+                                      "a\"")},
                       FieldCase{"japanese", u"日本"_s, Bytes("\xe6\x97\xa5\xe6\x9c\xac")}),
     test::CaseName());
 
@@ -134,9 +141,9 @@ class RandomSheet {
 
 const std::vector<QString>& AllPieces() {
   static const std::vector<QString> pieces = {
-      u"a"_s,  u"xyz"_s,    u"1.5"_s, u","_s,  u"\""_s,     u"\"\""_s, u" "_s,
-      u"\t"_s, u"\u3000"_s, u"\n"_s,  u"あ"_s, u"漢字"_s,   u"表"_s,   u"ソ"_s,
-      u"～"_s, u"①"_s,      u"😀"_s,   u"é"_s,  u"\uFEFF"_s, u"¥"_s,    u"〜"_s};
+      u"a"_s,      u"xyz"_s, u"1.5"_s, u","_s,    u"\""_s,     u"\"\""_s, u" "_s,  u"\t"_s,
+      u"\u3000"_s, u"\n"_s,  u"\r"_s,  u"\r\n"_s, u"あ"_s,     u"漢字"_s, u"表"_s, u"ソ"_s,
+      u"～"_s,     u"①"_s,   u"😀"_s,   u"é"_s,    u"\uFEFF"_s, u"¥"_s,    u"〜"_s};
   return pieces;
 }
 
@@ -190,10 +197,25 @@ TEST_P(CsvRoundTripTest, RandomSheetsReadBackUnchanged) {
     options.chunkBytes = chunkSizes[iteration % 3];
     const auto [result, rows] = test::ReadBytes(bytes, options);
     ASSERT_TRUE(result.ok());
-    ExpectSameCells(s, rows);
     TextEncoding expected = c.encoding;
-    if (c.encoding == TextEncoding::Utf8 && !HasNonAscii(s)) expected = TextEncoding::Cp932;
+    if (c.encoding == TextEncoding::Utf8) {
+      // Without the mark, a file whose only non-ASCII characters look like CP932 katakana
+      // pairs (é, for one) reads as CP932: then its bytes at least must survive.
+      Utf8Census census;
+      census.feed(bytes);
+      census.finish();
+      if (!census.isUtf8()) expected = TextEncoding::Cp932;
+    }
     EXPECT_EQ(result.encoding, expected);
+    if (result.encoding == c.encoding || !HasNonAscii(s)) {
+      ExpectSameCells(s, rows);
+    } else {
+      test::SheetSource again;
+      for (int row = 1; row <= static_cast<int>(rows.size()); ++row)
+        for (int col = 1; col <= static_cast<int>(rows[row - 1].size()); ++col)
+          again.set(row, col, rows[row - 1][col - 1]);
+      EXPECT_EQ(EncodeCsv(again, s.lastRow, s.lastCol, result.encoding), bytes);
+    }
     if (HasFailure()) return;
   }
 }
