@@ -248,5 +248,91 @@ TEST(CsvWriteFile, WritesTheSameBytesToDiskAndReportsProgress) {
   EXPECT_EQ(done.back(), 2000);
 }
 
+// ---- Files from elsewhere: opened and saved without edits, nothing is lost. ----
+
+struct Reread {
+  test::Rows rows;
+  TextEncoding encoding;
+};
+
+Reread ReadWhole(const QByteArray& bytes) {
+  const auto [result, rows] = test::ReadBytes(bytes);
+  EXPECT_TRUE(result.ok());
+  return {rows, result.encoding};
+}
+
+// The cells as the sheet holds them: trailing empty fields and rows are no text.
+test::Rows Trimmed(test::Rows rows) {
+  for (auto& fields : rows)
+    while (!fields.empty() && fields.back().isEmpty()) fields.pop_back();
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// What a save without edits writes for the rows as read: the used range, as the sheet saves.
+QByteArray Save(const Reread& read) {
+  const test::Rows rows = Trimmed(read.rows);
+  test::SheetSource sheet;
+  int lastCol = 0;
+  for (int row = 1; row <= static_cast<int>(rows.size()); ++row) {
+    const auto& fields = rows[row - 1];
+    lastCol = std::max(lastCol, static_cast<int>(fields.size()));
+    for (int col = 1; col <= static_cast<int>(fields.size()); ++col)
+      sheet.set(row, col, fields[col - 1]);
+  }
+  return EncodeCsv(sheet, static_cast<int>(rows.size()), lastCol, read.encoding);
+}
+
+TEST(CsvLossless, EveryByteValueComesBackInBothEncodings) {
+  const struct {
+    const char* name;
+    QByteArray prefix;
+    TextEncoding encoding;
+  } kinds[] = {{"cp932", QByteArray(), TextEncoding::Cp932},
+               {"utf8", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e,", TextEncoding::Utf8},
+               {"utf8_with_mark", "\xef\xbb\xbf", TextEncoding::Utf8Bom}};
+  for (const auto& kind : kinds) {
+    for (int byte = 0; byte < 256; ++byte) {
+      SCOPED_TRACE(testing::Message() << kind.name << " byte " << byte);
+      const QByteArray bytes = kind.prefix + "x" + static_cast<char>(byte) + ",y\r\n";
+      const Reread first = ReadWhole(bytes);
+      EXPECT_EQ(first.encoding, kind.encoding);
+      const QByteArray saved = Save(first);
+      // Bytes that shape a file may come back quoted; every other byte comes back as it was.
+      if (byte >= 0x80 || (byte >= 0x30 && byte != 0x7f) || byte == 0) EXPECT_EQ(saved, bytes);
+      EXPECT_EQ(Trimmed(ReadWhole(saved).rows), Trimmed(first.rows));
+    }
+  }
+}
+
+// Random bytes, opened and saved without edits: after one save that puts line ends and quoting
+// in the writer's form, saving again gives the very same bytes, in either encoding.
+TEST(CsvLossless, RandomBytesSettleAfterOneNormalisingSave) {
+  const std::vector<QByteArray> pieces = {
+      ",",        "\"",       "\"\"", "\r",       "\n",       "\r\n",         " ",
+      "a",        "\t",       "\x82", "\xa0",     "\x82\xa0", "\x93\xfa",     "\xed\x40",
+      "\x85\x40", "\xc3\xbd", "\xe3", "\x81",     "\x80",     "\xe3\x81\x82", "\xef\xbb\xbf",
+      "\xf0\x9f", "\xff",     "\xfd", "\xf0\x40", "\x00"};
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> length(0, 30);
+  std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
+  int utf8 = 0, cp932 = 0;
+  for (int iteration = 0; iteration < 3000; ++iteration) {
+    QByteArray bytes = iteration % 3 == 0 ? QByteArray(kUtf8Bom.data(), 3) : QByteArray();
+    // A third leans on UTF-8 text, so that detection picks it without the mark too.
+    const bool leanUtf8 = iteration % 3 == 1;
+    for (int n = length(random); n > 0; --n)
+      bytes += leanUtf8 && n % 2 ? QByteArray("\xe3\x81\x82") : pieces[pick(random)];
+    SCOPED_TRACE(bytes.toHex().constData());
+    const Reread first = ReadWhole(bytes);
+    (first.encoding == TextEncoding::Cp932 ? cp932 : utf8) += 1;
+    const QByteArray once = Save(first);
+    const QByteArray twice = Save(ReadWhole(once));
+    ASSERT_EQ(twice, once);
+  }
+  EXPECT_GT(utf8, 1000);
+  EXPECT_GT(cp932, 500);
+}
+
 }  // namespace
 }  // namespace tavlo
