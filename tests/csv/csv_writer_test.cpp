@@ -78,9 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"cr_lf_quoted", u"a\r\nb"_s, Bytes("\"a\r\nb\"")},
                       FieldCase{"escape_inside_as_its_byte", u"a"_s + test::Esc(0xff),
                                 Bytes("a\xff")},
-                      FieldCase{"leading_escape_quoted", test::Esc(0xe3) + u"a"_s,
-                                Bytes("\"\xe3"
-                                      "a\"")},
+                      FieldCase{"leading_escape_as_its_byte", test::Esc(0xe3) + u"a"_s,
+                                Bytes("\xe3"
+                                      "a")},
+                      FieldCase{"escapes_making_a_leading_blank_quoted", test::Esc(0x81) + u"@"_s,
+                                Bytes("\"\x81@\"")},
                       FieldCase{"japanese", u"日本"_s, Bytes("\xe6\x97\xa5\xe6\x9c\xac")}),
     test::CaseName());
 
@@ -299,7 +301,9 @@ TEST(CsvLossless, EveryByteValueComesBackInBothEncodings) {
       EXPECT_EQ(first.encoding, kind.encoding);
       const QByteArray saved = Save(first);
       // Bytes that shape a file may come back quoted; every other byte comes back as it was.
-      if (byte >= 0x80 || (byte >= 0x30 && byte != 0x7f) || byte == 0) EXPECT_EQ(saved, bytes);
+      if (byte >= 0x80 || (byte >= 0x30 && byte != 0x7f) || byte == 0) {
+        EXPECT_EQ(saved, bytes);
+      }
       EXPECT_EQ(Trimmed(ReadWhole(saved).rows), Trimmed(first.rows));
     }
   }

@@ -225,7 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         // é is C3 A9, both bytes in A1-DF as well: Latin text alone reads as CP932.
         CensusCase{"latin_accents_look_like_katakana", Bytes("caf\xc3\xa9"), 1, 0, true, false},
-        CensusCase{"latin_two_bytes", Bytes("Stra\xc3\x9f" "e"), 1, 0, false, true}),
+        CensusCase{"latin_two_bytes",
+                   Bytes("Stra\xc3\x9f"
+                         "e"),
+                   1, 0, false, true}),
     test::CaseName());
 
 class Utf8DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
