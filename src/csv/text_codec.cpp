@@ -326,6 +326,12 @@ void Utf8Census::take(const unsigned char* p, const unsigned char* end, bool las
       ++p;
       continue;
     }
+    // Continuation bytes and the overlong leads begin nothing: most bytes of CP932 text.
+    if (*p < 0xC2) {
+      ++invalid;
+      ++p;
+      continue;
+    }
     const int length = Utf8SequenceAt(p, end - p);
     if (length > 0) {
       ++valid;
