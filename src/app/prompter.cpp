@@ -1,5 +1,6 @@
 #include "app/prompter.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -10,29 +11,57 @@ namespace {
 
 QMessageBox::Icon toIcon(PromptIcon icon) {
   switch (icon) {
-    case PromptIcon::Information: return QMessageBox::Information;
-    case PromptIcon::Warning: return QMessageBox::Warning;
-    case PromptIcon::Critical: return QMessageBox::Critical;
-    case PromptIcon::Question: return QMessageBox::Question;
-    case PromptIcon::None: break;
+    case PromptIcon::Information:
+      return QMessageBox::Information;
+    case PromptIcon::Warning:
+      return QMessageBox::Warning;
+    case PromptIcon::Critical:
+      return QMessageBox::Critical;
+    case PromptIcon::Question:
+      return QMessageBox::Question;
+    case PromptIcon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }
 
 QMessageBox::StandardButton toButton(PromptAnswer answer) {
   switch (answer) {
-    case PromptAnswer::Ok: return QMessageBox::Ok;
-    case PromptAnswer::Cancel: return QMessageBox::Cancel;
-    case PromptAnswer::Yes: return QMessageBox::Yes;
-    case PromptAnswer::No: return QMessageBox::No;
-    case PromptAnswer::None: break;
+    case PromptAnswer::Ok:
+      return QMessageBox::Ok;
+    case PromptAnswer::Cancel:
+      return QMessageBox::Cancel;
+    case PromptAnswer::Yes:
+      return QMessageBox::Yes;
+    case PromptAnswer::No:
+      return QMessageBox::No;
+    case PromptAnswer::None:
+      break;
   }
   return QMessageBox::NoButton;
 }
 
+// A question asked in the middle of a long operation must not show the wait pointer: the
+// program is waiting for the user, not the other way round.
+class NormalCursorWhileAsking {
+ public:
+  NormalCursorWhileAsking() : pushed_(QApplication::overrideCursor() != nullptr) {
+    if (pushed_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  }
+  ~NormalCursorWhileAsking() {
+    if (pushed_) QApplication::restoreOverrideCursor();
+  }
+  NormalCursorWhileAsking(const NormalCursorWhileAsking&) = delete;
+  NormalCursorWhileAsking& operator=(const NormalCursorWhileAsking&) = delete;
+
+ private:
+  const bool pushed_;
+};
+
 }  // namespace
 
 PromptAnswer WidgetPrompter::message(const MessageRequest& request) {
+  const NormalCursorWhileAsking cursor;
   QMessageBox box(toIcon(request.icon), request.title, request.text, QMessageBox::NoButton,
                   parent_);
   QMessageBox::StandardButtons buttons;
@@ -62,17 +91,23 @@ PromptAnswer WidgetPrompter::message(const MessageRequest& request) {
     box.setDefaultButton(toButton(request.defaultButton));
   box.setEscapeButton(escape);
   switch (box.exec()) {
-    case QMessageBox::Ok: return PromptAnswer::Ok;
-    case QMessageBox::Cancel: return PromptAnswer::Cancel;
-    case QMessageBox::Yes: return PromptAnswer::Yes;
-    case QMessageBox::No: return PromptAnswer::No;
-    default: break;
+    case QMessageBox::Ok:
+      return PromptAnswer::Ok;
+    case QMessageBox::Cancel:
+      return PromptAnswer::Cancel;
+    case QMessageBox::Yes:
+      return PromptAnswer::Yes;
+    case QMessageBox::No:
+      return PromptAnswer::No;
+    default:
+      break;
   }
   // Closing the box without a button counts as its escape answer.
   return escape == QMessageBox::No ? PromptAnswer::No : PromptAnswer::Cancel;
 }
 
 std::optional<QString> WidgetPrompter::input(const InputRequest& request) {
+  const NormalCursorWhileAsking cursor;
   bool ok = false;
   const QString text = QInputDialog::getText(parent_, request.title, request.prompt,
                                              QLineEdit::Normal, request.defaultText, &ok);
@@ -81,6 +116,7 @@ std::optional<QString> WidgetPrompter::input(const InputRequest& request) {
 }
 
 std::optional<QString> WidgetPrompter::chooseFile(const FileDialogRequest& request) {
+  const NormalCursorWhileAsking cursor;
   QString path;
   if (request.mode == FileDialogRequest::Mode::Open) {
     path = QFileDialog::getOpenFileName(parent_, request.title, request.startPath, request.filter);

@@ -3,10 +3,12 @@
 #include <QtDebug>
 
 #include <iconv.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace tavlo {
 namespace {
@@ -87,12 +89,37 @@ char16_t DecodeFromTables(const Cp932Tables& t, quint16 code) {
   return row ? t.pairs[row][code & 0xFF] : kNoChar;
 }
 
+// What Windows reads beyond the iconv table (the user-defined area is in glibc's table too, but
+// not in every system's), and the escapes, which encode as the bytes they stand for.
+void AddWindowsExtras(Cp932Tables& t) {
+  constexpr std::pair<unsigned, char16_t> kSingles[] = {
+      {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}};
+  for (const auto& [byte, ch] : kSingles) {
+    t.single[byte] = ch;
+    t.encode[ch] = static_cast<quint16>(byte);
+  }
+  char16_t ch = 0xE000;
+  for (unsigned lead = 0xF0; lead <= 0xF9; ++lead) {
+    for (unsigned second = 0x40; second <= 0xFC; ++second) {
+      if (!IsSecondByte(second)) continue;
+      t.pairs[t.leadRow[lead]][second] = ch;
+      t.encode[ch++] = static_cast<quint16>((lead << 8) | second);
+    }
+  }
+  for (unsigned byte = 0x80; byte <= 0xFF; ++byte)
+    t.encode[EscapeOfByte(static_cast<unsigned char>(byte))] = static_cast<quint16>(byte);
+}
+
 std::unique_ptr<Cp932Tables> BuildCp932Tables() {
   auto t = std::make_unique<Cp932Tables>();
   std::fill(std::begin(t->single), std::end(t->single), kNoChar);
   std::fill(std::begin(t->leadRow), std::end(t->leadRow), quint8{0});
   for (auto& row : t->pairs) std::fill(std::begin(row), std::end(row), kNoChar);
   std::fill(std::begin(t->encode), std::end(t->encode), kNoCode);
+
+  quint8 row = 0;
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead)
+    if (IsLeadByte(lead)) t->leadRow[lead] = ++row;
 
   IconvHandle decoder("UTF-32LE", "CP932");
   IconvHandle encoder("CP932", "UTF-32LE");
@@ -104,6 +131,7 @@ std::unique_ptr<Cp932Tables> BuildCp932Tables() {
       t->single[b] = static_cast<char16_t>(b);
       t->encode[b] = static_cast<quint16>(b);
     }
+    AddWindowsExtras(*t);
     return t;
   }
 
@@ -118,25 +146,26 @@ std::unique_ptr<Cp932Tables> BuildCp932Tables() {
     t->single[b] = DecodeCode(decoder, &byte, 1);
     note(t->single[b], static_cast<quint16>(b));
   }
-  quint8 row = 0;
   for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
     if (!IsLeadByte(lead)) continue;
-    t->leadRow[lead] = ++row;
+    const quint8 leadRow = t->leadRow[lead];
     for (unsigned second = 0x40; second <= 0xFC; ++second) {
       if (!IsSecondByte(second)) continue;
       const char bytes[2] = {static_cast<char>(lead), static_cast<char>(second)};
       const char16_t ch = DecodeCode(decoder, bytes, 2);
-      t->pairs[row][second] = ch;
+      t->pairs[leadRow][second] = ch;
       note(ch, static_cast<quint16>((lead << 8) | second));
     }
   }
   // Where several codes decode to one character (NEC and IBM duplicates), write the code iconv
-  // writes, so that our files are byte for byte what iconv would produce.
+  // writes, which is the one Windows writes too: FA40-FC4B for the NEC-selected rows ED and EE,
+  // the JIS code for the NEC row 13 symbols.
   for (unsigned ch = 0; ch < 0x10000; ++ch) {
     if (t->encode[ch] == kNoCode) continue;
     const auto code = EncodeChar(encoder, static_cast<char16_t>(ch));
     if (code && DecodeFromTables(*t, *code) == ch) t->encode[ch] = *code;
   }
+  AddWindowsExtras(*t);
   return t;
 }
 
@@ -162,7 +191,7 @@ inline void CopyAsciiRun(const unsigned char*& p, const unsigned char* end, char
 
 // ---- CP932 ----
 
-qsizetype DecodeCp932(QByteArrayView bytes, char16_t* out) {
+qsizetype DecodeCp932(QByteArrayView bytes, char16_t* out, qsizetype* escapes) {
   const Cp932Tables& t = Tables();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
@@ -180,12 +209,14 @@ qsizetype DecodeCp932(QByteArrayView bytes, char16_t* out) {
         continue;
       }
     }
-    // A lead byte at the end, an unassigned code, or a byte that is no character.
-    *o++ = row || t.single[b] == kNoChar ? kReplacementChar : t.single[b];
-    if (row && end - p >= 2 && p[1] >= 0x80 && IsSecondByte(p[1]))
-      p += 2;
-    else
-      ++p;
+    // A lead byte at the end, or one that does not make a character with the byte after it.
+    if (!row && t.single[b] != kNoChar) {
+      *o++ = t.single[b];
+    } else {
+      *o++ = EscapeOfByte(static_cast<unsigned char>(b));
+      if (escapes) ++*escapes;
+    }
+    ++p;
   }
   return o - out;
 }
@@ -261,71 +292,100 @@ inline Utf8Lead ReadUtf8Lead(unsigned b) {
   return {-1, 0, 0, 0};
 }
 
-}  // namespace
-
-void Utf8Validator::feed(QByteArrayView bytes) {
-  if (invalid_) return;
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  // The state lives in locals: stores to members in the loop would be redone for every byte.
-  int needed = needed_;
-  unsigned low = low_, high = high_;
-  bool nonAscii = nonAscii_;
-  bool invalid = false;
-  while (p < end) {
-    if (needed == 0) {
-      while (end - p >= 8) {
-        quint64 word;
-        std::memcpy(&word, p, 8);
-        if (word & kHighBits) break;
-        p += 8;
-      }
-      if (p == end) break;
-      const unsigned b = *p;
-      if (b < 0x80) {
-        ++p;
-        continue;
-      }
-      nonAscii = true;
-      const Utf8Lead lead = ReadUtf8Lead(b);
-      if (lead.needed < 0) {
-        invalid = true;
-        break;
-      }
-      // A whole sequence in view: check it at once.
-      if (end - p > lead.needed) {
-        bool ok = p[1] >= lead.low && p[1] <= lead.high;
-        for (int i = 2; i <= lead.needed; ++i) ok = ok && (p[i] & 0xC0) == 0x80;
-        if (!ok) {
-          invalid = true;
-          break;
-        }
-        p += lead.needed + 1;
-        continue;
-      }
-      ++p;
-      needed = lead.needed;
-      low = lead.low;
-      high = lead.high;
-    } else {
-      const unsigned b = *p++;
-      if (b < low || b > high) {
-        invalid = true;
-        break;
-      }
-      --needed;
-      low = 0x80;
-      high = 0xBF;
-    }
+// The length of the valid sequence that starts at p (*p >= 0x80), 0 when none does, -1 when
+// the n bytes in view are a valid start that the next piece may complete.
+inline int Utf8SequenceAt(const unsigned char* p, qsizetype n) {
+  const Utf8Lead lead = ReadUtf8Lead(*p);
+  if (lead.needed < 0) return 0;
+  for (int i = 1; i <= lead.needed; ++i) {
+    if (i >= n) return -1;
+    const unsigned low = i == 1 ? lead.low : 0x80, high = i == 1 ? lead.high : 0xBF;
+    if (p[i] < low || p[i] > high) return 0;
   }
-  needed_ = needed;
-  low_ = static_cast<unsigned char>(low);
-  high_ = static_cast<unsigned char>(high);
-  nonAscii_ = nonAscii;
-  invalid_ = invalid;
+  return lead.needed + 1;
 }
 
-qsizetype DecodeUtf8(QByteArrayView bytes, char16_t* out) {
+inline bool IsKanaLikeByte(unsigned b) {
+  return b >= 0xA1 && b <= 0xDF;
+}
+
+}  // namespace
+
+void Utf8Census::take(const unsigned char* p, const unsigned char* end, bool last) {
+  qint64 valid = valid_, invalid = invalid_;
+  bool kanaLike = onlyKanaLike_;
+  while (p < end) {
+    while (end - p >= 8) {
+      quint64 word;
+      std::memcpy(&word, p, 8);
+      if (word & kHighBits) break;
+      p += 8;
+    }
+    if (p == end) break;
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    // Continuation bytes and the overlong leads begin nothing: most bytes of CP932 text.
+    if (*p < 0xC2) {
+      ++invalid;
+      ++p;
+      continue;
+    }
+    const int length = Utf8SequenceAt(p, end - p);
+    if (length > 0) {
+      ++valid;
+      kanaLike = kanaLike && length == 2 && IsKanaLikeByte(p[0]) && IsKanaLikeByte(p[1]);
+      p += length;
+    } else if (length == 0 || last) {
+      ++invalid;
+      ++p;
+    } else {
+      pendingSize_ = static_cast<int>(end - p);
+      std::memcpy(pending_, p, pendingSize_);
+      break;
+    }
+  }
+  valid_ = valid;
+  invalid_ = invalid;
+  onlyKanaLike_ = kanaLike;
+}
+
+void Utf8Census::feed(QByteArrayView bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  if (pendingSize_ > 0 && p < end) {
+    // The cut sequence with what follows it, at most the four bytes of the longest sequence.
+    unsigned char joined[4];
+    std::memcpy(joined, pending_, pendingSize_);
+    const int added = static_cast<int>(std::min<qsizetype>(4 - pendingSize_, end - p));
+    std::memcpy(joined + pendingSize_, p, added);
+    const int length = Utf8SequenceAt(joined, pendingSize_ + added);
+    if (length > 0) {
+      ++valid_;
+      onlyKanaLike_ =
+          onlyKanaLike_ && length == 2 && IsKanaLikeByte(joined[0]) && IsKanaLikeByte(joined[1]);
+      p += length - pendingSize_;
+      pendingSize_ = 0;
+    } else if (length == 0) {
+      // The lead fails; the bytes after it are continuation bytes, which begin nothing.
+      invalid_ += pendingSize_;
+      pendingSize_ = 0;
+    } else {
+      std::memcpy(pending_ + pendingSize_, p, added);
+      pendingSize_ += added;
+      return;
+    }
+  }
+  take(p, end, false);
+}
+
+void Utf8Census::finish() {
+  invalid_ += pendingSize_;
+  pendingSize_ = 0;
+}
+
+qsizetype DecodeUtf8(QByteArrayView bytes, char16_t* out, qsizetype* escapes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
   char16_t* o = out;
@@ -353,22 +413,16 @@ qsizetype DecodeUtf8(QByteArrayView bytes, char16_t* out) {
         }
       }
     }
-    Utf8Lead lead = ReadUtf8Lead(*p++);
-    if (lead.needed < 0) {
-      *o++ = kReplacementChar;
+    const int length = Utf8SequenceAt(p, end - p);
+    if (length <= 0) {
+      *o++ = EscapeOfByte(*p++);
+      if (escapes) ++*escapes;
       continue;
     }
-    char32_t cp = lead.bits;
-    int got = 0;
-    while (got < lead.needed && p < end && *p >= lead.low && *p <= lead.high) {
-      cp = (cp << 6) | (*p++ & 0x3F);
-      ++got;
-      lead.low = 0x80;
-      lead.high = 0xBF;
-    }
-    if (got < lead.needed) {
-      *o++ = kReplacementChar;
-    } else if (cp >= 0x10000) {
+    char32_t cp = ReadUtf8Lead(*p).bits;
+    for (int i = 1; i < length; ++i) cp = (cp << 6) | (p[i] & 0x3F);
+    p += length;
+    if (cp >= 0x10000) {
       *o++ = QChar::highSurrogate(cp);
       *o++ = QChar::lowSurrogate(cp);
     } else {
@@ -376,6 +430,12 @@ qsizetype DecodeUtf8(QByteArrayView bytes, char16_t* out) {
     }
   }
   return o - out;
+}
+
+QString DecodeUtf8(QByteArrayView bytes) {
+  QString text(bytes.size(), Qt::Uninitialized);
+  text.truncate(DecodeUtf8(bytes, reinterpret_cast<char16_t*>(text.data())));
+  return text;
 }
 
 char* EncodeUtf8To(QStringView text, char* out) {
@@ -402,6 +462,10 @@ char* EncodeUtf8To(QStringView text, char* out) {
         put(0x80 | (cp & 0x3F));
         continue;
       }
+      if (IsEscapeUnit(static_cast<char16_t>(cp))) {
+        put(ByteOfEscape(static_cast<char16_t>(cp)));
+        continue;
+      }
       cp = kReplacementChar;
     }
     put(0xE0 | (cp >> 12));
@@ -409,6 +473,27 @@ char* EncodeUtf8To(QStringView text, char* out) {
     put(0x80 | (cp & 0x3F));
   }
   return out;
+}
+
+QByteArray EncodeUtf8(QStringView text) {
+  QByteArray bytes(text.size() * 3, Qt::Uninitialized);
+  bytes.truncate(EncodeUtf8To(text, bytes.data()) - bytes.data());
+  return bytes;
+}
+
+// ---- Escapes ----
+
+qsizetype CountEscapes(QStringView text) {
+  qsizetype count = 0;
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (IsEscapeAt(text, i)) ++count;
+  return count;
+}
+
+QString ShowEscapes(QString text) {
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (IsEscapeAt(text, i)) text[i] = QChar(kEscapePlaceholder);
+  return text;
 }
 
 }  // namespace tavlo

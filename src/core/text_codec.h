@@ -5,16 +5,19 @@
 // codec, which maps some characters differently (〜, control bytes). The table is asked of
 // iconv once, on first use, and kept; converting then never calls iconv again.
 //
-// Decoding never fails and never reads past its input; bytes that do not form a character
-// become U+FFFD, one for each:
-//   - a byte that is no character and no lead byte (CP932: 0x80, 0xA0, 0xFD to 0xFF);
-//   - a lead byte at the end of the input, or followed by a byte that cannot follow it; that
-//     byte is then read again on its own, so an ASCII byte (comma, quote, line end) is never
-//     swallowed by a broken character;
-//   - a lead byte with a second byte in the second-byte range (0x40-0x7E, 0x80-0xFC) whose
-//     code is unassigned: both bytes when the second is not ASCII, else the lead alone.
-// UTF-8 decoding replaces each maximal invalid subsequence by one U+FFFD (the Unicode
-// recommendation); it too never swallows an ASCII byte.
+// CP932 adds what Windows reads beyond that table: the single bytes 0x80, 0xA0, 0xFD, 0xFE, 0xFF
+// as U+0080, U+F8F0, U+F8F1, U+F8F2, U+F8F3, and the user-defined codes F040-F9FC as
+// U+E000-U+E757, both ways. Where several codes stand for one character (the NEC-selected rows
+// ED and EE, the NEC row 13 duplicates of JIS symbols) the encoder writes the code Windows
+// writes: the IBM extension code FA40-FC4B, or the JIS code.
+//
+// Decoding is lossless and never reads past its input: a byte that does not begin a valid
+// character of the encoding (a stray byte, a lead byte whose follower cannot complete it, a
+// sequence cut short) becomes an escape character of its own, U+DC80 + (byte - 0x80), and
+// reading goes on with the next byte, so an ASCII byte (comma, quote, line end) is never
+// swallowed by a broken character. Both encoders write an escape back as that byte, so text
+// that was read and not edited encodes to the very bytes it came from. Escapes are lone low
+// surrogates, which no valid text of either encoding produces.
 // Every decoder writes at most one UTF-16 unit per input byte.
 #pragma once
 
@@ -29,17 +32,41 @@ enum class TextEncoding { Cp932, Utf8, Utf8Bom };
 
 inline constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF", 3);
 
+// ---- Escapes of undecodable bytes ----
+
+inline constexpr char16_t kFirstEscape = 0xDC80;
+inline constexpr char16_t kLastEscape = 0xDCFF;
+
+constexpr char16_t EscapeOfByte(unsigned char byte) {
+  return static_cast<char16_t>(0xDC00 + byte);
+}
+// Requires: IsEscapeUnit(unit).
+constexpr unsigned char ByteOfEscape(char16_t unit) {
+  return static_cast<unsigned char>(unit - 0xDC00);
+}
+constexpr bool IsEscapeUnit(char16_t unit) {
+  return unit >= kFirstEscape && unit <= kLastEscape;
+}
+// An escape is a low surrogate standing alone: one after a high surrogate is half of a pair.
+inline bool IsEscapeAt(QStringView text, qsizetype i) {
+  return IsEscapeUnit(text[i].unicode()) && (i == 0 || !text[i - 1].isHighSurrogate());
+}
+qsizetype CountEscapes(QStringView text);
+// The text as the grid draws it: every escape replaced by a visible placeholder.
+QString ShowEscapes(QString text);
+inline constexpr char16_t kEscapePlaceholder = 0xFFFD;
+
 // ---- CP932 ----
 
 // Decodes bytes into out, which must have room for bytes.size() units. Returns the number of
-// units written.
-qsizetype DecodeCp932(QByteArrayView bytes, char16_t* out);
+// units written; *escapes, when given, grows by the number of escapes written.
+qsizetype DecodeCp932(QByteArrayView bytes, char16_t* out, qsizetype* escapes = nullptr);
 QString DecodeCp932(QByteArrayView bytes);
 
 // Whether a character survives encoding and decoding unchanged. Look-alikes that iconv would
 // silently map to another character's code (¥ U+00A5 to the backslash byte, 〜 U+301C to the
 // code of ～ U+FF5E, and −, ‾, ‖, ¢, £, ¬, —) do not; neither do surrogates (characters
-// outside the Basic Multilingual Plane, such as emoji).
+// outside the Basic Multilingual Plane, such as emoji), except the escapes, which are bytes.
 bool IsCp932Encodable(char16_t ch);
 bool IsCp932Encodable(QStringView text);
 
@@ -52,30 +79,43 @@ QByteArray EncodeCp932(QStringView text, char replacement = '?');
 
 // ---- UTF-8 ----
 
-// Checks a byte stream fed in pieces; a character may straddle two pieces. Rejects what UTF-8
-// forbids: overlong forms, surrogates, code points above U+10FFFF, stray continuation bytes,
-// a sequence cut short.
-class Utf8Validator {
+// Counts, over a byte stream fed in pieces (a character may straddle two pieces), what decides
+// whether a file is UTF-8: the valid multi-byte sequences and the bytes of 0x80 and above that
+// are not part of one (each would read as an escape). UTF-8 forbids overlong forms, surrogates
+// and code points above U+10FFFF; such bytes count as invalid.
+class Utf8Census {
  public:
   void feed(QByteArrayView bytes);
-  // Valid so far; a sequence still waiting for its next piece counts as valid.
-  bool valid() const { return !invalid_; }
-  // Valid as a whole stream: no sequence left open at the end.
-  bool finish() const { return !invalid_ && needed_ == 0; }
-  bool sawNonAscii() const { return nonAscii_; }
+  // Counts a sequence still waiting for its next piece as the invalid bytes it is.
+  void finish();
+
+  qint64 valid() const { return valid_; }
+  qint64 invalid() const { return invalid_ + pendingSize_; }
+  // Every valid sequence so far is two bytes, both in A1-DF: each could as well be a pair of
+  // CP932 half-width katakana.
+  bool onlyKanaLike() const { return onlyKanaLike_; }
+  // UTF-8 when the valid sequences outnumber the invalid bytes, unless all of them could be
+  // half-width katakana. A stream without any byte of 0x80 and above is not UTF-8.
+  bool isUtf8() const { return valid() > invalid() && !onlyKanaLike_; }
 
  private:
-  int needed_ = 0;                          // continuation bytes still expected
-  unsigned char low_ = 0x80, high_ = 0xBF;  // range allowed for the next continuation byte
-  bool invalid_ = false;
-  bool nonAscii_ = false;
+  void take(const unsigned char* p, const unsigned char* end, bool last);
+
+  qint64 valid_ = 0;
+  qint64 invalid_ = 0;
+  bool onlyKanaLike_ = true;
+  unsigned char pending_[3] = {};  // the start of a sequence cut by the end of a piece
+  int pendingSize_ = 0;
 };
 
-// Decodes bytes into out, which must have room for bytes.size() units.
-qsizetype DecodeUtf8(QByteArrayView bytes, char16_t* out);
+// Decodes bytes into out, which must have room for bytes.size() units. *escapes, when given,
+// grows by the number of escapes written.
+qsizetype DecodeUtf8(QByteArrayView bytes, char16_t* out, qsizetype* escapes = nullptr);
+QString DecodeUtf8(QByteArrayView bytes);
 
-// Encodes text into out, which must have room for 3 × text.size() bytes. A lone surrogate
-// becomes U+FFFD. Returns the end of what was written.
+// Encodes text into out, which must have room for 3 × text.size() bytes. An escape becomes its
+// byte; any other lone surrogate becomes U+FFFD. Returns the end of what was written.
 char* EncodeUtf8To(QStringView text, char* out);
+QByteArray EncodeUtf8(QStringView text);
 
 }  // namespace tavlo

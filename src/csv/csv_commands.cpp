@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -80,9 +81,57 @@ class GridCellSource : public CsvCellSource {
   const CellStore& cells_;
 };
 
-void reportReadFailure(MainWindow& window, int code) {
-  window.showMessage(QStringLiteral("読み込みエラー #") + QString::number(code),
+QString systemReason(int error, const QString& fallback) {
+  return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : fallback;
+}
+
+QString readFailureReason(int code, int systemError) {
+  switch (code) {
+    case kCsvCannotOpen:
+      return systemReason(systemError, QStringLiteral("開けません"));
+    case kCsvReadError:
+      return systemReason(systemError, QStringLiteral("読み込めません"));
+    case kCsvTooManyLines:
+      return QStringLiteral("行数が多すぎます");
+    case kCsvTooManyFields:
+      return QStringLiteral("列数が多すぎます");
+    case kCsvLineTooLong:
+      return QStringLiteral("1行が長すぎます");
+    case kReadSheetCannotGrow:
+      return QStringLiteral("シートを大きくできません");
+    case kReadOutOfMemory:
+      return QStringLiteral("メモリが足りません");
+    default:
+      return QStringLiteral("予期しないエラーです");
+  }
+}
+
+void reportReadFailure(MainWindow& window, const QString& path, int code, int systemError) {
+  window.showMessage(QStringLiteral("読み込みエラー #") + QString::number(code) +
+                         QStringLiteral("\r\n") + path + QStringLiteral("：") +
+                         readFailureReason(code, systemError),
                      PromptIcon::Critical);
+}
+
+QString encodingName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Cp932:
+      return QStringLiteral("シフトJIS");
+    case TextEncoding::Utf8:
+      return QStringLiteral("UTF-8");
+    case TextEncoding::Utf8Bom:
+      return QStringLiteral("UTF-8（BOM付き）");
+  }
+  return {};
+}
+
+// A file whose start holds NUL bytes is most likely no text at all.
+constexpr qint64 kBinaryProbeBytes = 64 * 1024;
+
+bool looksBinary(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;  // the read reports why
+  return file.read(kBinaryProbeBytes).contains('\0');
 }
 
 QString describeExamples(const CsvUnencodable& found) {
@@ -111,41 +160,64 @@ QString CsvDialogFilter() {
 }
 
 Status ReadCsv(MainWindow& window, QString& path) {
-  WaitCursor wait;
-  path.remove(u'"');
+  // A double quote is a character like any other in a file name: nothing is removed.
+  if (looksBinary(path)) {
+    const PromptAnswer answer = window.showMessage(
+        path + QStringLiteral("\r\nこのファイルはテキストではないようです（NUL 文字を含みます）。"
+                              "\r\n開きますか？"),
+        PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::No);
+    if (answer != PromptAnswer::Yes) return Status::GivenUp;
+  }
   GridControl& grid = window.MSFlexGrid1();
   DocumentState& state = window.state();
   const int aFlagBefore = state.aFlag;
   int failure = 0;
-  try {
-    grid.setVisible(false);
-    // Emptied first, so that shrinking a big sheet has no rows left to cut down.
-    grid.Clear();
-    grid.setCols(state.defaultCols);
-    grid.setRows(state.defaultRows);
-    GridRowSink sink(grid);
-    Progress progress(window, QStringLiteral("読み込み中..."));
-    CsvReadOptions options;
-    options.progress = [&progress](qint64 done, qint64 total) { progress.update(done, total); };
-    const CsvReadResult result = ReadCsvFile(path, sink, options);
-    if (result.ok()) {
-      state.encoding = result.encoding;
-    } else {
-      failure = result.failureCode;
+  int systemError = 0;
+  qsizetype escapes = 0;
+  {
+    WaitCursor wait;
+    try {
+      grid.setVisible(false);
+      // Emptied first, so that shrinking a big sheet has no rows left to cut down.
+      grid.Clear();
+      grid.setCols(state.defaultCols);
+      grid.setRows(state.defaultRows);
+      GridRowSink sink(grid);
+      Progress progress(window, QStringLiteral("読み込み中..."));
+      CsvReadOptions options;
+      options.progress = [&progress](qint64 done, qint64 total) { progress.update(done, total); };
+      const CsvReadResult result = ReadCsvFile(path, sink, options);
+      if (result.ok()) {
+        state.encoding = result.encoding;
+        escapes = result.escapeCount;
+      } else {
+        failure = result.failureCode;
+        systemError = result.systemError;
+      }
+    } catch (const GridError&) {
+      failure = kReadSheetCannotGrow;
+    } catch (const std::bad_alloc&) {
+      failure = kReadOutOfMemory;
+    } catch (const std::exception&) {
+      failure = kReadUnexpected;
     }
-  } catch (const GridError&) {
-    failure = kReadSheetCannotGrow;
-  } catch (const std::bad_alloc&) {
-    failure = kReadOutOfMemory;
-  } catch (const std::exception&) {
-    failure = kReadUnexpected;
   }
   if (failure == 0) {
     grid.setVisible(true);
     state.aFlag = 0;
+    if (escapes > 0) {
+      window.showMessage(
+          QStringLiteral("このファイルには文字として読めないバイトが %1 個あります"
+                         "（文字コード：%2 として読み込みました）。\r\n"
+                         "それらは「%3」で表示され、保存すると元のバイトのまま書き戻されます。")
+              .arg(escapes)
+              .arg(encodingName(state.encoding))
+              .arg(QChar(kEscapePlaceholder)),
+          PromptIcon::Information);
+    }
     return Status::Done;
   }
-  reportReadFailure(window, failure);
+  reportReadFailure(window, path, failure, systemError);
   NewSheet(window);
   // The emptied cells count as no change: the sheet is as unsaved as it was before the open.
   state.aFlag = aFlagBefore;
@@ -177,9 +249,7 @@ void OpenCsvDialog(MainWindow& window) {
 void DropFiles(MainWindow& window, const QStringList& files) {
   if (files.isEmpty()) return;
   QString path = files.first();
-  QString bare = path;
-  bare.remove(u'"');
-  if (!bare.toLower().endsWith(u".csv")) {
+  if (!path.toLower().endsWith(u".csv")) {
     window.showMessage(QStringLiteral("CSVファイルをドラッグ＆ドロップして下さい"),
                        PromptIcon::Warning);
     return;
@@ -222,6 +292,8 @@ Status WriteCsv(MainWindow& window, const QString& path) {
     Progress progress(window, QStringLiteral("保存中..."));
     CsvWriteOptions options;
     options.progress = [&progress](int done, int total) { progress.update(done, total); };
+    // A file in a folder we cannot write to is saved in place, its old content kept here.
+    options.backupFolder = state.dataFolder + QStringLiteral("/before-save");
     try {
       result = WriteCsvFile(path, source, lastRow, lastCol, encoding, options);
     } catch (const std::bad_alloc&) {
@@ -229,8 +301,12 @@ Status WriteCsv(MainWindow& window, const QString& path) {
     }
   }
   if (!result.ok()) {
-    window.showMessage(QStringLiteral("書き込みエラー #") + QString::number(result.failureCode),
-                       PromptIcon::Critical);
+    QString text = QStringLiteral("書き込みエラー #") + QString::number(result.failureCode) +
+                   QStringLiteral("\r\n") + path + QStringLiteral("：") +
+                   systemReason(result.systemError, QStringLiteral("書き込めません"));
+    if (!result.backupPath.isEmpty())
+      text += QStringLiteral("\r\n保存前の内容は次の写しに残っています：") + result.backupPath;
+    window.showMessage(text, PromptIcon::Critical);
     return Status::Failed;
   }
   state.encoding = encoding;

@@ -15,9 +15,10 @@ class MainWindow;
 // The filter of the open and save dialogs.
 QString CsvDialogFilter();
 
-// Reads a file into the sheet. Removes every double quote from path (the caller's variable
-// keeps that change). On failure reports "読み込みエラー #" with the code and leaves a new
-// untitled sheet.
+// Reads a file into the sheet. On failure reports "読み込みエラー #" with the code, the file's
+// name and the reason, and leaves a new untitled sheet. A file that looks binary is opened only
+// when the user says so; otherwise nothing changes and the result is GivenUp. After an open
+// whose file held undecodable bytes, says how many.
 Status ReadCsv(MainWindow& window, QString& path);
 // Opens a file named by path (command line, drop): the caption shows the path as given.
 void OpenCsvPath(MainWindow& window, QString& path);

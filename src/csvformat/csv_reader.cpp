@@ -2,6 +2,12 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -44,38 +50,50 @@ struct FileFacts {
   bool hasCr = false;
 };
 
-// First pass: the encoding and whether any CR occurs. Stops as soon as both are settled, which
-// for a CP932 file with CR LF line ends is within the first chunk.
+// First pass: the encoding and whether any CR occurs. Stops as soon as both are settled: the
+// census can tell before the end when the bytes still to come could no longer change the
+// answer, which for a Japanese CP932 file with CR LF line ends is within the first chunk.
 int ScanFile(QIODevice& device, qint64 chunkBytes, FileFacts& facts) {
   RawBuffer<char> buffer;
   buffer.reserve(chunkBytes, 0);
-  Utf8Validator utf8;
+  Utf8Census census;
   char head[3];
   int headSize = 0;
   bool hasCr = false;
   auto hasBom = [&] { return headSize == 3 && QByteArrayView(head, 3) == kUtf8Bom; };
+  const qint64 size = device.size();
+  qint64 done = 0;
+  bool settled = false;
   for (;;) {
     const qint64 n = device.read(buffer.data(), chunkBytes);
     if (n < 0) return kCsvReadError;
     if (n == 0) break;
+    done += n;
     const char* bytes = buffer.data();
     for (qint64 i = 0; headSize < 3 && i < n; ++i) head[headSize++] = bytes[i];
     if (!hasCr) hasCr = std::memchr(bytes, kCr, n) != nullptr;
-    if (utf8.valid()) utf8.feed(QByteArrayView(bytes, n));
-    if (hasCr && headSize == 3 && (hasBom() || !utf8.valid())) break;
+    if (!settled) {
+      census.feed(QByteArrayView(bytes, n));
+      // Each byte still to come adds at most one invalid byte, or half a valid sequence.
+      const qint64 left = std::max<qint64>(size - done, 0) + 3;
+      settled = hasBom() || census.valid() + left / 2 < census.invalid() ||
+                (census.valid() > census.invalid() + left && !census.onlyKanaLike());
+    }
+    if (hasCr && headSize == 3 && settled) break;
   }
+  census.finish();
   facts.hasCr = hasCr;
   if (hasBom())
     facts.encoding = TextEncoding::Utf8Bom;
-  else if (utf8.finish() && utf8.sawNonAscii())
+  else if (census.isUtf8())
     facts.encoding = TextEncoding::Utf8;
   else
     facts.encoding = TextEncoding::Cp932;
   return kCsvReadOk;
 }
 
-// Where a file without CR stands, byte by byte, in deciding whether an LF ends the line.
-enum class LfScan { FieldStart, Unquoted, Quoted, QuoteInQuoted };
+// Where a record stands, byte by byte, in deciding whether a line end ends it.
+enum class QuoteScan { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
 // Second pass: finds the lines, decodes each into one reused buffer, splits it into views.
 class LineReader {
@@ -103,9 +121,8 @@ class LineReader {
       done += n;
       total = std::max(total, done);
       if (options_.progress && !atEnd) options_.progress(done, total);
-      if (const int failure = lfEndsLines_ ? takeLfLines(atEnd) : takeCrLines(atEnd))
-        return failure;
-      // The line still open must not outgrow the limit while it waits for more bytes.
+      if (const int failure = takeRecords(atEnd)) return failure;
+      // The record still open must not outgrow the limit while it waits for more bytes.
       if (size_ - lineStart_ > options_.limits.maxLineBytes) return kCsvLineTooLong;
     }
     if (options_.progress) options_.progress(total, total);
@@ -113,105 +130,155 @@ class LineReader {
   }
 
  private:
-  static qsizetype DecodeCp932Bytes(QByteArrayView bytes, char16_t* out) {
-    return DecodeCp932(bytes, out);
+  enum class RecordScan { Ended, NeedMore, Runaway };
+
+  static qsizetype DecodeCp932Bytes(QByteArrayView bytes, char16_t* out, qsizetype* escapes) {
+    return DecodeCp932(bytes, out, escapes);
   }
-  static qsizetype DecodeUtf8Bytes(QByteArrayView bytes, char16_t* out) {
-    return DecodeUtf8(bytes, out);
+  static qsizetype DecodeUtf8Bytes(QByteArrayView bytes, char16_t* out, qsizetype* escapes) {
+    return DecodeUtf8(bytes, out, escapes);
   }
 
-  // Moves the line in progress to the front of the buffer.
+  // Moves the record in progress to the front of the buffer.
   void compact() {
     if (lineStart_ == 0) return;
     std::memmove(raw_.data(), raw_.data() + lineStart_, size_ - lineStart_);
     size_ -= lineStart_;
     scanPos_ -= lineStart_;
+    if (firstLineEnd_ >= 0) firstLineEnd_ -= lineStart_;
     lineStart_ = 0;
   }
 
-  // CR LF or CR ends a line; an LF alone is text.
-  int takeCrLines(bool atEnd) {
-    char* raw = raw_.data();
+  // The next record starts after the line end at pos.
+  void startAfter(qint64 pos) {
+    lineStart_ = scanPos_ = pos + 1;
+    skipLf_ = !lfEndsLines_;
+    state_ = QuoteScan::FieldStart;
+    lineEndsTaken_ = 0;
+    firstLineEnd_ = -1;
+  }
+
+  int takeRecords(bool atEnd) {
     for (;;) {
       if (skipLf_) {
         if (lineStart_ == size_) return kCsvReadOk;  // the byte after the CR is still to come
-        if (raw[lineStart_] == kLf) scanPos_ = ++lineStart_;
+        if (raw_.data()[lineStart_] == kLf) scanPos_ = ++lineStart_;
         skipLf_ = false;
       }
       if (lineStart_ == size_) return kCsvReadOk;
-      const void* cr = std::memchr(raw + scanPos_, kCr, size_ - scanPos_);
-      if (!cr) {
-        scanPos_ = size_;
-        if (!atEnd) return kCsvReadOk;
-        const int failure = emitLine(lineStart_, size_);
-        lineStart_ = size_;
-        return failure;
+      qint64 end = 0;
+      RecordScan scan = scanRecord(end);
+      // A quote left open must not swallow the rest of the file; nor may a record of several
+      // lines fail for its size where its lines one by one would not.
+      if (firstLineEnd_ >= 0) {
+        const qint64 reach = scan == RecordScan::Ended ? end : size_;
+        if (reach - lineStart_ > options_.limits.maxLineBytes ||
+            (scan == RecordScan::NeedMore && atEnd && state_ == QuoteScan::Quoted))
+          scan = RecordScan::Runaway;
       }
-      const qint64 end = static_cast<const char*>(cr) - raw;
-      if (const int failure = emitLine(lineStart_, end)) return failure;
-      lineStart_ = scanPos_ = end + 1;
-      skipLf_ = true;
+      switch (scan) {
+        case RecordScan::Ended:
+          if (const int failure = emitLine(lineStart_, end)) return failure;
+          startAfter(end);
+          break;
+        case RecordScan::Runaway:
+          // Read again line by line: its first line now, the rest as the records they make.
+          if (const int failure = emitLine(lineStart_, firstLineEnd_)) return failure;
+          startAfter(firstLineEnd_);
+          break;
+        case RecordScan::NeedMore: {
+          if (!atEnd) return kCsvReadOk;
+          const int failure = emitLine(lineStart_, size_);
+          lineStart_ = scanPos_ = size_;
+          return failure;
+        }
+      }
     }
   }
 
-  // A file without CR: an LF ends a line unless it is inside an open quoted field.
-  int takeLfLines(bool atEnd) {
+  // Finds where the record starting at lineStart_ ends, going on from scanPos_ and state_.
+  RecordScan scanRecord(qint64& end) {
     const char* raw = raw_.data();
-    while (lineStart_ < size_) {
-      qint64 i = scanPos_;
-      LfScan state = lfState_;
-      bool lineEnded = false;
-      for (; i < size_ && !lineEnded; ++i) {
-        const char c = raw[i];
-        switch (state) {
-          case LfScan::FieldStart:
-            if (c == ' ' || c == ',') break;
-            if (c == '"') {
-              state = LfScan::Quoted;
-              break;
-            }
-            if (c == kLf) {
-              lineEnded = true;
-              break;
-            }
-            state = LfScan::Unquoted;
-            break;
-          case LfScan::Unquoted:
-            if (c == ',')
-              state = LfScan::FieldStart;
-            else if (c == kLf)
-              lineEnded = true;
-            break;
-          case LfScan::Quoted:
-            if (c == '"') state = LfScan::QuoteInQuoted;
-            break;
-          case LfScan::QuoteInQuoted:
-            if (c == '"')
-              state = LfScan::Quoted;
-            else if (c == ',')
-              state = LfScan::FieldStart;
-            else if (c == kLf)
-              lineEnded = true;
-            else
-              state = LfScan::Unquoted;
-            break;
+    const char lineEnd = lfEndsLines_ ? kLf : kCr;
+    if (state_ == QuoteScan::FieldStart || state_ == QuoteScan::Unquoted) {
+      // Most records hold no quote: two fast searches settle them.
+      const char* from = raw + scanPos_;
+      const void* found = std::memchr(from, lineEnd, size_ - scanPos_);
+      const qint64 stop = found ? static_cast<const char*>(found) - raw : size_;
+      if (!std::memchr(from, '"', stop - scanPos_)) {
+        if (found) {
+          end = stop;
+          return RecordScan::Ended;
         }
+        state_ = StateAfterPlainRun(from, raw + stop, state_);
+        scanPos_ = size_;
+        return RecordScan::NeedMore;
       }
-      if (lineEnded) {
-        if (const int failure = emitLine(lineStart_, i - 1)) return failure;
-        lineStart_ = scanPos_ = i;
-        lfState_ = LfScan::FieldStart;
-        continue;
-      }
-      scanPos_ = size_;
-      lfState_ = state;
-      if (!atEnd) return kCsvReadOk;
-      // The file ends the last line, also inside an open quoted field.
-      const int failure = emitLine(lineStart_, size_);
-      lineStart_ = size_;
-      return failure;
     }
-    return kCsvReadOk;
+    QuoteScan state = state_;
+    for (qint64 i = scanPos_; i < size_; ++i) {
+      const char c = raw[i];
+      switch (state) {
+        case QuoteScan::FieldStart:
+          if (c == ' ' || c == ',') break;
+          if (c == '"') {
+            state = QuoteScan::Quoted;
+            break;
+          }
+          if (c == lineEnd) {
+            end = i;
+            return RecordScan::Ended;
+          }
+          state = QuoteScan::Unquoted;
+          break;
+        case QuoteScan::Unquoted:
+          if (c == ',') {
+            state = QuoteScan::FieldStart;
+          } else if (c == lineEnd) {
+            end = i;
+            return RecordScan::Ended;
+          }
+          break;
+        case QuoteScan::Quoted:
+          if (c == '"') {
+            state = QuoteScan::QuoteInQuoted;
+          } else if (c == lineEnd) {
+            if (firstLineEnd_ < 0) firstLineEnd_ = i;
+            if (++lineEndsTaken_ >= options_.limits.maxLineEndsInQuotes) {
+              state_ = state;
+              scanPos_ = i + 1;
+              return RecordScan::Runaway;
+            }
+          }
+          break;
+        case QuoteScan::QuoteInQuoted:
+          if (c == '"') {
+            state = QuoteScan::Quoted;
+          } else if (c == ',') {
+            state = QuoteScan::FieldStart;
+          } else if (c == lineEnd) {
+            end = i;
+            return RecordScan::Ended;
+          } else {
+            state = QuoteScan::Unquoted;
+          }
+          break;
+      }
+    }
+    state_ = state;
+    scanPos_ = size_;
+    return RecordScan::NeedMore;
+  }
+
+  // The state after a run of bytes without quotes and line ends.
+  static QuoteScan StateAfterPlainRun(const char* from, const char* to, QuoteScan state) {
+    if (const void* comma = ::memrchr(from, ',', to - from)) {
+      state = QuoteScan::FieldStart;
+      from = static_cast<const char*>(comma) + 1;
+    }
+    if (state == QuoteScan::FieldStart && std::any_of(from, to, [](char c) { return c != ' '; }))
+      state = QuoteScan::Unquoted;
+    return state;
   }
 
   int emitLine(qint64 begin, qint64 end) {
@@ -219,7 +286,8 @@ class LineReader {
     const qint64 size = end - begin;
     if (size > options_.limits.maxLineBytes) return kCsvLineTooLong;
     text_.reserve(size, 0);
-    const qsizetype length = decode_(QByteArrayView(raw_.data() + begin, size), text_.data());
+    const qsizetype length =
+        decode_(QByteArrayView(raw_.data() + begin, size), text_.data(), &result_.escapeCount);
     if (const int failure = split(text_.data(), length)) return failure;
     ++result_.lineCount;
     result_.maxFieldCount = std::max(result_.maxFieldCount, static_cast<int>(fieldCount_));
@@ -310,15 +378,17 @@ class LineReader {
   CsvRowSink& sink_;
   const CsvReadOptions& options_;
   const bool lfEndsLines_;
-  qsizetype (*const decode_)(QByteArrayView, char16_t*);
+  qsizetype (*const decode_)(QByteArrayView, char16_t*, qsizetype*);
   CsvReadResult& result_;
 
   RawBuffer<char> raw_;
   qint64 size_ = 0;       // bytes in raw_
-  qint64 lineStart_ = 0;  // first byte of the line not yet handed over
-  qint64 scanPos_ = 0;    // bytes before this position hold no line end of that line
-  bool skipLf_ = false;   // a CR ended the last line; an LF right after it belongs to it
-  LfScan lfState_ = LfScan::FieldStart;
+  qint64 lineStart_ = 0;  // first byte of the record not yet handed over
+  qint64 scanPos_ = 0;    // the record's bytes before this position are scanned
+  bool skipLf_ = false;   // a CR ended the last record; an LF right after it belongs to it
+  QuoteScan state_ = QuoteScan::FieldStart;  // where the scan stands at scanPos_
+  int lineEndsTaken_ = 0;                    // by the record's open quoted field
+  qint64 firstLineEnd_ = -1;                 // the record's first line end, -1 before one
 
   RawBuffer<char16_t> text_;
   std::vector<QStringView> fields_;  // only grows; the first fieldCount_ are the line's
@@ -353,14 +423,31 @@ CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink, const CsvReadOp
 }
 
 CsvReadResult ReadCsvFile(const QString& path, CsvRowSink& sink, const CsvReadOptions& options) {
-  QFile file(path);
+  CsvReadResult failed;
+  // Opened here rather than by QFile, which keeps no errno for the message.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    failed.systemError = errno;
+    return Fail(failed, kCsvCannotOpen);
+  }
+  struct stat st;
+  const int statError = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (statError != 0) {
+    failed.systemError = statError;
+    ::close(fd);
+    return Fail(failed, kCsvCannotOpen);
+  }
+  QFile file;
   // Unbuffered: the reader asks for big chunks itself, a second copy through Qt's buffer
   // would only cost time.
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-    CsvReadResult result;
-    return Fail(result, kCsvCannotOpen);
+  if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return Fail(failed, kCsvCannotOpen);
   }
-  return ReadCsvDevice(file, sink, options);
+  errno = 0;
+  CsvReadResult result = ReadCsvDevice(file, sink, options);
+  if (result.failureCode == kCsvReadError) result.systemError = errno;
+  return result;
 }
 
 }  // namespace tavlo

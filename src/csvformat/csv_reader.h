@@ -1,29 +1,35 @@
 // Reads a CSV file line by line and hands each line's fields to a receiver, without ever
 // holding the whole file in memory.
 //
-// Encoding: a file starting with the UTF-8 byte-order mark is UTF-8 (the mark is dropped); a
-// file that is valid UTF-8 as a whole and holds at least one non-ASCII byte is UTF-8; anything
-// else is CP932. Bytes invalid in the chosen encoding read as U+FFFD (see text_codec.h).
+// Encoding: a file starting with the UTF-8 byte-order mark is UTF-8 (the mark is dropped).
+// Otherwise the file's valid multi-byte UTF-8 sequences (V) are counted against its bytes of
+// 0x80 and above that are not part of one (I): UTF-8 when V > I, unless every valid sequence
+// is two bytes in A1-DF (each may as well be two CP932 half-width katakana); else CP932. A file
+// of ASCII alone is CP932. Bytes invalid in the chosen encoding read as escapes, which the
+// writer turns back into the same bytes (see text_codec.h).
 //
-// Line ends: CR LF or a CR alone ends a line and an LF alone is text of the line, except in a
-// file holding no CR at all, where an LF ends a line too, unless it stands inside a quoted
-// field that is still open. (A field opens with a double quote at its start, after any spaces;
-// the next double quote that is not doubled closes it.) The last line needs no line end; a
-// line end at the very end of the file adds no empty line. A file that ends inside an open
-// quoted field ends its last line there.
+// Records: a line ends at CR LF or a CR alone, an LF alone being text, except in a file holding
+// no CR at all, where an LF ends a line too. A line end inside an open quoted field belongs to
+// the field: the field opens with a double quote at its start (after any spaces) and closes at
+// the next double quote that is not doubled. A record is the line, or the lines joined by such
+// fields. A quote that runs away, because the file ends while the field is open or the field
+// has taken in CsvLimits::maxLineEndsInQuotes line ends, is taken for a stray quote: that
+// record is read again line by line, its first line being a record of its own, and reading
+// goes on after that first line. The last record needs no line end; a line end at the very end
+// of the file adds no empty record.
 //
-// Fields: a line holding no double quote, or an odd number of them, is cut at every comma
-// (n commas give n + 1 fields) and its quotes are ordinary characters. A line with an even,
+// Fields: a record holding no double quote, or an odd number of them, is cut at every comma
+// (n commas give n + 1 fields) and its quotes are ordinary characters. A record with an even,
 // non-zero number of quotes is read field by field: spaces before a field are skipped (tabs
 // are kept); a field that begins with a quote runs to the next quote that is not doubled, a
-// doubled quote reading as one quote and commas inside being text; characters between the
-// closing quote and the next comma are appended to the field; any other field runs to the next
-// comma, blanks before that comma kept. A line ending in a comma has a last, empty field. An
-// empty line has no fields at all.
+// doubled quote reading as one quote and commas and line ends inside being text; characters
+// between the closing quote and the next comma are appended to the field; any other field
+// runs to the next comma, blanks before that comma kept. A record ending in a comma has a
+// last, empty field. An empty record has no fields at all.
 //
 // The file is read twice: a first pass decides the encoding and whether the file holds a CR,
-// then the second decodes and splits it. Both pass through a buffer of one chunk plus the line
-// being read.
+// then the second decodes and splits it. Both pass through a buffer of one chunk plus the
+// record being read.
 #pragma once
 
 #include "core/text_codec.h"
@@ -54,7 +60,7 @@ enum CsvReadFailure : int {
   kCsvReadError = 2,          // the system failed while reading, or the device cannot seek
   kCsvTooManyLines = 3,       // more lines than CsvLimits::maxLines
   kCsvTooManyFields = 4,      // a line with more fields than CsvLimits::maxFieldsPerLine
-  kCsvLineTooLong = 5,        // a line longer than CsvLimits::maxLineBytes bytes
+  kCsvLineTooLong = 5,        // a record longer than CsvLimits::maxLineBytes bytes
   kCsvStoppedByReceiver = 6,  // CsvRowSink::addRow returned false
 };
 
@@ -68,6 +74,10 @@ struct CsvReadResult {
   int lineCount = 0;
   // The most fields any of those lines had.
   int maxFieldCount = 0;
+  // Bytes that read as escapes (see text_codec.h).
+  qsizetype escapeCount = 0;
+  // The errno behind kCsvCannotOpen or kCsvReadError, 0 when there is none.
+  int systemError = 0;
 
   bool ok() const { return status == CsvReadStatus::Ok; }
 };

@@ -1,6 +1,7 @@
 #include "csvformat/csv_writer.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 namespace tavlo {
@@ -68,15 +69,34 @@ char* EncodeQuoted(QStringView text, char* out, EncodeFunction encode) {
   return out;
 }
 
+// Escapes at the start of a text that are written as the bytes of a leading blank or mark: the
+// ideographic space (CP932 81 40, UTF-8 E3 80 80) or U+FEFF (EF BB BF). Read back, they would
+// be that character, and the field would need quotes it was written without.
+bool EscapesJoinIntoABlank(QStringView text) {
+  auto startsWith = [&text](std::initializer_list<char16_t> units) {
+    if (text.size() < static_cast<qsizetype>(units.size())) return false;
+    qsizetype i = 0;
+    for (const char16_t unit : units)
+      if (text[i++].unicode() != unit) return false;
+    return true;
+  };
+  return startsWith({EscapeOfByte(0x81), u'@'}) ||
+         startsWith({EscapeOfByte(0xE3), EscapeOfByte(0x80), EscapeOfByte(0x80)}) ||
+         startsWith({EscapeOfByte(0xEF), EscapeOfByte(0xBB), EscapeOfByte(0xBF)});
+}
+
 }  // namespace
 
 bool CsvFieldNeedsQuotes(QStringView text) {
   if (text.isEmpty()) return false;
   const char16_t first = text.front().unicode();
-  if (first == u' ' || first == u'\t' || first == kIdeographicSpace || first == kByteOrderMark)
+  if (first == u' ' || first == u'\t' || first == kIdeographicSpace || first == kByteOrderMark ||
+      (IsEscapeUnit(first) && EscapesJoinIntoABlank(text)))
     return true;
-  for (const QChar ch : text)
-    if (ch.unicode() == kComma || ch.unicode() == kQuote) return true;
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    if (c <= kComma && (c == kComma || c == kQuote || c == u'\r' || c == u'\n')) return true;
+  }
   return false;
 }
 
@@ -162,7 +182,8 @@ QByteArray EncodeCsv(const CsvCellSource& cells, int lastRow, int lastCol, TextE
 
 SafeWriteResult WriteCsvFile(const QString& path, const CsvCellSource& cells, int lastRow,
                              int lastCol, TextEncoding encoding, const CsvWriteOptions& options) {
-  SafeFileWriter file(path, SafeWriteOptions{.sync = options.sync});
+  SafeFileWriter file(path,
+                      SafeWriteOptions{.sync = options.sync, .backupFolder = options.backupFolder});
   if (file.open() && WriteCsvBlocks(
                          cells, lastRow, lastCol, encoding,
                          [&file](QByteArrayView block) { return file.write(block); }, options))

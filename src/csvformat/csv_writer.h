@@ -4,11 +4,11 @@
 // included, ends with CR LF. With nothing to write (lastRow or lastCol below 1) the file is a
 // single line with one empty field: CR LF alone.
 //
-// A field is enclosed in double quotes when its text holds a comma or a double quote, or
-// begins with a blank (space, tab or U+3000 ideographic space) or with U+FEFF (which would
-// otherwise read as a byte-order mark at the start of a UTF-8 file); each double quote inside
-// it is doubled. Everything else is written as it is, line feeds included. Every text without
-// a CR therefore reads back exactly.
+// A field is enclosed in double quotes when its text holds a comma, a double quote, a CR or an
+// LF, or begins with a blank (space, tab or U+3000 ideographic space), with U+FEFF (which would
+// otherwise read as a byte-order mark at the start of a UTF-8 file) or with escapes whose bytes
+// make such a character; each double quote inside it is doubled. Everything else is written as it is, escapes as the bytes they stand for. Every
+// text therefore reads back exactly, in this reader and in any that follows RFC 4180.
 #pragma once
 
 #include "core/text_codec.h"
@@ -49,8 +49,9 @@ CsvUnencodable FindCp932Unencodable(const CsvCellSource& cells, int lastRow, int
 bool CsvFieldNeedsQuotes(QStringView text);
 
 struct CsvWriteOptions {
-  // Only WriteCsvFile uses it.
+  // Only WriteCsvFile uses these two (see SafeWriteOptions).
   bool sync = true;
+  QString backupFolder;
   // Bytes handed on at a time.
   qint64 blockBytes = qint64{1} << 20;
   // Called after each block with the rows written so far.
@@ -61,7 +62,8 @@ struct CsvWriteOptions {
 using CsvByteSink = std::function<bool(QByteArrayView bytes)>;
 
 // Produces the file's bytes. In CP932 every character that is not encodable becomes "?", one
-// for each character. Returns false when the sink stopped it.
+// for each character; escapes are encodable in both encodings. Returns false when the sink stopped
+// it.
 bool WriteCsvBlocks(const CsvCellSource& cells, int lastRow, int lastCol, TextEncoding encoding,
                     const CsvByteSink& sink, const CsvWriteOptions& options = {});
 

@@ -1,12 +1,18 @@
 #include "csvformat/safe_file_writer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cctype>
 #include <cerrno>
+#include <memory>
+#include <vector>
 
 namespace tavlo {
 namespace {
@@ -53,7 +59,88 @@ int RetryOnInterrupt(auto call) {
   return result;
 }
 
+constexpr int kTemporaryDigits = 8;
+
+QByteArray TemporaryPrefix(const QByteArray& target) {
+  return "." + NameOf(target).left(kMaxBaseInTemporaryName) + ".tavlo-";
+}
+
+bool IsTemporaryName(const QByteArray& name, const QByteArray& prefix) {
+  if (!name.startsWith(prefix) || name.size() != prefix.size() + kTemporaryDigits) return false;
+  for (qsizetype i = prefix.size(); i < name.size(); ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+bool WriteAll(int fd, const char* p, qint64 left) {
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= n;
+  }
+  return true;
+}
+
+// Copies the file at from into a new file at to, synced. Returns 0 or the errno.
+int CopyFile(const QByteArray& from, const QByteArray& to) {
+  const int in = RetryOnInterrupt([&] { return ::open(from.constData(), O_RDONLY | O_CLOEXEC); });
+  if (in < 0) return errno;
+  const int out = RetryOnInterrupt(
+      [&] { return ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); });
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    return error;
+  }
+  int error = 0;
+  const std::unique_ptr<char[]> block(new char[1 << 16]);
+  for (;;) {
+    const ssize_t n = ::read(in, block.get(), 1 << 16);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || (n > 0 && !WriteAll(out, block.get(), n))) {
+      error = errno;
+      break;
+    }
+    if (n == 0) break;
+  }
+  if (error == 0 && ::fsync(out) != 0) error = errno;
+  if (::close(out) != 0 && error == 0) error = errno;
+  ::close(in);
+  if (error != 0) ::unlink(to.constData());
+  return error;
+}
+
 }  // namespace
+
+void RemoveStaleTemporaries(const QString& path) {
+  int error = 0;
+  const QByteArray target = ResolveLinks(QFile::encodeName(path), error);
+  if (target.isEmpty()) return;
+  const QByteArray folder = FolderOf(target);
+  const QByteArray prefix = TemporaryPrefix(target);
+  DIR* dir = ::opendir(folder.constData());
+  if (!dir) return;
+  std::vector<QByteArray> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray name(entry->d_name);
+    if (IsTemporaryName(name, prefix)) names.push_back(name);
+  }
+  ::closedir(dir);
+  for (const QByteArray& name : names) {
+    const QByteArray candidate = folder + '/' + name;
+    const int fd = ::open(candidate.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st;
+    // Only a plain file whose lock nobody holds: a running save keeps its temporary locked.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(candidate.constData());
+    ::close(fd);
+  }
+}
 
 SafeFileWriter::SafeFileWriter(QString path, SafeWriteOptions options)
     : path_(std::move(path)), options_(options) {}
@@ -63,7 +150,8 @@ SafeFileWriter::~SafeFileWriter() {
 }
 
 bool SafeFileWriter::fail(int code, int error) {
-  result_ = {code, error};
+  result_.failureCode = code;
+  result_.systemError = error;
   discard();
   return false;
 }
@@ -71,6 +159,7 @@ bool SafeFileWriter::fail(int code, int error) {
 bool SafeFileWriter::open() {
   discard();
   result_ = {};
+  inPlace_ = false;
   if (path_.isEmpty()) return fail(kSafeWriteCannotCreate, ENOENT);
   int error = 0;
   target_ = ResolveLinks(QFile::encodeName(path_), error);
@@ -85,26 +174,22 @@ bool SafeFileWriter::open() {
   if (exists && ::faccessat(AT_FDCWD, target_.constData(), W_OK, AT_EACCESS) != 0)
     return fail(kSafeWriteReadOnly, errno);
 
-  const QByteArray prefix =
-      FolderOf(target_) + "/." + NameOf(target_).left(kMaxBaseInTemporaryName) + ".tavlo-";
-  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    const QByteArray name = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-    // 0666 lets the umask decide, as for any new file.
-    fd_ = RetryOnInterrupt(
-        [&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
-    if (fd_ >= 0) {
-      temporary_ = name;
-    } else if (errno != EEXIST) {
-      return fail(kSafeWriteCannotCreate, errno);
-    }
+  RemoveStaleTemporaries(QFile::decodeName(target_));
+  if (!createTemporary()) {
+    const int createError = result_.systemError;
+    const bool noFolderWrite = createError == EACCES || createError == EPERM;
+    if (!exists || !noFolderWrite || options_.backupFolder.isEmpty()) return false;
+    return openInPlace();
   }
-  if (fd_ < 0) return fail(kSafeWriteCannotCreate, EEXIST);
 
   if (exists) {
     // Owner first: changing it may clear the set-id bits that fchmod then puts back.
     if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
-      if (::fchown(fd_, st.st_uid, st.st_gid) != 0) {
-        // Only root may give a file away; anyone else's copy stays theirs, which is harmless.
+      // Only root may give a file away; a member of the file's group may still give it that
+      // group, which is what lets the other members go on writing it.
+      if (::fchown(fd_, st.st_uid, st.st_gid) != 0 &&
+          ::fchown(fd_, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // Neither: the copy stays ours, as any program's replacement would.
       }
     }
     if (::fchmod(fd_, st.st_mode & 07777) != 0) return fail(kSafeWriteCannotCreate, errno);
@@ -112,33 +197,83 @@ bool SafeFileWriter::open() {
   return true;
 }
 
+bool SafeFileWriter::createTemporary() {
+  const QByteArray prefix = FolderOf(target_) + '/' + TemporaryPrefix(target_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QByteArray name = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 16)
+                                         .rightJustified(kTemporaryDigits, '0');
+    // 0666 lets the umask decide, as for any new file.
+    const int fd = RetryOnInterrupt(
+        [&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return fail(kSafeWriteCannotCreate, errno);
+    }
+    // Locked before anything is written. Another save's clean-up may have taken the file in
+    // the moment between creating and locking it: then the name no longer leads to it.
+    struct stat mine, named;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 ||
+        ::stat(name.constData(), &named) != 0 || mine.st_ino != named.st_ino ||
+        mine.st_dev != named.st_dev) {
+      ::close(fd);
+      continue;
+    }
+    fd_ = fd;
+    temporary_ = name;
+    return true;
+  }
+  return fail(kSafeWriteCannotCreate, EEXIST);
+}
+
+bool SafeFileWriter::openInPlace() {
+  result_ = {};
+  QDir().mkpath(options_.backupFolder);
+  const QByteArray backup =
+      QFile::encodeName(QDir(options_.backupFolder).filePath(QFile::decodeName(NameOf(target_))));
+  if (const int error = CopyFile(target_, backup)) return fail(kSafeWriteBackupFailed, error);
+  fd_ = RetryOnInterrupt([&] { return ::open(target_.constData(), O_WRONLY | O_CLOEXEC); });
+  if (fd_ < 0) {
+    const int error = errno;
+    ::unlink(backup.constData());
+    return fail(kSafeWriteCannotCreate, error);
+  }
+  inPlace_ = true;
+  written_ = 0;
+  result_.backupPath = QFile::decodeName(backup);
+  return true;
+}
+
 bool SafeFileWriter::write(QByteArrayView bytes) {
   if (fd_ < 0) return false;
-  const char* p = bytes.data();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd_, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(kSafeWriteWriteFailed, errno);
-    }
-    p += n;
-    left -= n;
-  }
+  if (!WriteAll(fd_, bytes.data(), bytes.size())) return fail(kSafeWriteWriteFailed, errno);
+  written_ += bytes.size();
   return true;
 }
 
 bool SafeFileWriter::commit() {
   if (fd_ < 0) return false;
+  if (inPlace_) {
+    if (::ftruncate(fd_, written_) != 0) return fail(kSafeWriteWriteFailed, errno);
+    if (options_.sync && RetryOnInterrupt([&] { return ::fsync(fd_); }) != 0)
+      return fail(kSafeWriteSyncFailed, errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return fail(kSafeWriteSyncFailed, errno);
+    ::unlink(QFile::encodeName(result_.backupPath).constData());
+    result_.backupPath.clear();
+    return true;
+  }
   if (options_.sync && RetryOnInterrupt([&] { return ::fsync(fd_); }) != 0)
     return fail(kSafeWriteSyncFailed, errno);
-  const int fd = fd_;
-  fd_ = -1;
-  // A delayed write error (network file systems) shows up only here.
-  if (::close(fd) != 0) return fail(kSafeWriteSyncFailed, errno);
+  // Renamed while still open, so that the lock keeps other saves' clean-up away to the end.
   if (::rename(temporary_.constData(), target_.constData()) != 0)
     return fail(kSafeWriteRenameFailed, errno);
   temporary_.clear();
+  const int fd = fd_;
+  fd_ = -1;
+  // A delayed write error (network file systems) shows up only here; the file is in place
+  // and synced by now, so it is no reason to report a failure.
+  ::close(fd);
   if (options_.sync) {
     // Makes the rename itself durable. The new content is already in place, so a folder that
     // cannot be synced (some file systems refuse) is no reason to report a failure.

@@ -2,9 +2,18 @@
 // the new content goes to a temporary file in the same folder, is flushed and synced, and is
 // then renamed over the target in one step.
 //
-// The target keeps its permission bits (and its owner and group, where the system allows); a
-// new file gets 0666 less the umask, as any program's new file would. When the path is a
-// symbolic link (or a chain of them), the file it leads to is replaced and the link stays.
+// The target keeps its permission bits and its owner and group; where the system lets only the
+// group be kept (a group member saving another user's group-writable file), the group. A new
+// file gets 0666 less the umask, as any program's new file would. When the path is a symbolic
+// link (or a chain of them), the file it leads to is replaced and the link stays.
+//
+// The temporary file is ".<name>.tavlo-" and eight hexadecimal digits, locked (flock) for as
+// long as its writer lives. A save killed midway leaves it behind: the next save of that file
+// removes every such temporary that no process holds locked.
+//
+// A writable file in a folder where no temporary file can be made is written in place, when
+// SafeWriteOptions::backupFolder is given: its old content is first copied there (and removed
+// again once the save succeeded), so that a failure midway leaves that copy to go back to.
 #pragma once
 
 #include <QByteArray>
@@ -24,20 +33,30 @@ enum SafeWriteFailure : int {
                                  // (the target is a folder, for example)
   kSafeWriteLinkUnresolved = 5,  // the path's symbolic links lead nowhere (a loop)
   kSafeWriteReadOnly = 6,        // the file exists and its permissions forbid writing it
+  kSafeWriteBackupFailed = 7,    // writing in place, the old content could not be copied first
 };
 
 struct SafeWriteOptions {
   // Sync the file and its folder to disk before reporting success. Only measurements turn it
   // off.
   bool sync = true;
+  // Where the old content goes before a file is written in place; empty: never in place.
+  QString backupFolder;
 };
 
 struct SafeWriteResult {
   int failureCode = kSafeWriteOk;
-  int systemError = 0;  // the errno behind the failure, for diagnostics
+  int systemError = 0;  // the errno behind the failure, for the message
+  // Set when the file was being written in place: the copy of its old content, which stays
+  // when the save failed.
+  QString backupPath;
 
   bool ok() const { return failureCode == kSafeWriteOk; }
 };
+
+// Removes the temporaries of earlier saves of path that were killed midway; temporaries of
+// saves still running are locked and stay.
+void RemoveStaleTemporaries(const QString& path);
 
 // Writes in pieces: open(), write() as often as needed, commit(). Until commit() succeeds the
 // target is untouched; destroying the writer without a commit removes the temporary file.
@@ -58,12 +77,16 @@ class SafeFileWriter {
 
  private:
   bool fail(int code, int error);
+  bool createTemporary();
+  bool openInPlace();
 
   QString path_;
   SafeWriteOptions options_;
   QByteArray target_;     // the file to replace, links resolved
   QByteArray temporary_;  // empty when there is none
   int fd_ = -1;
+  bool inPlace_ = false;  // fd_ is the target itself
+  qint64 written_ = 0;
   SafeWriteResult result_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "core/sheet_limits.h"
+#include "core/text_codec.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -29,8 +30,10 @@ const QColor kHeaderLine(0xB0, 0xB4, 0xB9);
 const QColor kSelectionTint(0x1A, 0x73, 0xE8, 0x30);
 const QColor kCurrentFrame(0x1A, 0x73, 0xE8);
 
-// Line breaks would spill over the rows below; show them as a visible mark instead.
+// Line breaks would spill over the rows below; show them as a visible mark instead. Bytes that
+// read as no character show as a placeholder, so that they are seen rather than hidden.
 QString displayText(QString text) {
+  text = ShowEscapes(std::move(text));
   if (text.contains(u'\n') || text.contains(u'\r')) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\u21B5"));
     text.replace(u'\n', u'\u21B5');

@@ -89,7 +89,7 @@ void AppController::Startup(const StartupOptions& options) {
   // 10. A CSV file named on the command line.
   QString commandLine = options.arguments.join(u' ');
   if (commandLine.isEmpty()) return;
-  commandLine.remove(u'"');
+  // The shell has taken the quoting away already; a double quote left is part of the name.
   if (!commandLine.toLower().endsWith(u".csv")) {
     window_.showMessage(QStringLiteral("CSVファイルを指定して下さい"), PromptIcon::Warning);
     return;

@@ -25,6 +25,8 @@ TEST(UndoFileTest, ValuesAreEscapedOnlyWhereALineWouldBreak) {
       {QStringLiteral("  \"quoted\" "), "  \"quoted\" "},
       {QStringLiteral("é日😀"), "\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80"},
       {QString(QChar(0xDC00)) + QChar(0xD800), "%uDC00%uD800"},
+      // A CR alone and a byte no encoding could read (an escape) come back as they were.
+      {QStringLiteral("a\rb") + QChar(0xDC82), "a%0Db%uDC82"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);

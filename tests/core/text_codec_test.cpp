@@ -41,29 +41,32 @@ INSTANTIATE_TEST_SUITE_P(
                                  u"abcdefghijk日"_s}),
     test::CaseName());
 
-// Every broken sequence becomes U+FFFD, and an ASCII byte after a lead byte survives, since a
-// comma or line end must never vanish into a broken character.
+// Every byte that begins no character becomes its escape and reading goes on with the next
+// byte, so an ASCII byte after a lead byte survives: a comma or line end must never vanish into
+// a broken character.
 INSTANTIATE_TEST_SUITE_P(
-    InvalidBytes, Cp932DecodeTest,
-    ::testing::Values(DecodeCase{"no_character_bytes", Bytes("\x80\xa0\xfd\xfe\xff"),
-                                 u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"_s},
-                      DecodeCase{"lead_at_end", Bytes("a\x82"), u"a\uFFFD"_s},
-                      DecodeCase{"lead_before_comma", Bytes("\x82,"), u"\uFFFD,"_s},
-                      DecodeCase{"lead_before_cr_lf", Bytes("\x82\r\n"), u"\uFFFD\r\n"_s},
-                      DecodeCase{"lead_before_delete", Bytes("\x82\x7f"), u"\uFFFD\x7f"_s},
-                      DecodeCase{"unassigned_with_ascii_second", Bytes("\x85\x40"), u"\uFFFD@"_s},
-                      DecodeCase{"unassigned_with_high_second", Bytes("\x85\x80x"), u"\uFFFDx"_s},
-                      DecodeCase{"lead_before_lead", Bytes("\x82\xfd\x82\xa0"),
-                                 u"\uFFFD\uFFFDあ"_s}),
+    Escapes, Cp932DecodeTest,
+    ::testing::Values(
+        DecodeCase{"windows_single_bytes", Bytes("\x80\xa0\xfd\xfe\xff"),
+                   u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"_s},
+        DecodeCase{"user_defined_last", Bytes("\xf9\xfc"), u"\uE757"_s},
+        DecodeCase{"lead_at_end", Bytes("a\x82"), u"a"_s + test::Esc(0x82)},
+        DecodeCase{"lead_before_comma", Bytes("\x82,"), test::Esc(0x82) + u","_s},
+        DecodeCase{"lead_before_cr_lf", Bytes("\x82\r\n"), test::Esc(0x82) + u"\r\n"_s},
+        DecodeCase{"lead_before_delete", Bytes("\x82\x7f"), test::Esc(0x82) + u"\x7f"_s},
+        DecodeCase{"unassigned_with_ascii_second", Bytes("\x85\x40"), test::Esc(0x85) + u"@"_s},
+        DecodeCase{"unassigned_follower_read_afresh", Bytes("\x85\x82\xa0"),
+                   test::Esc(0x85) + u"あ"_s},
+        DecodeCase{"lead_before_lead", Bytes("\x82\xfd\x82\xa0"), test::Esc(0x82) + u"\uF8F1あ"_s}),
     test::CaseName());
 
 TEST(Cp932Table, HoldsEveryCodeAndEachEncodesBackToItsCharacter) {
   int characters = 0;
   auto check = [&characters](const QByteArray& code) {
     const QString text = DecodeCp932(code);
-    // An unassigned code with an ASCII second byte reads as U+FFFD and that ASCII character.
+    // An unassigned code reads as the lead's escape and the second byte.
     ASSERT_LE(text.size(), code.size()) << code.toHex().constData();
-    if (text.size() != 1 || text[0] == QChar(0xFFFD)) return;
+    if (text.size() != 1) return;
     ++characters;
     EXPECT_TRUE(IsCp932Encodable(text)) << code.toHex().constData();
     EXPECT_EQ(DecodeCp932(EncodeCp932(text)), text) << code.toHex().constData();
@@ -79,8 +82,9 @@ TEST(Cp932Table, HoldsEveryCodeAndEachEncodesBackToItsCharacter) {
       check(QByteArray(1, static_cast<char>(b)));
     }
   }
-  // The size of the Windows-31J table: 191 single bytes and 9,604 double-byte codes.
-  EXPECT_EQ(characters, 9795);
+  // The Windows-31J table: 196 single bytes (0x80, 0xA0 and 0xFD-0xFF among them) and 9,604
+  // double-byte codes, the 1,880 user-defined ones included.
+  EXPECT_EQ(characters, 9800);
 }
 
 TEST(Cp932Table, EncodableMeansEncodingThenDecodingGivesItBack) {
@@ -92,9 +96,48 @@ TEST(Cp932Table, EncodableMeansEncodingThenDecodingGivesItBack) {
   }
 }
 
-TEST(Cp932Encode, WritesTheCodeIconvWritesForDuplicates) {
-  // ∵, ￢ and ≒ also sit in the NEC and IBM rows; the JIS row code is the one iconv writes.
+TEST(Cp932Encode, WritesTheCodeWindowsWritesForDuplicates) {
+  // ∵, ￢ and ≒ also sit in the NEC and IBM rows; the JIS row code is the one Windows writes.
   EXPECT_EQ(EncodeCp932(u"∵￢≒"), Bytes("\x81\xe6\x81\xca\x81\xe0"));
+  // The NEC-selected rows ED and EE read as their characters and save as the IBM codes.
+  EXPECT_EQ(DecodeCp932(Bytes("\xed\x40\xee\xec")), u"纊黑"_s);
+  EXPECT_EQ(EncodeCp932(u"纊黑"), Bytes("\xfa\x5c\xfc\x4b"));
+}
+
+TEST(Cp932Encode, WindowsExtrasAndEscapesEncodeAsTheirBytes) {
+  EXPECT_EQ(EncodeCp932(u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3\uE000\uE757"),
+            Bytes("\x80\xa0\xfd\xfe\xff\xf0\x40\xf9\xfc"));
+  EXPECT_EQ(EncodeCp932(test::Esc(0x80) + test::Esc(0x82) + test::Esc(0xff)),
+            Bytes("\x80\x82\xff"));
+  EXPECT_TRUE(IsCp932Encodable(test::Esc(0x80) + test::Esc(0xff) + u"\uF8F0\uE000"_s));
+}
+
+// Every byte string of one or two bytes decodes and encodes back to itself, except the
+// duplicate codes of one character, which come back as the code Windows writes for it.
+TEST(LosslessCodecs, EveryShortByteStringComesBack) {
+  int duplicates = 0;
+  for (int first = 0; first < 256; ++first) {
+    for (int second = -1; second < 256; ++second) {
+      QByteArray bytes(1, static_cast<char>(first));
+      if (second >= 0) bytes += static_cast<char>(second);
+      EXPECT_EQ(EncodeUtf8(DecodeUtf8(bytes)), bytes) << bytes.toHex().constData();
+      const QString text = DecodeCp932(bytes);
+      const QByteArray again = EncodeCp932(text);
+      if (again == bytes) continue;
+      ++duplicates;
+      EXPECT_EQ(DecodeCp932(again), text) << bytes.toHex().constData();
+      EXPECT_EQ(CountEscapes(text), 0) << bytes.toHex().constData();
+    }
+  }
+  // The NEC-selected IBM extensions (ED40-EEFC), the NEC row 13 symbols that are also in JIS
+  // rows, and the IBM extension symbols that are also in the NEC rows.
+  EXPECT_EQ(duplicates, 398);
+}
+
+TEST(Escapes, AreCountedAndShownOnlyWhenStandingAlone) {
+  const QString text = u"a"_s + QChar(0xDC82) + u"😀"_s + QChar(0xD800) + QChar(0xDC80);
+  EXPECT_EQ(CountEscapes(text), 1);
+  EXPECT_EQ(ShowEscapes(text), u"a\uFFFD😀"_s + QChar(0xD800) + QChar(0xDC80));
 }
 
 struct LookAlike {
@@ -129,55 +172,65 @@ TEST(Cp932Encode, PutsOneReplacementPerUnencodableCharacter) {
   EXPECT_EQ(replaced, 3);
 }
 
-struct Utf8Case {
+struct CensusCase {
   const char* name;
   QByteArray bytes;
-  bool valid;
+  qint64 valid;
+  qint64 invalid;
+  bool onlyKanaLike;
+  bool utf8;
 };
 
-class Utf8ValidatorTest : public ::testing::TestWithParam<Utf8Case> {};
+class Utf8CensusTest : public ::testing::TestWithParam<CensusCase> {};
 
-TEST_P(Utf8ValidatorTest, GivesTheSameAnswerWhereverTheStreamIsCut) {
-  const QByteArray& bytes = GetParam().bytes;
-  for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
-    Utf8Validator validator;
-    validator.feed(QByteArrayView(bytes).first(cut));
-    validator.feed(QByteArrayView(bytes).sliced(cut));
-    EXPECT_EQ(validator.finish(), GetParam().valid) << "cut at " << cut;
+TEST_P(Utf8CensusTest, CountsTheSameWhereverTheStreamIsCut) {
+  const CensusCase& c = GetParam();
+  auto check = [&c](Utf8Census& census) {
+    census.finish();
+    EXPECT_EQ(census.valid(), c.valid);
+    EXPECT_EQ(census.invalid(), c.invalid);
+    EXPECT_EQ(census.onlyKanaLike(), c.onlyKanaLike);
+    EXPECT_EQ(census.isUtf8(), c.utf8);
+  };
+  for (qsizetype cut = 0; cut <= c.bytes.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    Utf8Census census;
+    census.feed(QByteArrayView(c.bytes).first(cut));
+    census.feed(QByteArrayView(c.bytes).sliced(cut));
+    check(census);
   }
-  Utf8Validator byteByByte;
-  for (const char b : bytes) byteByByte.feed(QByteArrayView(&b, 1));
-  EXPECT_EQ(byteByByte.finish(), GetParam().valid);
+  Utf8Census byteByByte;
+  for (const char b : c.bytes) byteByByte.feed(QByteArrayView(&b, 1));
+  check(byteByByte);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Streams, Utf8ValidatorTest,
-    ::testing::Values(Utf8Case{"empty", {}, true},
-                      Utf8Case{"ascii", Bytes("plain, text\r\n"), true},
-                      Utf8Case{"two_bytes", Bytes("caf\xc3\xa9"), true},
-                      Utf8Case{"japanese", Bytes("\xe3\x81\x82\xe6\x97\xa5"), true},
-                      Utf8Case{"emoji", Bytes("\xf0\x9f\x98\x80"), true},
-                      Utf8Case{"last_code_point", Bytes("\xf4\x8f\xbf\xbf"), true},
-                      Utf8Case{"overlong_two", Bytes("\xc0\x80"), false},
-                      Utf8Case{"overlong_three", Bytes("\xe0\x80\xaf"), false},
-                      Utf8Case{"overlong_four", Bytes("\xf0\x8f\xbf\xbf"), false},
-                      Utf8Case{"surrogate", Bytes("\xed\xa0\x80"), false},
-                      Utf8Case{"beyond_10ffff", Bytes("\xf4\x90\x80\x80"), false},
-                      Utf8Case{"stray_continuation", Bytes("a\x80"), false},
-                      Utf8Case{"cut_short_at_end", Bytes("\xe3\x81"), false},
-                      Utf8Case{"cut_short_by_ascii", Bytes("\xe3\x81,"), false},
-                      Utf8Case{"five_byte_form", Bytes("\xf8\x88\x80\x80\x80"), false},
-                      Utf8Case{"cp932_text", Bytes("\x82\xa0\x93\xfa"), false}),
+    Streams, Utf8CensusTest,
+    ::testing::Values(
+        CensusCase{"empty", {}, 0, 0, true, false},
+        CensusCase{"ascii_is_not_utf8", Bytes("plain, text\r\n"), 0, 0, true, false},
+        CensusCase{"japanese", Bytes("\xe3\x81\x82\xe6\x97\xa5"), 2, 0, false, true},
+        CensusCase{"emoji", Bytes("\xf0\x9f\x98\x80"), 1, 0, false, true},
+        CensusCase{"one_bad_byte_among_many", Bytes("\xe3\x81\x82\xe3\x81\x84\xff"), 2, 1, false,
+                   true},
+        CensusCase{"as_many_bad_as_good", Bytes("\xe3\x81\x82\xff"), 1, 1, false, false},
+        CensusCase{"overlong", Bytes("\xc0\x80"), 0, 2, true, false},
+        CensusCase{"surrogate", Bytes("\xed\xa0\x80"), 0, 3, true, false},
+        CensusCase{"beyond_10ffff", Bytes("\xf4\x90\x80\x80"), 0, 4, true, false},
+        CensusCase{"cut_short_at_end", Bytes("\xe3\x81\x82\xe3\x81"), 1, 2, false, false},
+        CensusCase{"bad_lead_follower_read_afresh", Bytes("\xe3\xe3\x81\x82"), 1, 1, false, false},
+        CensusCase{"cp932_japanese", Bytes("\x82\xa0\x93\xfa"), 0, 4, true, false},
+        // ﾃｽ in CP932 is C3 BD: valid UTF-8, but every sequence could be two katakana.
+        CensusCase{"halfwidth_katakana_pair", Bytes("\xc3\xbd"), 1, 0, true, false},
+        CensusCase{"katakana_like_with_real_utf8", Bytes("\xc3\xbd\xe3\x81\x82"), 2, 0, false,
+                   true},
+        // é is C3 A9, both bytes in A1-DF as well: Latin text alone reads as CP932.
+        CensusCase{"latin_accents_look_like_katakana", Bytes("caf\xc3\xa9"), 1, 0, true, false},
+        CensusCase{"latin_two_bytes",
+                   Bytes("Stra\xc3\x9f"
+                         "e"),
+                   1, 0, false, true}),
     test::CaseName());
-
-TEST(Utf8Validator, NotesNonAsciiBytes) {
-  Utf8Validator ascii;
-  ascii.feed("a,b\r\n");
-  EXPECT_FALSE(ascii.sawNonAscii());
-  Utf8Validator japanese;
-  japanese.feed("a,\xe3\x81\x82");
-  EXPECT_TRUE(japanese.sawNonAscii());
-}
 
 class Utf8DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -192,17 +245,20 @@ INSTANTIATE_TEST_SUITE_P(
     Sequences, Utf8DecodeTest,
     ::testing::Values(DecodeCase{"japanese", Bytes("\xe3\x81\x82,x"), u"あ,x"_s},
                       DecodeCase{"emoji", Bytes("\xf0\x9f\x98\x80"), u"😀"_s},
-                      DecodeCase{"cut_short_keeps_comma", Bytes("\xe3\x81,"), u"\uFFFD,"_s},
-                      DecodeCase{"overlong", Bytes("\xc0\x80"), u"\uFFFD\uFFFD"_s},
-                      DecodeCase{"surrogate", Bytes("\xed\xa0\x80"), u"\uFFFD\uFFFD\uFFFD"_s},
-                      DecodeCase{"cut_at_end", Bytes("a\xf0\x9f\x98"), u"a\uFFFD"_s}),
+                      DecodeCase{"cut_short_keeps_comma", Bytes("\xe3\x81,"),
+                                 test::Esc(0xe3) + test::Esc(0x81) + u","_s},
+                      DecodeCase{"overlong", Bytes("\xc0\x80"), test::Esc(0xc0) + test::Esc(0x80)},
+                      DecodeCase{"surrogate", Bytes("\xed\xa0\x80"),
+                                 test::Esc(0xed) + test::Esc(0xa0) + test::Esc(0x80)},
+                      DecodeCase{"bad_lead_follower_read_afresh", Bytes("\xe3\xc3\xa9"),
+                                 test::Esc(0xe3) + u"é"_s},
+                      DecodeCase{"cut_at_end", Bytes("a\xf0\x9f\x98"),
+                                 u"a"_s + test::Esc(0xf0) + test::Esc(0x9f) + test::Esc(0x98)}),
     test::CaseName());
 
-TEST(Utf8Encode, WritesPairsAsOneCharacterAndLoneSurrogatesAsReplacement) {
-  const QString text = u"aé日😀"_s + QChar(0xDC00);
-  QByteArray out(text.size() * 3, '\0');
-  out.truncate(EncodeUtf8To(text, out.data()) - out.data());
-  EXPECT_EQ(out, Bytes("a\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80\xef\xbf\xbd"));
+TEST(Utf8Encode, WritesPairsAsOneCharacterEscapesAsBytesOtherLoneSurrogatesAsReplacement) {
+  const QString text = u"aé日😀"_s + QChar(0xDC00) + QChar(0xDCE3);
+  EXPECT_EQ(EncodeUtf8(text), Bytes("a\xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80\xef\xbf\xbd\xe3"));
 }
 
 }  // namespace

@@ -1,20 +1,27 @@
 #include "csv/csv_commands.h"
-#include "app/main_window.h"
+#include "app/cell_line_edit.h"
 #include "grid/grid_control.h"
+#include "app/main_window.h"
+#include "app/sheet_model.h"
 #include "support/file_size_limit.h"
 #include "support/window_fixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <sys/resource.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -109,7 +116,9 @@ TEST_F(CsvCommandsTest, ReadFailureLeavesANewUntitledSheet) {
   }
   open(file("big.csv"));
   ASSERT_EQ(f.prompter->messages.size(), 1u);
-  EXPECT_EQ(f.prompter->messages[0].text, QStringLiteral("読み込みエラー #5"));
+  EXPECT_EQ(f.prompter->messages[0].text, QStringLiteral("読み込みエラー #5\r\n") +
+                                              file("big.csv") +
+                                              QStringLiteral("：1行が長すぎます"));
   EXPECT_EQ(f.prompter->messages[0].icon, PromptIcon::Critical);
   EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - 無題"));
   EXPECT_EQ(grid().cells().lastUsedRow(), -1);
@@ -117,7 +126,9 @@ TEST_F(CsvCommandsTest, ReadFailureLeavesANewUntitledSheet) {
   EXPECT_TRUE(grid().isVisibleTo(&window()));
 
   open(file("missing.csv"));
-  EXPECT_EQ(f.prompter->messages.back().text, QStringLiteral("読み込みエラー #1"));
+  EXPECT_EQ(f.prompter->messages.back().text, QStringLiteral("読み込みエラー #1\r\n") +
+                                                  file("missing.csv") + QStringLiteral("：") +
+                                                  QString::fromLocal8Bit(std::strerror(ENOENT)));
 
   // The next open and save work normally.
   open(file("good.csv"));
@@ -264,7 +275,9 @@ TEST_F(CsvCommandsTest, FailedWriteKeepsTheOldFileAndTheChangedFlag) {
     status = WriteCsv(w, file("keep.csv"));
   }
   EXPECT_EQ(status, Status::Failed);
-  EXPECT_EQ(f.prompter->messages.back().text, QStringLiteral("書き込みエラー #2"));
+  EXPECT_EQ(f.prompter->messages.back().text, QStringLiteral("書き込みエラー #2\r\n") +
+                                                  file("keep.csv") + QStringLiteral("：") +
+                                                  QString::fromLocal8Bit(std::strerror(EFBIG)));
   EXPECT_EQ(f.prompter->messages.back().icon, PromptIcon::Critical);
   EXPECT_EQ(readAll(file("keep.csv")), old);
   EXPECT_EQ(w.state().aFlag, 1);
@@ -309,6 +322,101 @@ TEST_F(CsvCommandsTest, DropOpensTheFirstCsvFile) {
   drop({QUrl::fromLocalFile(file("dropped.csv")), QUrl::fromLocalFile(file("notes.txt"))});
   EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("d"));
   EXPECT_EQ(w.windowTitle(), QStringLiteral("TavloEditor - ") + file("dropped.csv"));
+}
+
+TEST_F(CsvCommandsTest, WebFormMemosOpenAsOneCellAndSaveBackUnchanged) {
+  const QByteArray bytes =
+      "id,memo\r\n1,\"line one\r\nline two\"\r\n2,\"say \"\"hi\"\"\rbye\"\r\n3,plain\r\n";
+  writeAll(file("memo.csv"), bytes);
+  open(file("memo.csv"));
+  EXPECT_EQ(grid().cells().lastUsedRow(), 4);
+  EXPECT_EQ(grid().TextMatrix(2, 2), QStringLiteral("line one\r\nline two"));
+  EXPECT_EQ(grid().TextMatrix(3, 2), QStringLiteral("say \"hi\"\rbye"));
+  // The edit line holds the cell's text exactly, CR and all.
+  grid().setRow(3);
+  grid().setCol(2);
+  EXPECT_EQ(window().Text1().text(), QStringLiteral("say \"hi\"\rbye"));
+  ASSERT_EQ(uwagakiSave(window()), Status::Done);
+  EXPECT_EQ(readAll(file("memo.csv")), bytes);
+}
+
+TEST_F(CsvCommandsTest, AQuoteInAFileNameIsPartOfTheName) {
+  writeAll(file("say \"hi\".csv"), "quoted,name\r\n");
+  open(file("say \"hi\".csv"));
+  EXPECT_EQ(grid().TextMatrix(1, 2), QStringLiteral("name"));
+  EXPECT_EQ(window().state().currentFilePath, file("say \"hi\".csv"));
+  ASSERT_EQ(uwagakiSave(window()), Status::Done);
+  EXPECT_FALSE(QFile::exists(file("say hi.csv")));
+
+  NewSheet(window());
+  window().state().aFlag = 0;
+  DropFiles(window(), {file("say \"hi\".csv")});
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("quoted"));
+
+  NewSheet(window());
+  window().state().aFlag = 0;
+  f.prompter->chosenFiles = {file("say \"hi\".csv")};
+  OpenCsvDialog(window());
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("quoted"));
+  EXPECT_TRUE(f.prompter->messages.empty());
+}
+
+TEST_F(CsvCommandsTest, ABinaryLookingFileIsOpenedOnlyWhenTheUserSaysSo) {
+  writeAll(file("keep.csv"), "keep\r\n");
+  open(file("keep.csv"));
+  writeAll(file("image.csv"), QByteArray("PK\x03\x04\0\0", 6) + "x,y");
+  f.prompter->answers = {PromptAnswer::No};
+  QString path = file("image.csv");
+  EXPECT_EQ(ReadCsv(window(), path), Status::GivenUp);
+  ASSERT_EQ(f.prompter->messages.size(), 1u);
+  EXPECT_EQ(f.prompter->messages[0].buttons, PromptButtons::YesNo);
+  EXPECT_EQ(f.prompter->messages[0].defaultButton, PromptAnswer::No);
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("keep"));
+  EXPECT_EQ(window().state().currentFilePath, file("keep.csv"));
+
+  f.prompter->answers = {PromptAnswer::Yes};
+  open(file("image.csv"));
+  EXPECT_EQ(grid().TextMatrix(1, 2), QStringLiteral("y"));
+  EXPECT_EQ(window().state().currentFilePath, file("image.csv"));
+}
+
+TEST_F(CsvCommandsTest, UndecodableBytesAreReportedOnceAndSavedBackWithoutAQuestion) {
+  const QByteArray bytes = "a,\x82\r\n\x85\x40,\xff\r\n";
+  writeAll(file("odd.csv"), bytes);
+  open(file("odd.csv"));
+  ASSERT_EQ(f.prompter->messages.size(), 1u);
+  EXPECT_TRUE(f.prompter->messages[0].text.contains(QStringLiteral("2 個")));
+  EXPECT_TRUE(f.prompter->messages[0].text.contains(QStringLiteral("シフトJIS")));
+  EXPECT_EQ(grid().TextMatrix(1, 2), QString(QChar(0xDC82)));
+  grid().setTextMatrix(3, 1, QStringLiteral("added"));
+  window().state().aFlag = 1;
+  ASSERT_EQ(uwagakiSave(window()), Status::Done);
+  EXPECT_EQ(f.prompter->messages.size(), 1u);
+  EXPECT_EQ(readAll(file("odd.csv")), bytes + "added,\r\n");
+
+  writeAll(file("utf8.csv"), "\xe6\x97\xa5\xe6\x9c\xac,\xe8\xaa\x9e\xff\r\n");
+  open(file("utf8.csv"));
+  ASSERT_EQ(f.prompter->messages.size(), 2u);
+  EXPECT_TRUE(f.prompter->messages[1].text.contains(QStringLiteral("1 個")));
+  EXPECT_TRUE(f.prompter->messages[1].text.contains(QStringLiteral("UTF-8")));
+  EXPECT_EQ(window().state().encoding, TextEncoding::Utf8);
+}
+
+TEST_F(CsvCommandsTest, NoWaitCursorWhileAMessageBoxIsUp) {
+  WidgetPrompter prompter(&window());
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::optional<Qt::CursorShape> shapeWhileAsking;
+  QTimer::singleShot(0, [&] {
+    if (const QCursor* cursor = QApplication::overrideCursor()) shapeWhileAsking = cursor->shape();
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+  });
+  MessageRequest request;
+  request.text = QStringLiteral("x");
+  prompter.message(request);
+  ASSERT_TRUE(QApplication::overrideCursor());
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  QApplication::restoreOverrideCursor();
+  EXPECT_EQ(shapeWhileAsking, Qt::ArrowCursor);
 }
 
 }  // namespace

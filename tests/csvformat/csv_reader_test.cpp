@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Bytes("a,b\nc,d\r\n"),
                  {{u"a"_s, u"b\nc"_s, u"d"_s}}},
         ReadCase{"lf_after_cr_lf_is_text", Bytes("a\r\n\nb\r\n"), {{u"a"_s}, {u"\nb"_s}}},
-        ReadCase{"cr_inside_quotes_ends_the_line", Bytes("\"a\rb\"\r\n"), {{u"\"a"_s}, {u"b\""_s}}},
+        ReadCase{"cr_inside_quotes_is_text", Bytes("\"a\rb\"\r\n"), {{u"a\rb"_s}}},
         ReadCase{"lf_only_file", Bytes("a,b\nc,d\n"), {{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}}},
         ReadCase{"lf_only_empty_line", Bytes("a\n\nb"), {{u"a"_s}, {}, {u"b"_s}}},
         ReadCase{"lf_inside_open_quote", Bytes("\"x\ny\",z\nw\n"), {{u"x\ny"_s, u"z"_s}, {u"w"_s}}},
@@ -76,8 +76,41 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"lf_after_quote_inside_unquoted_field",
                  Bytes("a\"b\nc\"\n"),
                  {{u"a\"b"_s}, {u"c\""_s}}},
-        ReadCase{"file_ends_in_open_quote", Bytes("x\"y,\"b\nc"), {{u"x\"y"_s, u"b\nc"_s}}},
-        ReadCase{"file_ends_in_open_quote_odd_count", Bytes("a,\"b\nc"), {{u"a"_s, u"\"b\nc"_s}}}),
+        // The file ends inside an open quoted field: its record is read again line by line.
+        ReadCase{"file_ends_in_open_quote", Bytes("x\"y,\"b\nc"), {{u"x\"y"_s, u"b"_s}, {u"c"_s}}},
+        ReadCase{
+            "file_ends_in_open_quote_odd_count", Bytes("a,\"b\nc"), {{u"a"_s, u"\"b"_s}, {u"c"_s}}},
+        ReadCase{"quote_opened_at_end_of_file",
+                 Bytes("a,b\r\nc,\"d\r\ne,f\r\n"),
+                 {{u"a"_s, u"b"_s}, {u"c"_s, u"\"d"_s}, {u"e"_s, u"f"_s}}},
+        ReadCase{"quote_opened_on_the_last_line", Bytes("a\r\n\"b"), {{u"a"_s}, {u"\"b"_s}}}),
+    test::CaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    QuotedLineBreaks, CsvReadTest,
+    ::testing::Values(
+        ReadCase{"web_form_memo_cr_lf",
+                 Bytes("id,memo\r\n1,\"line one\r\nline two\"\r\n2,plain\r\n"),
+                 {{u"id"_s, u"memo"_s}, {u"1"_s, u"line one\r\nline two"_s}, {u"2"_s, u"plain"_s}}},
+        ReadCase{"quoted_cr", Bytes("1,\"a\rb\"\r2"), {{u"1"_s, u"a\rb"_s}, {u"2"_s}}},
+        ReadCase{
+            "quoted_lf_in_a_cr_file", Bytes("1,\"a\nb\"\r\n2"), {{u"1"_s, u"a\nb"_s}, {u"2"_s}}},
+        ReadCase{
+            "quoted_lf_in_an_lf_file", Bytes("1,\"a\nb\"\n2\n"), {{u"1"_s, u"a\nb"_s}, {u"2"_s}}},
+        ReadCase{"doubled_quotes_across_lines",
+                 Bytes("\"say \"\"hi\"\"\r\nbye\",x\r\n"),
+                 {{u"say \"hi\"\r\nbye"_s, u"x"_s}}},
+        ReadCase{"empty_lines_inside_quotes",
+                 Bytes("\"a\r\n\r\n\r\nb\"\r\nc"),
+                 {{u"a\r\n\r\n\r\nb"_s}, {u"c"_s}}},
+        ReadCase{"quote_inside_unquoted_field_opens_nothing",
+                 Bytes("a\"b\r\nc\"\r\n"),
+                 {{u"a\"b"_s}, {u"c\""_s}}},
+        ReadCase{"one_quote_example", Bytes("5\",6\r\n7\r\n"), {{u"5\""_s, u"6"_s}, {u"7"_s}}},
+        ReadCase{"three_quotes_example",
+                 Bytes("\"a\",b\"\r\n7\r\n"),
+                 {{u"\"a\""_s, u"b\""_s}, {u"7"_s}}},
+        ReadCase{"leading_spaces_example", Bytes("  x,\"y\"\r\n"), {{u"x"_s, u"y"_s}}}),
     test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,8 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Bytes("\xe3\x81\x82,\xe6\x97\xa5\r\n"),
                  {{u"あ"_s, u"日"_s}},
                  TextEncoding::Utf8},
-        ReadCase{
-            "utf8_lf_only", Bytes("\xc3\xa9\n\xc3\xbc"), {{u"é"_s}, {u"ü"_s}}, TextEncoding::Utf8},
+        ReadCase{"utf8_lf_only",
+                 Bytes("\xe3\x81\x82\n\xc3\xbc"),
+                 {{u"あ"_s}, {u"ü"_s}},
+                 TextEncoding::Utf8},
         ReadCase{"utf8_emoji", Bytes("\xf0\x9f\x98\x80,x"), {{u"😀"_s, u"x"_s}}, TextEncoding::Utf8},
         ReadCase{"utf8_bom_not_in_a1",
                  Bytes("\xef\xbb\xbf"
@@ -128,26 +163,66 @@ INSTANTIATE_TEST_SUITE_P(
                  Bytes("\xef\xbb\xbf\"a\nb\"\n"),
                  {{u"a\nb"_s}},
                  TextEncoding::Utf8Bom},
-        ReadCase{"almost_utf8_is_cp932", Bytes("\xc3\xa9\x80"), {{u"ﾃｩ\uFFFD"_s}}}),
+        ReadCase{"almost_utf8_is_cp932", Bytes("\xc3\xa9\x80"), {{u"ﾃｩ\u0080"_s}}},
+        ReadCase{"halfwidth_katakana_stays_cp932", Bytes("\xc3\xbd\r\n"), {{u"ﾃｽ"_s}}},
+        ReadCase{"utf8_with_one_bad_byte",
+                 Bytes("\xe6\x97\xa5\xe6\x9c\xac,\xff\r\n"),
+                 {{u"日本"_s, test::Esc(0xff)}},
+                 TextEncoding::Utf8},
+        ReadCase{"cp932_text_with_some_utf8",
+                 Bytes("\x93\xfa\x96\x7b,\xe3\x81\x82\r\n"),
+                 {{u"日本"_s, u"縺"_s + test::Esc(0x82)}}}),
     test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     InvalidBytes, CsvReadTest,
     ::testing::Values(
-        ReadCase{"cp932_no_character_bytes",
+        ReadCase{"cp932_windows_single_bytes",
                  Bytes("\x80,\xa0,\xfd\r\n"),
-                 {{u"\uFFFD"_s, u"\uFFFD"_s, u"\uFFFD"_s}}},
-        ReadCase{"cp932_lead_byte_at_the_end", Bytes("a,\x82"), {{u"a"_s, u"\uFFFD"_s}}},
-        ReadCase{"cp932_lead_byte_before_comma", Bytes("\x82,a\r\n"), {{u"\uFFFD"_s, u"a"_s}}},
-        ReadCase{"cp932_lead_byte_before_line_end", Bytes("\x82\r\nb"), {{u"\uFFFD"_s}, {u"b"_s}}},
-        ReadCase{"cp932_lead_byte_before_quote", Bytes("\"\x82\",x\r\n"), {{u"\uFFFD"_s, u"x"_s}}},
+                 {{u"\u0080"_s, u"\uF8F0"_s, u"\uF8F1"_s}}},
+        ReadCase{"cp932_lead_byte_at_the_end", Bytes("a,\x82"), {{u"a"_s, test::Esc(0x82)}}},
+        ReadCase{"cp932_lead_byte_before_comma", Bytes("\x82,a\r\n"), {{test::Esc(0x82), u"a"_s}}},
+        ReadCase{
+            "cp932_lead_byte_before_line_end", Bytes("\x82\r\nb"), {{test::Esc(0x82)}, {u"b"_s}}},
+        ReadCase{
+            "cp932_lead_byte_before_quote", Bytes("\"\x82\",x\r\n"), {{test::Esc(0x82), u"x"_s}}},
         ReadCase{"utf8_bom_then_broken_character",
                  Bytes("\xef\xbb\xbf\xe3\x81,a"),
-                 {{u"\uFFFD"_s, u"a"_s}},
+                 {{test::Esc(0xe3) + test::Esc(0x81), u"a"_s}},
                  TextEncoding::Utf8Bom},
         ReadCase{
             "nul_bytes_are_text", Bytes("a\0b,c"), {{QStringView(u"a\0b", 3).toString(), u"c"_s}}}),
     test::CaseName());
+
+// A quote left open for 1,000 line ends is taken for a stray one; 999 are a field's own.
+TEST(CsvReadRunaway, AThousandLineEndsInAQuotedFieldEndIt) {
+  QByteArray stray = "\"start,x\r\n";
+  for (int i = 0; i < 1200; ++i) stray += "a,b\r\n";
+  QByteArray held = "\"";
+  for (int i = 0; i < 999; ++i) held += "x\r\n";
+  held += "y\",z\r\nlast";
+  for (const qint64 chunk : kChunkSizes) {
+    SCOPED_TRACE(chunk);
+    CsvReadOptions options;
+    options.chunkBytes = chunk;
+    const auto [strayResult, strayRows] = ReadBytes(stray, options);
+    ASSERT_TRUE(strayResult.ok());
+    ASSERT_EQ(strayRows.size(), 1201u);
+    EXPECT_EQ(strayRows[0], (std::vector<QString>{u"\"start"_s, u"x"_s}));
+    EXPECT_EQ(strayRows[1200], (std::vector<QString>{u"a"_s, u"b"_s}));
+    const auto [heldResult, heldRows] = ReadBytes(held, options);
+    ASSERT_TRUE(heldResult.ok());
+    ASSERT_EQ(heldRows.size(), 2u);
+    EXPECT_EQ(heldRows[0][0].count(u"\r\n"_s), 999);
+    EXPECT_EQ(heldRows[0][1], u"z"_s);
+    EXPECT_EQ(heldRows[1], (std::vector<QString>{u"last"_s}));
+  }
+}
+
+TEST(CsvRead, CountsEscapes) {
+  EXPECT_EQ(ReadBytes(Bytes("\x82,\x85\x40\r\n\xff")).result.escapeCount, 2);
+  EXPECT_EQ(ReadBytes(Bytes("\xef\xbb\xbf\xe3\x81,\xff")).result.escapeCount, 3);
+}
 
 // Any bytes at all: never a crash, and the same rows however the file arrives in chunks.
 TEST(CsvReadProperty, ArbitraryBytesReadTheSameInAnyChunks) {
@@ -221,8 +296,10 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"line_beyond_without_end", Bytes("ab\r\nabcdefghij"), LineBytes(4),
                   kCsvLineTooLong, 1},
         LimitCase{"lf_line_beyond", Bytes("ab\nabcde\nx"), LineBytes(4), kCsvLineTooLong, 1},
-        LimitCase{"open_quote_beyond", Bytes("\"ab\ncd\nef\ngh\""), LineBytes(8), kCsvLineTooLong,
-                  0}),
+        // A record of several lines beyond the limit is read line by line.
+        LimitCase{"open_quote_beyond", Bytes("\"ab\ncd\nef\ngh\""), LineBytes(8), kCsvReadOk, 4},
+        LimitCase{"first_line_of_open_quote_beyond", Bytes("\"abcdefghij\ncd\""), LineBytes(8),
+                  kCsvLineTooLong, 0}),
     test::CaseName());
 
 TEST(CsvLimits, LongLineFailsBeforeTheRestOfTheFileIsRead) {

@@ -73,7 +73,16 @@ INSTANTIATE_TEST_SUITE_P(
                                       "a\"")},
                       FieldCase{"trailing_space", u"a "_s, Bytes("a ")},
                       FieldCase{"inner_space", u"a b"_s, Bytes("a b")},
-                      FieldCase{"line_feed_as_is", u"a\nb"_s, Bytes("a\nb")},
+                      FieldCase{"line_feed_quoted", u"a\nb"_s, Bytes("\"a\nb\"")},
+                      FieldCase{"carriage_return_quoted", u"a\rb"_s, Bytes("\"a\rb\"")},
+                      FieldCase{"cr_lf_quoted", u"a\r\nb"_s, Bytes("\"a\r\nb\"")},
+                      FieldCase{"escape_inside_as_its_byte", u"a"_s + test::Esc(0xff),
+                                Bytes("a\xff")},
+                      FieldCase{"leading_escape_as_its_byte", test::Esc(0xe3) + u"a"_s,
+                                Bytes("\xe3"
+                                      "a")},
+                      FieldCase{"escapes_making_a_leading_blank_quoted", test::Esc(0x81) + u"@"_s,
+                                Bytes("\"\x81@\"")},
                       FieldCase{"japanese", u"日本"_s, Bytes("\xe6\x97\xa5\xe6\x9c\xac")}),
     test::CaseName());
 
@@ -134,9 +143,9 @@ class RandomSheet {
 
 const std::vector<QString>& AllPieces() {
   static const std::vector<QString> pieces = {
-      u"a"_s,  u"xyz"_s,    u"1.5"_s, u","_s,  u"\""_s,     u"\"\""_s, u" "_s,
-      u"\t"_s, u"\u3000"_s, u"\n"_s,  u"あ"_s, u"漢字"_s,   u"表"_s,   u"ソ"_s,
-      u"～"_s, u"①"_s,      u"😀"_s,   u"é"_s,  u"\uFEFF"_s, u"¥"_s,    u"〜"_s};
+      u"a"_s,      u"xyz"_s, u"1.5"_s, u","_s,    u"\""_s,     u"\"\""_s, u" "_s,  u"\t"_s,
+      u"\u3000"_s, u"\n"_s,  u"\r"_s,  u"\r\n"_s, u"あ"_s,     u"漢字"_s, u"表"_s, u"ソ"_s,
+      u"～"_s,     u"①"_s,   u"😀"_s,   u"é"_s,    u"\uFEFF"_s, u"¥"_s,    u"〜"_s};
   return pieces;
 }
 
@@ -190,10 +199,25 @@ TEST_P(CsvRoundTripTest, RandomSheetsReadBackUnchanged) {
     options.chunkBytes = chunkSizes[iteration % 3];
     const auto [result, rows] = test::ReadBytes(bytes, options);
     ASSERT_TRUE(result.ok());
-    ExpectSameCells(s, rows);
     TextEncoding expected = c.encoding;
-    if (c.encoding == TextEncoding::Utf8 && !HasNonAscii(s)) expected = TextEncoding::Cp932;
+    if (c.encoding == TextEncoding::Utf8) {
+      // Without the mark, a file whose only non-ASCII characters look like CP932 katakana
+      // pairs (é, for one) reads as CP932: then its bytes at least must survive.
+      Utf8Census census;
+      census.feed(bytes);
+      census.finish();
+      if (!census.isUtf8()) expected = TextEncoding::Cp932;
+    }
     EXPECT_EQ(result.encoding, expected);
+    if (result.encoding == c.encoding || !HasNonAscii(s)) {
+      ExpectSameCells(s, rows);
+    } else {
+      test::SheetSource again;
+      for (int row = 1; row <= static_cast<int>(rows.size()); ++row)
+        for (int col = 1; col <= static_cast<int>(rows[row - 1].size()); ++col)
+          again.set(row, col, rows[row - 1][col - 1]);
+      EXPECT_EQ(EncodeCsv(again, s.lastRow, s.lastCol, result.encoding), bytes);
+    }
     if (HasFailure()) return;
   }
 }
@@ -224,6 +248,94 @@ TEST(CsvWriteFile, WritesTheSameBytesToDiskAndReportsProgress) {
   ASSERT_GE(done.size(), 2u);
   EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
   EXPECT_EQ(done.back(), 2000);
+}
+
+// ---- Files from elsewhere: opened and saved without edits, nothing is lost. ----
+
+struct Reread {
+  test::Rows rows;
+  TextEncoding encoding;
+};
+
+Reread ReadWhole(const QByteArray& bytes) {
+  const auto [result, rows] = test::ReadBytes(bytes);
+  EXPECT_TRUE(result.ok());
+  return {rows, result.encoding};
+}
+
+// The cells as the sheet holds them: trailing empty fields and rows are no text.
+test::Rows Trimmed(test::Rows rows) {
+  for (auto& fields : rows)
+    while (!fields.empty() && fields.back().isEmpty()) fields.pop_back();
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// What a save without edits writes for the rows as read: the used range, as the sheet saves.
+QByteArray Save(const Reread& read) {
+  const test::Rows rows = Trimmed(read.rows);
+  test::SheetSource sheet;
+  int lastCol = 0;
+  for (int row = 1; row <= static_cast<int>(rows.size()); ++row) {
+    const auto& fields = rows[row - 1];
+    lastCol = std::max(lastCol, static_cast<int>(fields.size()));
+    for (int col = 1; col <= static_cast<int>(fields.size()); ++col)
+      sheet.set(row, col, fields[col - 1]);
+  }
+  return EncodeCsv(sheet, static_cast<int>(rows.size()), lastCol, read.encoding);
+}
+
+TEST(CsvLossless, EveryByteValueComesBackInBothEncodings) {
+  const struct {
+    const char* name;
+    QByteArray prefix;
+    TextEncoding encoding;
+  } kinds[] = {{"cp932", QByteArray(), TextEncoding::Cp932},
+               {"utf8", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e,", TextEncoding::Utf8},
+               {"utf8_with_mark", "\xef\xbb\xbf", TextEncoding::Utf8Bom}};
+  for (const auto& kind : kinds) {
+    for (int byte = 0; byte < 256; ++byte) {
+      SCOPED_TRACE(testing::Message() << kind.name << " byte " << byte);
+      const QByteArray bytes = kind.prefix + "x" + static_cast<char>(byte) + ",y\r\n";
+      const Reread first = ReadWhole(bytes);
+      EXPECT_EQ(first.encoding, kind.encoding);
+      const QByteArray saved = Save(first);
+      // Bytes that shape a file may come back quoted; every other byte comes back as it was.
+      if (byte >= 0x80 || (byte >= 0x30 && byte != 0x7f) || byte == 0) {
+        EXPECT_EQ(saved, bytes);
+      }
+      EXPECT_EQ(Trimmed(ReadWhole(saved).rows), Trimmed(first.rows));
+    }
+  }
+}
+
+// Random bytes, opened and saved without edits: after one save that puts line ends and quoting
+// in the writer's form, saving again gives the very same bytes, in either encoding.
+TEST(CsvLossless, RandomBytesSettleAfterOneNormalisingSave) {
+  const std::vector<QByteArray> pieces = {
+      ",",        "\"",       "\"\"", "\r",       "\n",       "\r\n",         " ",
+      "a",        "\t",       "\x82", "\xa0",     "\x82\xa0", "\x93\xfa",     "\xed\x40",
+      "\x85\x40", "\xc3\xbd", "\xe3", "\x81",     "\x80",     "\xe3\x81\x82", "\xef\xbb\xbf",
+      "\xf0\x9f", "\xff",     "\xfd", "\xf0\x40", "\x00"};
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> length(0, 30);
+  std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
+  int utf8 = 0, cp932 = 0;
+  for (int iteration = 0; iteration < 3000; ++iteration) {
+    QByteArray bytes = iteration % 3 == 0 ? QByteArray(kUtf8Bom.data(), 3) : QByteArray();
+    // A third leans on UTF-8 text, so that detection picks it without the mark too.
+    const bool leanUtf8 = iteration % 3 == 1;
+    for (int n = length(random); n > 0; --n)
+      bytes += leanUtf8 && n % 2 ? QByteArray("\xe3\x81\x82") : pieces[pick(random)];
+    SCOPED_TRACE(bytes.toHex().constData());
+    const Reread first = ReadWhole(bytes);
+    (first.encoding == TextEncoding::Cp932 ? cp932 : utf8) += 1;
+    const QByteArray once = Save(first);
+    const QByteArray twice = Save(ReadWhole(once));
+    ASSERT_EQ(twice, once);
+  }
+  EXPECT_GT(utf8, 1000);
+  EXPECT_GT(cp932, 500);
 }
 
 }  // namespace

@@ -72,10 +72,19 @@ TEST(StartupTest, CommandLineMustNameACsvFile) {
   const QString spaced = dir.path() + QStringLiteral("/my data.CSV");
   touch(spaced, "a,b\r\n");
   {
-    WindowFixture f({QStringLiteral("\"") + spaced + QStringLiteral("\"")});
+    WindowFixture f({spaced});
     EXPECT_TRUE(f.prompter->messages.empty());
     EXPECT_EQ(f.window->MSFlexGrid1().TextMatrix(1, 2), QStringLiteral("b"));
     EXPECT_EQ(f.window->windowTitle(), QStringLiteral("TavloEditor - ") + spaced);
+  }
+  {
+    // The shell has taken its quoting away: a double quote left is part of the name.
+    const QString quoted = dir.path() + QStringLiteral("/say \"hi\".csv");
+    touch(quoted, "x,y\r\n");
+    WindowFixture f({quoted});
+    EXPECT_TRUE(f.prompter->messages.empty());
+    EXPECT_EQ(f.window->MSFlexGrid1().TextMatrix(1, 2), QStringLiteral("y"));
+    EXPECT_EQ(f.window->state().currentFilePath, quoted);
   }
   {
     WindowFixture f({dir.path() + QStringLiteral("/notes.txt")});

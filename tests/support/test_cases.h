@@ -1,8 +1,11 @@
-// Helpers for table-driven tests: case names and byte literals with embedded NULs.
+// Helpers for table-driven tests: case names, byte literals with embedded NULs, escapes.
 #pragma once
+
+#include "core/text_codec.h"
 
 #include <gtest/gtest.h>
 #include <QByteArray>
+#include <QString>
 
 #include <cstddef>
 #include <string>
@@ -21,6 +24,11 @@ struct CaseName {
 template <std::size_t N>
 QByteArray Bytes(const char (&literal)[N]) {
   return QByteArray(literal, N - 1);
+}
+
+// The escape a byte that begins no character reads as.
+inline QString Esc(unsigned char byte) {
+  return QString(QChar(EscapeOfByte(byte)));
 }
 
 }  // namespace tavlo::test
