@@ -10,9 +10,11 @@
 #include "app/grid_control.h"
 #include "app/main_window.h"
 #include "app/numbers.h"
+#include "app/prompter.h"
 #include "app/sheet_model.h"
 #include "commands/search_dialog.h"
 #include "commands/sort_dialog.h"
+#include "commands/undo.h"
 #include "search/search_form.h"
 #include "search/sort_order.h"
 
@@ -26,7 +28,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -66,14 +71,30 @@ void fillSheet(tavlo::MainWindow& window, int rows, int cols) {
   grid.setVisible(true);
 }
 
-double best(const std::function<void()>& prepare, const std::function<void()>& run,
+// Wall-clock and processor seconds of the fastest of three runs; on a busy machine the
+// processor time shows what the run itself costs.
+struct Timing {
+  double wall = 1e9;
+  double cpu = 1e9;
+};
+
+double cpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+Timing best(const std::function<void()>& prepare, const std::function<void()>& run,
             const std::function<bool()>& check, bool& ok) {
-  double fastest = 1e9;
+  Timing fastest;
   for (int i = 0; i < 3; ++i) {
     prepare();
     const auto start = Clock::now();
+    const double cpuStart = cpuSeconds();
     run();
-    fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - start).count());
+    fastest.cpu = std::min(fastest.cpu, cpuSeconds() - cpuStart);
+    fastest.wall =
+        std::min(fastest.wall, std::chrono::duration<double>(Clock::now() - start).count());
     ok = ok && check();
   }
   return fastest;
@@ -106,6 +127,20 @@ bool inOrder(const tavlo::GridControl& grid, int col, int rows, int code) {
   return true;
 }
 
+// Answers every message box at once and counts them: the benchmark must not wait on a window.
+class CountingPrompter : public tavlo::Prompter {
+ public:
+  int messages = 0;
+  tavlo::PromptAnswer message(const tavlo::MessageRequest&) override {
+    ++messages;
+    return tavlo::PromptAnswer::Ok;
+  }
+  std::optional<QString> input(const tavlo::InputRequest&) override { return std::nullopt; }
+  std::optional<QString> chooseFile(const tavlo::FileDialogRequest&) override {
+    return std::nullopt;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +149,9 @@ int main(int argc, char** argv) {
   setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
   QApplication app(argc, argv);
   tavlo::MainWindow window;
+  auto prompter = std::make_unique<CountingPrompter>();
+  CountingPrompter& answered = *prompter;
+  window.setPrompter(std::move(prompter));
   tavlo::AppController controller(window);
   tavlo::StartupOptions options;
   options.executableDir = QStringLiteral("/opt/Sheets");
@@ -127,7 +165,11 @@ int main(int argc, char** argv) {
   constexpr int kRows = 392'000, kCols = 13, kHits = 100'000;
   fillSheet(window, kRows, kCols);
 
-  const double find = best(
+  const Timing snapshot =
+      best([&] { state.undoCount = 0; }, [&] { tavlo::SaveUndo(window, tavlo::kUndoSheet); },
+           [&] { return state.undoCount == 1; }, ok);
+
+  const Timing find = best(
       [&] {
         grid.setRow(1);
         grid.setCol(1);
@@ -137,15 +179,16 @@ int main(int argc, char** argv) {
         dialog.Text1().setText(QStringLiteral("見当たらない"));
         dialog.Command1Click(0);
       },
-      [&] { return grid.Row() == 1 && grid.Col() == 1; }, ok);
+      [&] { return grid.Row() == 1 && grid.Col() == 1 && answered.messages > 0; }, ok);
 
   // Every third row of column 5 holds the search text, in half-width kana, 100,000 times.
-  const double replaceAll = best(
+  const Timing replaceAll = best(
       [&] {
-        for (int i = 0; i < kHits; ++i) grid.cells().setText(1 + i * 3, 5, u"xｶﾞｷﾞx");
-        state.undoCount = 0;
         grid.setRow(1);
         grid.setCol(1);
+        for (int i = 0; i < kHits; ++i) grid.cells().setText(1 + i * 3, 5, u"xｶﾞｷﾞx");
+        state.cellTextBefore = grid.TextMatrix(1, 1);
+        state.undoCount = 0;
       },
       [&] {
         tavlo::SearchDialog dialog(window);
@@ -157,11 +200,13 @@ int main(int argc, char** argv) {
       [&] {
         for (int i = 0; i < kHits; ++i)
           if (grid.cells().view(1 + i * 3, 5) != u"xZx") return false;
+        if (state.undoCount != 1 || grid.Row() != 1 + (kHits - 1) * 3)
+          std::printf("replace all: snapshots %d, cursor row %d\n", state.undoCount, grid.Row());
         return state.undoCount == 1 && grid.Row() == 1 + (kHits - 1) * 3;
       },
       ok);
 
-  double sort[4] = {};
+  Timing sort[4];
   for (int option = 0; option < 4; ++option) {
     const int code = 3 + option;
     sort[option] = best(
@@ -171,6 +216,7 @@ int main(int argc, char** argv) {
           grid.setCol(3 + option % 2);
           grid.setRowSel(kRows);
           grid.setSort(tavlo::kSortCodeTextAscending);
+          state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
           state.undoCount = 0;
           grid.setRow(1);
           grid.setCol(7);
@@ -181,16 +227,26 @@ int main(int argc, char** argv) {
           dialog.Option1Click(option);
           dialog.Command1Click(0);
         },
-        [&] { return state.undoCount == 1 && inOrder(grid, 7, kRows, code); }, ok);
+        [&] {
+          const bool sorted = inOrder(grid, 7, kRows, code);
+          if (!sorted || state.undoCount != 1)
+            std::printf("sort %d: in order %d, snapshots %d\n", code, sorted, state.undoCount);
+          return sorted && state.undoCount == 1;
+        },
+        ok);
   }
 
-  std::printf("sheet of %d x %d\n", kRows, kCols);
-  std::printf("find circuit without a hit: %.3f s\n", find);
-  std::printf("replace all hitting %d cells (snapshot included): %.3f s\n", kHits, replaceAll);
-  std::printf(
-      "sort (snapshot included): numeric asc %.3f s, numeric desc %.3f s, text asc %.3f s, "
-      "text desc %.3f s\n",
-      sort[0], sort[1], sort[2], sort[3]);
+  std::printf("sheet of %d x %d; seconds as wall clock / processor time, best of three\n", kRows,
+              kCols);
+  std::printf("sheet snapshot alone: %.3f / %.3f s\n", snapshot.wall, snapshot.cpu);
+  std::printf("find circuit without a hit: %.3f / %.3f s\n", find.wall, find.cpu);
+  std::printf("replace all hitting %d cells (snapshot included): %.3f / %.3f s\n", kHits,
+              replaceAll.wall, replaceAll.cpu);
+  const char* names[] = {"numeric ascending", "numeric descending", "text ascending",
+                         "text descending"};
+  for (int i = 0; i < 4; ++i)
+    std::printf("sort, %s (snapshot included): %.3f / %.3f s\n", names[i], sort[i].wall,
+                sort[i].cpu);
   std::printf("results %s\n", ok ? "checked" : "WRONG");
   return ok ? 0 : 1;
 }
