@@ -251,6 +251,9 @@ void ShowSearchDialog(MainWindow& window, bool replaceMode) {
   SearchDialog dialog(window);
   dialog.setReplaceMode(replaceMode);
   dialog.exec();
+  // Without a window manager nothing hands the keyboard back to the main window, and its menu
+  // keys would stay dead.
+  window.activateWindow();
 }
 
 }  // namespace tavlo

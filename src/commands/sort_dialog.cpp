@@ -23,7 +23,7 @@ SortDialog::SortDialog(MainWindow& window)
   setObjectName(QStringLiteral("Form4"));
   setWindowTitle(QStringLiteral("並べ替え"));
   setWindowIcon(window.windowIcon());
-  setFixedSize(300, 196);
+  setFixedSize(300, 168);
 
   const GridControl& grid = window_.MSFlexGrid1();
   label1_ = new QLabel(QStringLiteral("[") + grid.TextMatrix(0, grid.Col()) +
@@ -49,7 +49,7 @@ SortDialog::SortDialog(MainWindow& window)
   for (int i = 0; i < 2; ++i) {
     auto* button = new QPushButton(buttons[i], this);
     button->setObjectName(QStringLiteral("Command1_%1").arg(i));
-    button->setGeometry(60 + i * 100, 152, 88, 30);
+    button->setGeometry(60 + i * 100, 126, 88, 30);
     connect(button, &QPushButton::clicked, this, [this, i] { Command1Click(i); });
     command1_[static_cast<std::size_t>(i)] = button;
   }
@@ -108,6 +108,9 @@ void SortDialog::Sort() {
 void ShowSortDialog(MainWindow& window) {
   SortDialog dialog(window);
   dialog.exec();
+  // Without a window manager nothing hands the keyboard back to the main window, and its menu
+  // keys would stay dead.
+  window.activateWindow();
 }
 
 void SortSheetCommand(MainWindow& window) {
