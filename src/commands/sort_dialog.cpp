@@ -41,7 +41,10 @@ SortDialog::SortDialog(MainWindow& window)
     option->setObjectName(QStringLiteral("Option1_%1").arg(i));
     option->setProperty("Tag", QString::number(3 + i));
     option->setGeometry(24 + (i % 2) * 130, 52 + (i / 2) * 32, 124, 26);
-    connect(option, &QRadioButton::clicked, this, [this, i] { Option1Click(i); });
+    // Chosen by mouse, Space or the arrow keys alike.
+    connect(option, &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) Option1Click(i);
+    });
     option1_[static_cast<std::size_t>(i)] = option;
   }
 
