@@ -4,6 +4,7 @@
 #include "app/command_entry.h"
 #include "app/main_window.h"
 #include "commands/clipboard_commands.h"
+#include "commands/search_dialog.h"
 #include "commands/undo.h"
 #include "grid/grid_control.h"
 
@@ -54,11 +55,6 @@ void InstallEditCommands(MainWindow& window) {
     QAction* item = window.mEdit(i);
     if (!item || item->isSeparator()) continue;
     if (!item->shortcut().isEmpty()) sequences.push_back(item->shortcut());
-    if (i == 7 || i == 8) {
-      // Find and replace arrive with their dialog.
-      item->setEnabled(false);
-      continue;
-    }
     QObject::connect(item, &QAction::triggered, &window,
                      [&window, i] { EditMenuClick(window, i); });
   }
@@ -88,6 +84,10 @@ void EditMenuClick(MainWindow& window, int index) {
       case 5:
         ClearCells(window, kClearDelete);
         state.aFlag = 1;
+        break;
+      case 7:
+      case 8:
+        ShowSearchDialog(window, index == 8);
         break;
       case 10:
         SelectAllCells(window);

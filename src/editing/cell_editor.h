@@ -15,12 +15,6 @@ namespace tavlo {
 
 class MainWindow;
 
-// The first scrollable index of one axis that puts `current` in the middle of a view `extent`
-// long: the columns with ColWidth, or the rows with RowHeight. Throws when a size cannot be
-// read or the index is outside the sheet.
-int CenteredFirstIndex(int current, int fixed, int count, long long extent,
-                       const std::function<int(int)>& size);
-
 class CellEditor : public QObject {
   Q_OBJECT
  public:
@@ -30,10 +24,6 @@ class CellEditor : public QObject {
 
   // The grid's row/column-change handling: reload the edit line and the address box.
   void RowColChange();
-
-  // Computes the view that puts the current cell in the middle; false when the grid could
-  // not be read (topRow and leftCol are then not to be used).
-  static bool CenterOnCurrentCell(MainWindow& window, int& topRow, int& leftCol);
 
   // The address box's click: centre the view on the current cell.
   void AddressClick();

@@ -3,6 +3,9 @@
 #include "core/numbers.h"
 #include "core/sheet_limits.h"
 #include "core/text_codec.h"
+#include "app/numbers.h"
+#include "app/sheet_limits.h"
+#include "search/sort_order.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -440,31 +443,8 @@ void GridControl::setSort(int code) {
   const int n = r2 - r1 + 1;
   std::vector<int> order(static_cast<std::size_t>(n));
   std::iota(order.begin(), order.end(), 0);
-  const bool numeric = code == kSortNumericAscending || code == kSortNumericDescending;
-  const bool descending = code == kSortNumericDescending || code == kSortTextDescending;
-  auto text = [this](int r, int c) -> QString {
-    return c == 0 ? cells_.text(r, 0) : cells_.view(r, c).toString();
-  };
-  for (int c = c2; c >= c1; --c) {
-    // Sorting by the last key first and the first key last with a stable sort orders by all.
-    if (numeric) {
-      std::vector<double> keys(static_cast<std::size_t>(n));
-      for (int i = 0; i < n; ++i)
-        keys[static_cast<std::size_t>(i)] = LeadingNumber(text(r1 + i, c)).value_or(0.0);
-      std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const double ka = keys[static_cast<std::size_t>(a)], kb = keys[static_cast<std::size_t>(b)];
-        return descending ? kb < ka : ka < kb;
-      });
-    } else {
-      std::vector<QString> keys(static_cast<std::size_t>(n));
-      for (int i = 0; i < n; ++i) keys[static_cast<std::size_t>(i)] = text(r1 + i, c);
-      std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int cmp = QString::compare(keys[static_cast<std::size_t>(a)],
-                                         keys[static_cast<std::size_t>(b)], Qt::CaseInsensitive);
-        return descending ? cmp > 0 : cmp < 0;
-      });
-    }
-  }
+  // Sorting by the last key first and the first key last with a stable sort orders by all.
+  for (int c = c2; c >= c1; --c) SortRowOrder(cells_, r1, c, code, order);
   cells_.permuteRows(r1, order);
   std::vector<int> heights(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i)

@@ -73,7 +73,8 @@ class GridControl : public QAbstractScrollArea {
   // Fills the selection from its top-left cell; TAB moves right, CR down; text beyond the
   // selection is ignored.
   void setClip(QStringView text);
-  // Sorts rows Row..RowSel by columns Col..ColSel (stable; case ignored).
+  // Sorts rows Row..RowSel by columns Col..ColSel, Col the first key, in the order of a sort
+  // code (see search/sort_order.h); every column of a row, and its height, moves with it.
   void setSort(int code);
   // Inserts a row at index (appends when index is -1); TABs in text separate its cells from
   // column 0 on.

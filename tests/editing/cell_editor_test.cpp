@@ -390,7 +390,7 @@ TEST(CellEditorTest, ClickingTheAddressCentresTheCurrentCell) {
   f.grid.setTopRow(1);
   f.grid.setLeftCol(1);
   int top = 0, left = 0;
-  ASSERT_TRUE(CellEditor::CenterOnCurrentCell(*f.window, top, left));
+  ASSERT_TRUE(CenterOnCurrentCell(*f.window, top, left));
   QTest::mouseClick(&f.window->Label1(), Qt::LeftButton);
   EXPECT_EQ(f.grid.TopRow(), top);
   EXPECT_EQ(f.grid.LeftCol(), left);

@@ -173,9 +173,10 @@ TEST_F(GridTest, SortIsStableForEveryCode) {
       {GridControl::kSortTextDescending,
        {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("a"),
         QStringLiteral("9"), QStringLiteral("10")}},
+      // Keys that are no numbers follow the numbers in both directions.
       {GridControl::kSortNumericAscending,
-       {QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("B"),
-        QStringLiteral("9"), QStringLiteral("10")}},
+       {QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("b"), QStringLiteral("A"),
+        QStringLiteral("a"), QStringLiteral("B")}},
       {GridControl::kSortNumericDescending,
        {QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("b"), QStringLiteral("A"),
         QStringLiteral("a"), QStringLiteral("B")}},

@@ -1,0 +1,252 @@
+// Measures search, replace all and sort on a sheet of 392,000 x 13 short Japanese cells, in the
+// started program on the offscreen platform, through the dialogs' own buttons:
+//   - a find circuit without a hit (every cell tested once);
+//   - replace all hitting 100,000 cells, its sheet snapshot included;
+//   - each of the four sort orders by one column, its sheet snapshot included.
+// Every figure is the best of three runs, in seconds; each run's result is checked.
+//
+// Usage: search_sort_bench
+#include "app/app_controller.h"
+#include "app/grid_control.h"
+#include "app/main_window.h"
+#include "app/numbers.h"
+#include "app/prompter.h"
+#include "app/sheet_model.h"
+#include "commands/search_dialog.h"
+#include "commands/sort_dialog.h"
+#include "commands/undo.h"
+#include "search/search_form.h"
+#include "search/sort_order.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char16_t* const kWords[] = {u"東京都", u"大阪",   u"山田",  u"花子",   u"株式会社", u"ｱｲｳ",
+                                  u"123",    u"営業部", u"佐藤",  u"北海道", u"あいう",   u"データ",
+                                  u"09",     u"確認済", u"〒100", u"Abc",    u"-4.5",     u"ﾃﾞｰﾀ"};
+
+QString cellText(int row, int col) {
+  std::uint64_t h =
+      static_cast<std::uint64_t>(row) * 0x9E3779B97F4A7C15ull + static_cast<unsigned>(col);
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 32;
+  QString text = QString::fromUtf16(kWords[h % std::size(kWords)]);
+  if (h >> 60 == 0) text += QString::fromUtf16(kWords[(h >> 20) % std::size(kWords)]);
+  return text;
+}
+
+void fillSheet(tavlo::MainWindow& window, int rows, int cols) {
+  tavlo::GridControl& grid = window.MSFlexGrid1();
+  grid.setRows(rows + 2);
+  grid.setCols(cols + 2);
+  std::vector<QString> texts(static_cast<std::size_t>(cols));
+  std::vector<QStringView> views(static_cast<std::size_t>(cols));
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      texts[static_cast<std::size_t>(c)] = cellText(r, c + 1);
+      views[static_cast<std::size_t>(c)] = texts[static_cast<std::size_t>(c)];
+    }
+    grid.cells().setRowCells(r, 1, views);
+  }
+  tavlo::LabelHeaders(window, 0);
+  tavlo::GoHome(window);
+  grid.setVisible(true);
+}
+
+// Wall-clock and processor seconds of the fastest of three runs; on a busy machine the
+// processor time shows what the run itself costs.
+struct Timing {
+  double wall = 1e9;
+  double cpu = 1e9;
+};
+
+double cpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+Timing best(const std::function<void()>& prepare, const std::function<void()>& run,
+            const std::function<bool()>& check, bool& ok) {
+  Timing fastest;
+  for (int i = 0; i < 3; ++i) {
+    prepare();
+    const auto start = Clock::now();
+    const double cpuStart = cpuSeconds();
+    run();
+    fastest.cpu = std::min(fastest.cpu, cpuSeconds() - cpuStart);
+    fastest.wall =
+        std::min(fastest.wall, std::chrono::duration<double>(Clock::now() - start).count());
+    ok = ok && check();
+  }
+  return fastest;
+}
+
+// The key column is in the order of the sort code.
+bool inOrder(const tavlo::GridControl& grid, int col, int rows, int code) {
+  const bool descending = code == 4 || code == 6;
+  if (code <= 4) {
+    bool numbers = true;
+    double previous = 0;
+    for (int r = 1; r <= rows; ++r) {
+      const QStringView text = grid.cells().view(r, col);
+      if (!tavlo::HasLeadingNumber(text)) {
+        numbers = false;
+        continue;
+      }
+      if (!numbers) return false;  // a number after the words
+      const double value = tavlo::LeadingNumber(text).value_or(0);
+      if (r > 1 && (descending ? value > previous : value < previous)) return false;
+      previous = value;
+    }
+    return true;
+  }
+  for (int r = 2; r <= rows; ++r) {
+    const QString a = tavlo::SearchFormText(grid.cells().view(r - 1, col));
+    const QString b = tavlo::SearchFormText(grid.cells().view(r, col));
+    if (descending ? a < b : b < a) return false;
+  }
+  return true;
+}
+
+// Answers every message box at once and counts them: the benchmark must not wait on a window.
+class CountingPrompter : public tavlo::Prompter {
+ public:
+  int messages = 0;
+  tavlo::PromptAnswer message(const tavlo::MessageRequest&) override {
+    ++messages;
+    return tavlo::PromptAnswer::Ok;
+  }
+  std::optional<QString> input(const tavlo::InputRequest&) override { return std::nullopt; }
+  std::optional<QString> chooseFile(const tavlo::FileDialogRequest&) override {
+    return std::nullopt;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QTemporaryDir home;
+  setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
+  QApplication app(argc, argv);
+  tavlo::MainWindow window;
+  auto prompter = std::make_unique<CountingPrompter>();
+  CountingPrompter& answered = *prompter;
+  window.setPrompter(std::move(prompter));
+  tavlo::AppController controller(window);
+  tavlo::StartupOptions options;
+  options.executableDir = QStringLiteral("/opt/Sheets");
+  options.screenWidthTwips = 1920 * 15;
+  options.screenHeightTwips = 1080 * 15;
+  controller.Startup(options);
+  tavlo::GridControl& grid = window.MSFlexGrid1();
+  tavlo::DocumentState& state = window.state();
+  bool ok = true;
+
+  constexpr int kRows = 392'000, kCols = 13, kHits = 100'000;
+  fillSheet(window, kRows, kCols);
+
+  const Timing snapshot =
+      best([&] { state.undoCount = 0; }, [&] { tavlo::SaveUndo(window, tavlo::kUndoSheet); },
+           [&] { return state.undoCount == 1; }, ok);
+
+  const Timing find = best(
+      [&] {
+        grid.setRow(1);
+        grid.setCol(1);
+      },
+      [&] {
+        tavlo::SearchDialog dialog(window);
+        dialog.Text1().setText(QStringLiteral("見当たらない"));
+        dialog.Command1Click(0);
+      },
+      [&] { return grid.Row() == 1 && grid.Col() == 1 && answered.messages > 0; }, ok);
+
+  // Every third row of column 5 holds the search text, in half-width kana, 100,000 times.
+  const Timing replaceAll = best(
+      [&] {
+        grid.setRow(1);
+        grid.setCol(1);
+        for (int i = 0; i < kHits; ++i) grid.cells().setText(1 + i * 3, 5, u"xｶﾞｷﾞx");
+        state.cellTextBefore = grid.TextMatrix(1, 1);
+        state.undoCount = 0;
+      },
+      [&] {
+        tavlo::SearchDialog dialog(window);
+        dialog.setReplaceMode(true);
+        dialog.Text1().setText(QStringLiteral("がぎ"));
+        dialog.Text2().setText(QStringLiteral("Z"));
+        dialog.Command1Click(2);
+      },
+      [&] {
+        for (int i = 0; i < kHits; ++i)
+          if (grid.cells().view(1 + i * 3, 5) != u"xZx") return false;
+        if (state.undoCount != 1 || grid.Row() != 1 + (kHits - 1) * 3)
+          std::printf("replace all: snapshots %d, cursor row %d\n", state.undoCount, grid.Row());
+        return state.undoCount == 1 && grid.Row() == 1 + (kHits - 1) * 3;
+      },
+      ok);
+
+  Timing sort[4];
+  for (int option = 0; option < 4; ++option) {
+    const int code = 3 + option;
+    sort[option] = best(
+        [&] {
+          // Sorted by another column first, so that no run starts from its own order.
+          grid.setRow(1);
+          grid.setCol(3 + option % 2);
+          grid.setRowSel(kRows);
+          grid.setSort(tavlo::kSortCodeTextAscending);
+          state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
+          state.undoCount = 0;
+          grid.setRow(1);
+          grid.setCol(7);
+        },
+        [&] {
+          tavlo::SortDialog dialog(window);
+          dialog.Option1(option).setChecked(true);
+          dialog.Option1Click(option);
+          dialog.Command1Click(0);
+        },
+        [&] {
+          const bool sorted = inOrder(grid, 7, kRows, code);
+          if (!sorted || state.undoCount != 1)
+            std::printf("sort %d: in order %d, snapshots %d\n", code, sorted, state.undoCount);
+          return sorted && state.undoCount == 1;
+        },
+        ok);
+  }
+
+  std::printf("sheet of %d x %d; seconds as wall clock / processor time, best of three\n", kRows,
+              kCols);
+  std::printf("sheet snapshot alone: %.3f / %.3f s\n", snapshot.wall, snapshot.cpu);
+  std::printf("find circuit without a hit: %.3f / %.3f s\n", find.wall, find.cpu);
+  std::printf("replace all hitting %d cells (snapshot included): %.3f / %.3f s\n", kHits,
+              replaceAll.wall, replaceAll.cpu);
+  const char* names[] = {"numeric ascending", "numeric descending", "text ascending",
+                         "text descending"};
+  for (int i = 0; i < 4; ++i)
+    std::printf("sort, %s (snapshot included): %.3f / %.3f s\n", names[i], sort[i].wall,
+                sort[i].cpu);
+  std::printf("results %s\n", ok ? "checked" : "WRONG");
+  return ok ? 0 : 1;
+}
