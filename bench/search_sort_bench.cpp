@@ -6,10 +6,10 @@
 // Every figure is the best of three runs, in seconds; each run's result is checked.
 //
 // Usage: search_sort_bench
-#include "app/app_controller.h"
-#include "app/grid_control.h"
+#include "main/app_controller.h"
+#include "grid/grid_control.h"
 #include "app/main_window.h"
-#include "app/numbers.h"
+#include "core/numbers.h"
 #include "app/prompter.h"
 #include "app/sheet_model.h"
 #include "commands/search_dialog.h"

@@ -1,7 +1,7 @@
 #include "commands/search_dialog.h"
 
 #include "app/cell_line_edit.h"
-#include "app/grid_control.h"
+#include "grid/grid_control.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
 #include "commands/undo.h"

@@ -1,10 +1,10 @@
 #include "commands/sort_dialog.h"
 
 #include "app/cell_line_edit.h"
-#include "app/grid_control.h"
+#include "grid/grid_control.h"
 #include "app/long_operation.h"
 #include "app/main_window.h"
-#include "app/numbers.h"
+#include "core/numbers.h"
 #include "app/sheet_model.h"
 #include "commands/undo.h"
 

@@ -3,8 +3,8 @@
 #include "core/numbers.h"
 #include "core/sheet_limits.h"
 #include "core/text_codec.h"
-#include "app/numbers.h"
-#include "app/sheet_limits.h"
+#include "core/numbers.h"
+#include "core/sheet_limits.h"
 #include "search/sort_order.h"
 
 #include <QDragEnterEvent>

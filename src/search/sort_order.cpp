@@ -1,7 +1,7 @@
 #include "search/sort_order.h"
 
-#include "app/cell_store.h"
-#include "app/numbers.h"
+#include "core/cell_store.h"
+#include "core/numbers.h"
 #include "search/search_form.h"
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "app/clickable_label.h"
 #include "app/sheet_model.h"
+#include "app/sheet_view.h"
 #include "editing_fixture.h"
 
 #include <QSignalSpy>

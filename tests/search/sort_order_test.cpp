@@ -1,5 +1,5 @@
 #include "search/sort_order.h"
-#include "app/cell_store.h"
+#include "core/cell_store.h"
 
 #include <gtest/gtest.h>
 
