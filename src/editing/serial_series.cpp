@@ -28,7 +28,7 @@ std::optional<SerialSeries> SerialSeries::FromPair(QStringView anchor, QStringVi
   const double step = *next - *base;
   if (!std::isfinite(step)) return std::nullopt;
   // The unit starts where the number would end had the user written it the way the series
-  // writes it; a text such as "3.0個" loses its "." along with the number's own length.
+  // writes it, so "3.0個" keeps ".0個" as its unit and goes on "4.0個", "5.0個".
   const qsizetype length = FormatGeneralDouble(*base).size();
   return SerialSeries(*base, step,
                       anchor.size() > length ? anchor.mid(length).toString() : QString());
