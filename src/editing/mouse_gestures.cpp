@@ -140,6 +140,7 @@ void MouseGestures::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
   } catch (const std::exception&) {
     grid.setVisible(true);
   }
+  emit SelectionOrdered();
   badge_.ShowSelectionSum();
 }
 

@@ -40,6 +40,11 @@ class MouseGestures : public QObject {
   // Replaces the modal popup, for tests.
   void setPopupFunction(PopupFunction popup) { popup_ = std::move(popup); }
 
+ signals:
+  // A release has put the selection in order; raised before the sum check, whether or not
+  // anything moved. The selection the user ends a mouse gesture with is the ordered one.
+  void SelectionOrdered();
+
  private:
   void popup();
   void showHeaderItems(bool shown);

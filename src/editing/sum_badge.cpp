@@ -1,49 +1,26 @@
 #include "editing/sum_badge.h"
 
 #include "app/main_window.h"
+#include "editing/badge_look.h"
 #include "editing/selection_sum.h"
 #include "grid/grid_control.h"
 
 #include <QFrame>
 #include <QLabel>
-#include <QLayout>
 #include <QMouseEvent>
 
 #include <exception>
 
 namespace tavlo {
 
-namespace {
-
-const QColor kBadgeBackground(64, 64, 64);
-const QColor kBadgeText(255, 255, 128);
-
-}  // namespace
-
 SumBadge::SumBadge(MainWindow& window)
     : QObject(&window), window_(window), label_(&window.LabelSum()) {
   setObjectName(QStringLiteral("SumBadge"));
   QFrame& picture = window_.PictureSum();
   QLabel& label = window_.LabelSum();
-  // The box is always exactly the label's size, the label at its top-left corner and sized
-  // to its text; a layout would fight that.
-  delete picture.layout();
-  picture.setFrameShape(QFrame::NoFrame);
-  picture.setAutoFillBackground(true);
-  QPalette dark = picture.palette();
-  dark.setColor(QPalette::Window, kBadgeBackground);
-  picture.setPalette(dark);
-  label.setAutoFillBackground(false);
-  QPalette text = label.palette();
-  text.setColor(QPalette::WindowText, kBadgeText);
-  label.setPalette(text);
-  label.setTextFormat(Qt::PlainText);
-  label.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  label.setContentsMargins(5, 2, 5, 2);
-  label.move(0, 0);
+  StyleBadge(picture, label);
   label.setToolTip(QStringLiteral("クリックで合計を下のセルに書き込みます"));
   label.installEventFilter(this);
-  picture.hide();
 }
 
 // Shown or hidden in its own right, whether or not the window is on screen yet.
@@ -64,16 +41,11 @@ void SumBadge::ShowSelectionSum() {
     const SelectionSum sum = SumSelection(grid.cells(), grid.Row(), grid.Col(), rowSel, colSel);
     if (sum.kind == SelectionSum::Kind::None) return;
     // The badge's top-left corner on the end cell's bottom-right corner.
-    QWidget* parent = picture.parentWidget();
-    const QRect cell = grid.cellRect(rowSel, colSel);
-    const QPoint corner = cell.topLeft() + QPoint(cell.width(), cell.height());
-    picture.move(parent && parent->isAncestorOf(&grid) ? grid.mapTo(parent, corner)
-                                                       : grid.pos() + corner);
+    picture.move(BadgeCorner(picture, grid, rowSel, colSel));
     label.setText(SumCaption(sum));
     endRow_ = rowSel;
     endCol_ = colSel;
-    label.adjustSize();
-    picture.resize(label.size());
+    FitBadge(picture, label);
     picture.raise();
     picture.show();
   } catch (const std::exception&) {
