@@ -23,7 +23,9 @@ void PaintCellText(QPainter& painter, const QRect& pixels, const QString& text, 
   }
   const int flags =
       Qt::AlignTop | (alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextExpandTabs;
-  painter.setPen(Qt::black);
+  // The outline's pen draws the text too: each change of pen costs a new graphics state on
+  // paper.
+  painter.setPen(QPen(Qt::black, 0));
   // Clipping costs a clip path per cell on paper; a single line that fits needs none.
   const QFontMetrics metrics = painter.fontMetrics();
   const bool fits = !multiLine && metrics.height() <= pixels.height() &&
