@@ -4,6 +4,7 @@
 
 #include "printing/printer_interface.h"
 
+#include <functional>
 #include <vector>
 
 namespace tavlo::testing {
@@ -89,8 +90,11 @@ class FakePrinter : public PrinterInterface {
   }
   bool startPage() override {
     ++pagesStarted;
+    if (onPage) onPage(pagesStarted);
     return true;
   }
+  // Runs as each page of a job starts.
+  std::function<void(int page)> onPage;
   bool endPage() override {
     ++pagesEnded;
     return true;

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -180,6 +181,26 @@ TEST_F(FormPrtTest, TheJobPrintsEveryPageDownThenAcrossAndCloses) {
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(form->result(), QDialog::Accepted);
   EXPECT_EQ(fixture.settingsLines().size(), 19);
+}
+
+TEST_F(FormPrtTest, ALongJobShowsItsProgressAndCanBeCancelled) {
+  fixture.fillSheet(6, 4, 4000, 5000);
+  auto form = open();
+  form->setProgressDelay(0);
+  QString label;
+  printer->onPage = [&](int page) {
+    if (page != 3) return;
+    auto* progress = form->findChild<QProgressDialog*>();
+    ASSERT_NE(progress, nullptr);
+    label = progress->labelText();
+    progress->cancel();
+  };
+  form->CommandPrt(0).click();
+  EXPECT_EQ(label, QStringLiteral("2 / 4 ページ"));
+  EXPECT_EQ(printer->pagesStarted, 3);
+  EXPECT_EQ(printer->documentsAborted, 1);
+  EXPECT_EQ(printer->documentsEnded, 0);
+  EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(FormPrtTest, AnEmptySheetPrintsOneCellOutlineOrNothing) {
