@@ -6,7 +6,8 @@ PACKAGES="cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libqt6opengl6-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool xclip imagemagick poppler-utils"
+  xvfb xauth xdotool xclip imagemagick poppler-utils
+  cups printer-driver-cups-pdf"
 
 missing=""
 for package in $PACKAGES; do

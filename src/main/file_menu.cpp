@@ -5,6 +5,7 @@
 #include "app/sheet_model.h"
 #include "core/numbers.h"
 #include "csv/csv_commands.h"
+#include "printing/print_window.h"
 #include "templates/template_files.h"
 
 #include <QAction>
@@ -15,10 +16,8 @@ namespace tavlo {
 
 FileMenu::FileMenu(MainWindow& window, QObject* parent)
     : QObject(parent), window_(window), exit_([] { QCoreApplication::exit(0); }) {
-  for (int i : {0, 1, 3, 4, 8})
+  for (int i : {0, 1, 3, 4, 6, 8})
     connect(window_.mFile(i), &QAction::triggered, this, [this, i] { Click(i); });
-  // Printing arrives with its own window; until then the item cannot be chosen.
-  window_.mFile(6)->setEnabled(false);
 }
 
 void FileMenu::Click(int index) {
@@ -39,6 +38,9 @@ void FileMenu::Click(int index) {
         break;
       case 4:
         SaveAsDialog(window_);
+        break;
+      case 6:
+        ShowPrintWindow(window_);
         break;
       case 8:  // Exit: at once, without the closing sequence
         if (aFlagCheck(window_) == PromptAnswer::Cancel) return;

@@ -1,0 +1,24 @@
+// What drawing a page needs of its target, the printer during a job or the off-screen page
+// picture: its pixel size and two drawing calls in device pixels.
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+namespace tavlo {
+
+class DrawingSurface {
+ public:
+  virtual ~DrawingSurface() = default;
+
+  virtual double twipsPerPixelX() const = 0;
+  virtual double twipsPerPixelY() const = 0;
+  // A one-pixel outline (a hairline on paper) on the pixels left..right-1, top..bottom-1; the
+  // interior is left as it is.
+  virtual void rectangle(int left, int top, int right, int bottom) = 0;
+  // The whole text, clipped to the rectangle: no wrapping, line breaks start new lines, the
+  // first line at the top, left- or right-aligned, on a transparent background.
+  virtual void drawText(const QRect& pixels, const QString& text, bool alignRight) = 0;
+};
+
+}  // namespace tavlo

@@ -1,0 +1,62 @@
+// The printers the print window offers and the one it prints on. Lengths are twips (1/1440
+// inch), drawing is in the printer's device pixels (see DrawingSurface).
+//
+// Besides the installed printers there is always the entry kPdfPrinterName, which prints into
+// a PDF file (setOutputFile) and behaves like a printer in every other way.
+#pragma once
+
+#include "printing/drawing_surface.h"
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace tavlo {
+
+inline constexpr char16_t kPdfPrinterName[] = u"PDFファイルに出力";
+
+// The paper entries, in the order of the print window's list.
+enum class PaperSize { A5 = 0, A4 = 1, A3 = 2, JisB5 = 3, JisB4 = 4 };
+enum class PageOrientation { Portrait = 0, Landscape = 1 };
+
+struct PaperMetrics {
+  int width = 0;  // the whole sheet of paper
+  int height = 0;
+  int scaleWidth = 0;  // the printable area, where drawing starts at its top-left corner
+  int scaleHeight = 0;
+};
+
+class PrinterInterface : public DrawingSurface {
+ public:
+  // The installed printers in the system's order (the PDF entry is not among them).
+  virtual QStringList printerNames() const = 0;
+  // The printer in use; kPdfPrinterName when it is the PDF entry.
+  virtual QString deviceName() const = 0;
+  // Makes an installed printer (or the PDF entry) the one in use; false when there is no
+  // such printer, and the one in use stays.
+  virtual bool makeCurrent(const QString& name) = 0;
+
+  // false when the printer refuses; it then keeps its previous value.
+  virtual bool setPaperSize(PaperSize paper) = 0;
+  virtual bool setOrientation(PageOrientation orientation) = 0;
+  virtual PaperMetrics metrics() const = 0;
+  virtual void setFont(const QString& family, double points) = 0;
+  virtual void setCopyCount(int copies) = 0;
+  // Where the PDF entry writes.
+  virtual void setOutputFile(const QString& path) = 0;
+
+  // A job: beginDoc, then startPage and endPage around each page, then endDoc. false when
+  // the printer refuses.
+  virtual bool beginDoc(const QString& documentName) = 0;
+  virtual bool startPage() = 0;
+  virtual bool endPage() = 0;
+  virtual bool endDoc() = 0;
+  // Ends a job without printing what it holds.
+  virtual void abortDoc() = 0;
+
+  // The printer's own settings dialog, modal.
+  virtual void showProperties(QWidget* parent) = 0;
+};
+
+}  // namespace tavlo

@@ -1,0 +1,59 @@
+// The printer interface on Qt Print Support: the system's print queues (CUPS on Linux) through
+// QPrinterInfo, and the PDF entry through QPrinter's own PDF output.
+//
+// The printer made current stays current for the rest of the run: the next QtPrinter starts
+// on it while it is still installed, else on the system's default printer.
+#pragma once
+
+#include "printing/printer_interface.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPrinter>
+
+#include <memory>
+
+namespace tavlo {
+
+class QtPrinter : public PrinterInterface {
+ public:
+  QtPrinter();
+  ~QtPrinter() override;
+
+  QStringList printerNames() const override;
+  QString deviceName() const override;
+  bool makeCurrent(const QString& name) override;
+
+  bool setPaperSize(PaperSize paper) override;
+  bool setOrientation(PageOrientation orientation) override;
+  PaperMetrics metrics() const override;
+  void setFont(const QString& family, double points) override;
+  void setCopyCount(int copies) override;
+  void setOutputFile(const QString& path) override;
+
+  bool beginDoc(const QString& documentName) override;
+  bool startPage() override;
+  bool endPage() override;
+  bool endDoc() override;
+  void abortDoc() override;
+  void showProperties(QWidget* parent) override;
+
+  double twipsPerPixelX() const override;
+  double twipsPerPixelY() const override;
+  void rectangle(int left, int top, int right, int bottom) override;
+  void drawText(const QRect& pixels, const QString& text, bool alignRight) override;
+
+  QPrinter& printer() { return *printer_; }
+
+ private:
+  // The printable area is the whole area the printer can reach.
+  void useMinimumMargins();
+
+  std::unique_ptr<QPrinter> printer_;
+  QPainter painter_;
+  QFont font_;
+  QString deviceName_;
+  int pagesStarted_ = 0;
+};
+
+}  // namespace tavlo

@@ -1,0 +1,163 @@
+#include "printcore/print_settings.h"
+
+#include "core/text_codec.h"
+#include "support/qt_printers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tavlo {
+namespace {
+
+QByteArray Lines(std::initializer_list<const char*> lines) {
+  QByteArray bytes;
+  for (const char* line : lines) bytes += QByteArray(line) + "\r\n";
+  return bytes;
+}
+
+TEST(PrintSettingsFile, DefaultsAreWrittenAsNineteenLines) {
+  PrintSettings settings;
+  settings.printerName = QStringLiteral("Office");
+  EXPECT_EQ(WritePrintSettings(settings), Lines({"Office", "", "1", "0", "", "1", "", "", "", "10",
+                                                 "10", "10", "10", "", "", "", "", "", ""}));
+}
+
+TEST(PrintSettingsFile, MarginsAreWrittenAsTheirNumbers) {
+  PrintSettings settings;
+  settings.gridLines = false;
+  settings.paperIndex = 4;
+  settings.orientationIndex = 1;
+  settings.margins = {QStringLiteral("5"), QString(), QStringLiteral("3x"), QStringLiteral("50")};
+  const QList<QByteArray> lines = WritePrintSettings(settings).split('\n');
+  ASSERT_EQ(lines.size(), 20);
+  EXPECT_EQ(lines[2], "4\r");
+  EXPECT_EQ(lines[3], "1\r");
+  EXPECT_EQ(lines[5], "0\r");
+  EXPECT_EQ(lines[9], "5\r");
+  EXPECT_EQ(lines[10], "0\r");
+  EXPECT_EQ(lines[11], "3\r");
+  EXPECT_EQ(lines[12], "50\r");
+}
+
+TEST(PrintSettingsFile, PrinterNamesKeepTheirCharacters) {
+  PrintSettings settings;
+  // CP932 holds this name: the file stays in CP932.
+  settings.printerName = QStringLiteral("事務所のプリンタ");
+  QByteArray bytes = WritePrintSettings(settings);
+  EXPECT_TRUE(bytes.startsWith(EncodeCp932(settings.printerName) + "\r\n"));
+  PrintSettings read;
+  ReadPrintSettings(bytes, read);
+  EXPECT_EQ(read.printerName, settings.printerName);
+  // ¥ and an emoji would come back as other characters from CP932: UTF-8 with its mark.
+  settings.printerName = QStringLiteral("Canon¥Office 🖨");
+  bytes = WritePrintSettings(settings);
+  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+  ReadPrintSettings(bytes, read);
+  EXPECT_EQ(read.printerName, settings.printerName);
+  // Line breaks in a name would shift every line after it.
+  settings.printerName = QStringLiteral("two\r\nlines");
+  ReadPrintSettings(WritePrintSettings(settings), read);
+  EXPECT_EQ(read.printerName, QStringLiteral("two  lines"));
+  EXPECT_EQ(read.paperIndex, 1);
+}
+
+TEST(PrintSettingsFile, ReadingClampsMargins) {
+  PrintSettings read;
+  ReadPrintSettings(Lines({"P", "", "0", "1", "", "0", "", "", "", "5", "0", "77", "25"}), read);
+  EXPECT_EQ(read.printerName, QStringLiteral("P"));
+  EXPECT_EQ(read.paperIndex, 0);
+  EXPECT_EQ(read.orientationIndex, 1);
+  EXPECT_FALSE(read.gridLines);
+  EXPECT_EQ(read.margins[0], QStringLiteral("10"));
+  EXPECT_EQ(read.margins[1], QStringLiteral("10"));
+  EXPECT_EQ(read.margins[2], QStringLiteral("50"));
+  EXPECT_EQ(read.margins[3], QStringLiteral("25"));
+}
+
+TEST(PrintSettingsFile, MalformedFilesLoadWhatTheyCan) {
+  const PrintSettings defaults;
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    int paper;
+    int orientation;
+    bool gridLines;
+    const char* topMargin;
+  };
+  const Case cases[] = {
+      {"empty", QByteArray(), 1, 0, true, "10"},
+      {"name only", "Office", 1, 0, true, "10"},
+      {"fewer than 13 lines", Lines({"Office", "", "2", "1", "", "0", "", "", "", "20"}), 2, 1,
+       false, "20"},
+      {"indexes outside the lists", Lines({"P", "", "7", "-1", "", "2"}), 1, 0, true, "10"},
+      {"huge numbers", Lines({"P", "", "1e400", "99999999999", "", "1e300", "", "", "", "1e400"}),
+       1, 0, true, "10"},
+      {"rounded index", Lines({"P", "", "2.5", "0.6", "", "0.4"}), 2, 1, false, "10"},
+      {"LF only", "P\n\n3\n1\n\n1\n\n\n\n30\n", 3, 1, true, "30"},
+  };
+  for (const Case& c : cases) {
+    PrintSettings read = defaults;
+    ReadPrintSettings(c.bytes, read);
+    EXPECT_EQ(read.paperIndex, c.paper) << c.name;
+    EXPECT_EQ(read.orientationIndex, c.orientation) << c.name;
+    EXPECT_EQ(read.gridLines, c.gridLines) << c.name;
+    EXPECT_EQ(read.margins[0], QString::fromLatin1(c.topMargin)) << c.name;
+  }
+}
+
+TEST(PrintSettingsFile, BinaryJunkGivesSettingsInsideTheLists) {
+  for (int seed = 1; seed <= 50; ++seed) {
+    QByteArray junk(97 * seed, '\0');
+    for (int i = 0; i < junk.size(); ++i)
+      junk[i] = static_cast<char>((i * (2 * seed + 1) * 131 + seed) % 256);
+    PrintSettings read;
+    ReadPrintSettings(junk, read);
+    EXPECT_GE(read.paperIndex, 0);
+    EXPECT_LT(read.paperIndex, kPaperEntryCount);
+    EXPECT_GE(read.orientationIndex, 0);
+    EXPECT_LT(read.orientationIndex, kOrientationEntryCount);
+    // What a junk file gives is written back as a proper file.
+    PrintSettings again;
+    ReadPrintSettings(WritePrintSettings(read), again);
+    EXPECT_EQ(again.paperIndex, read.paperIndex);
+    EXPECT_EQ(again.printerName, read.printerName);
+  }
+}
+
+TEST(PrintSettingsFile, OnlyTheStartOfAHugeFileIsRead) {
+  QByteArray bytes = Lines({"P", "", "3"});
+  bytes += QByteArray(10 * 1024 * 1024, 'x');
+  PrintSettings read;
+  ReadPrintSettings(bytes, read);
+  EXPECT_EQ(read.paperIndex, 3);
+  EXPECT_EQ(read.printerName, QStringLiteral("P"));
+}
+
+TEST(PrintSettingsFile, LoadAndSave) {
+  QTemporaryDir folder;
+  const QString path = PrintSettingsPath(folder.path(), QStringLiteral("/usr/bin/tavlo-editor"));
+  EXPECT_EQ(path, folder.path() + QStringLiteral("/mvprttavlo-editor"));
+  PrintSettings defaults;
+  defaults.printerName = QStringLiteral("Default");
+  EXPECT_FALSE(LoadPrintSettings(path, defaults).has_value());
+
+  PrintSettings settings;
+  settings.printerName = QStringLiteral("Laser");
+  settings.paperIndex = 2;
+  ASSERT_TRUE(SavePrintSettings(path, settings).ok());
+  const std::optional<PrintSettings> loaded = LoadPrintSettings(path, defaults);
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(loaded->printerName, QStringLiteral("Laser"));
+  EXPECT_EQ(loaded->paperIndex, 2);
+
+  // A folder where the file should be cannot be read, nor replaced.
+  const QString blocked = folder.path() + QStringLiteral("/mvprtblocked");
+  ASSERT_TRUE(QDir().mkpath(blocked));
+  EXPECT_FALSE(LoadPrintSettings(blocked, defaults).has_value());
+  EXPECT_FALSE(SavePrintSettings(blocked, settings).ok());
+}
+
+}  // namespace
+}  // namespace tavlo

@@ -1,0 +1,332 @@
+// The print window on a fake printer: opening and closing with the settings file, the
+// controls' rules, the preview and the print job.
+#include "printing/form_prt.h"
+
+#include "app/main_window.h"
+#include "core/text_codec.h"
+#include "fake_printer.h"
+#include "print_window_fixture.h"
+#include "printing/preview_view.h"
+#include "support/qt_printers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tavlo::testing {
+namespace {
+
+const QString kPdfEntry = QString::fromUtf16(kPdfPrinterName);
+
+class FormPrtTest : public ::testing::Test {
+ protected:
+  PrintWindowFixture fixture;
+  FakePrinter* printer = nullptr;
+
+  std::unique_ptr<FormPrt> open(std::unique_ptr<FakePrinter> fake = nullptr) {
+    if (!fake) fake = std::make_unique<FakePrinter>();
+    printer = fake.get();
+    return fixture.open(std::move(fake));
+  }
+};
+
+TEST_F(FormPrtTest, FirstOpeningShowsTheDefaultsAndClosingWritesThem) {
+  auto form = open();
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("印刷"));
+  EXPECT_EQ(form->ComboPaperSize().currentText(), QStringLiteral("A4"));
+  EXPECT_EQ(form->ComboOrientation().currentText(), QStringLiteral("縦長"));
+  EXPECT_TRUE(form->CheckKOp().isChecked());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(form->TextYohaku(i).text(), QStringLiteral("10"));
+  EXPECT_EQ(form->TextPrt().text(), QStringLiteral("1"));
+  ASSERT_EQ(form->ComboPrt().count(), 3);
+  EXPECT_EQ(form->ComboPrt().itemText(0), QStringLiteral("Office"));
+  EXPECT_EQ(form->ComboPrt().itemText(1), QStringLiteral("Laser"));
+  EXPECT_EQ(form->ComboPrt().itemText(2), kPdfEntry);
+  EXPECT_EQ(form->ComboPrt().currentText(), QStringLiteral("Office"));
+  EXPECT_TRUE(fixture.app.prompter->messages.empty());
+  EXPECT_EQ(form->LabelP().text(), QStringLiteral("1 / 1 ページ　　　"));
+  EXPECT_EQ(printer->fontPoints, fixture.grid().FontSize());
+
+  form->reject();
+  EXPECT_EQ(fixture.settingsLines(),
+            (QList<QByteArray>{"Office", "", "1", "0", "", "1", "", "", "", "10", "10", "10", "10",
+                               "", "", "", "", "", ""}));
+}
+
+TEST_F(FormPrtTest, MarginsLayOutClampedButAreStoredAsTyped) {
+  auto form = open();
+  form->TextYohaku(0).setText(QStringLiteral("5"));
+  EXPECT_EQ(form->marginTwips(0), 597);
+  form->TextYohaku(1).clear();
+  EXPECT_EQ(form->marginTwips(1), 597);
+  form->TextYohaku(2).setText(QStringLiteral("25"));
+  EXPECT_EQ(form->marginTwips(2), 1494);
+  form->TextYohaku(3).setText(QStringLiteral("60"));
+  EXPECT_EQ(form->marginTwips(3), 2987);
+  form->reject();
+  const QList<QByteArray> lines = fixture.settingsLines();
+  ASSERT_EQ(lines.size(), 19);
+  EXPECT_EQ(lines.mid(9, 4), (QList<QByteArray>{"5", "0", "25", "60"}));
+
+  auto again = open();
+  EXPECT_EQ(again->TextYohaku(0).text(), QStringLiteral("10"));
+  EXPECT_EQ(again->TextYohaku(1).text(), QStringLiteral("10"));
+  EXPECT_EQ(again->TextYohaku(2).text(), QStringLiteral("25"));
+  EXPECT_EQ(again->TextYohaku(3).text(), QStringLiteral("50"));
+  again->reject();
+}
+
+TEST_F(FormPrtTest, TypingIsLimitedButTheProgramMayWriteMore) {
+  auto form = open();
+  QLineEdit& margin = form->TextYohaku(0);
+  margin.setFocus();
+  margin.selectAll();
+  QTest::keyClicks(&margin, QStringLiteral("345"));
+  EXPECT_EQ(margin.text(), QStringLiteral("34"));
+  form->TextPrt().setText(QStringLiteral("999"));
+  form->CommandC(0).click();
+  EXPECT_EQ(form->TextPrt().text(), QStringLiteral("1000"));
+  form->TextPrt().setText(QStringLiteral("3"));
+  form->CommandC(1).click();
+  EXPECT_EQ(form->TextPrt().text(), QStringLiteral("1"));
+  form->CommandC(1).click();
+  EXPECT_EQ(form->TextPrt().text(), QStringLiteral("1"));
+  form->reject();
+}
+
+TEST_F(FormPrtTest, StoredSettingsAreRestoredAndThePrinterChosen) {
+  fixture.writeSettings("Laser\r\n\r\n2\r\n1\r\n\r\n0\r\n\r\n\r\n\r\n20\r\n30\r\n40\r\n50\r\n");
+  auto form = open();
+  EXPECT_EQ(form->ComboPrt().currentText(), QStringLiteral("Laser"));
+  EXPECT_EQ(printer->deviceName(), QStringLiteral("Laser"));
+  EXPECT_EQ(form->ComboPaperSize().currentText(), QStringLiteral("A3"));
+  EXPECT_EQ(form->ComboOrientation().currentText(), QStringLiteral("横長"));
+  EXPECT_EQ(printer->paper, PaperSize::A3);
+  EXPECT_EQ(printer->orientation, PageOrientation::Landscape);
+  EXPECT_FALSE(form->CheckKOp().isChecked());
+  EXPECT_EQ(form->marginTwips(3), 2987);
+  form->reject();
+}
+
+TEST_F(FormPrtTest, AStoredNameDifferingInCaseIsNotFound) {
+  fixture.writeSettings("laser\r\n");
+  auto form = open();
+  EXPECT_EQ(form->ComboPrt().currentText(), QStringLiteral("Office"));
+  EXPECT_EQ(printer->deviceName(), QStringLiteral("Office"));
+  form->reject();
+  EXPECT_EQ(fixture.settingsLines().value(0), "Office");
+}
+
+TEST_F(FormPrtTest, WithoutPrintersTheMessageIsShownAndThePdfEntryWorks) {
+  auto form = open(std::make_unique<FakePrinter>(QStringList{}, kPdfEntry));
+  ASSERT_EQ(fixture.app.prompter->messages.size(), 1u);
+  const MessageRequest& message = fixture.app.prompter->messages[0];
+  EXPECT_EQ(
+      message.text,
+      QStringLiteral("プリンタが接続されていないか、プリンタドライバがインストールされていません"));
+  EXPECT_EQ(message.icon, PromptIcon::Critical);
+  EXPECT_EQ(message.title, QStringLiteral("印刷"));
+  EXPECT_EQ(form->ComboPrt().count(), 1);
+  EXPECT_EQ(form->ComboPrt().currentText(), kPdfEntry);
+  EXPECT_EQ(form->LabelP().text(), QStringLiteral("1 / 1 ページ　　　"));
+  form->reject();
+  EXPECT_EQ(fixture.settingsLines().value(0), EncodeCp932(kPdfEntry));
+}
+
+TEST_F(FormPrtTest, TheJobPrintsEveryPageDownThenAcrossAndCloses) {
+  // Two row pages and two column pages on A4 less 240 twips each side and 10-unit margins.
+  fixture.fillSheet(6, 4, 4000, 5000);
+  fixture.grid().setTextMatrix(1, 1, QStringLiteral("-5"));
+  fixture.app.window->setDocumentCaption(QStringLiteral("book.csv"));
+  auto form = open();
+  ASSERT_EQ(form->breaks().pageCount(), 4);
+  EXPECT_EQ(form->VScroll1().maximum(), 4);
+  form->TextPrt().setText(QStringLiteral("3"));
+  form->CommandPrt(0).click();
+
+  EXPECT_EQ(printer->documentName, fixture.app.window->windowTitle());
+  EXPECT_EQ(printer->copies, 3);
+  EXPECT_EQ(printer->pagesStarted, 4);
+  EXPECT_EQ(printer->documentsEnded, 1);
+  const QString r = QStringLiteral("r%1c%2");
+  EXPECT_EQ(printer->textsOnPage(1),
+            (QStringList{QStringLiteral("-5"), r.arg(1).arg(2), r.arg(2).arg(1), r.arg(2).arg(2),
+                         r.arg(3).arg(1), r.arg(3).arg(2)}));
+  EXPECT_EQ(printer->textsOnPage(2).front(), r.arg(4).arg(1));
+  EXPECT_EQ(printer->textsOnPage(3).front(), r.arg(1).arg(3));
+  EXPECT_EQ(printer->textsOnPage(4).back(), r.arg(6).arg(4));
+  EXPECT_EQ(printer->rectanglesOnPage(4), 6);
+  // The page's first cell sits at the margins, its text 24 twips inside it, numbers right.
+  const auto& outline = printer->drawn[0];
+  const auto& text = printer->drawn[1];
+  ASSERT_FALSE(outline.isText);
+  EXPECT_EQ(outline.rect.left(), 249);  // 597 / 2.4 = 248.75
+  EXPECT_EQ(outline.rect.top(), 249);
+  EXPECT_EQ(outline.rect.right(), 1915);  // (597 + 4000) / 2.4 = 1915.4
+  EXPECT_EQ(text.rect.left(), 259);
+  EXPECT_EQ(text.rect.top(), 259);
+  EXPECT_EQ(text.rect.right(), 1915 - 10 - 1);
+  EXPECT_TRUE(text.alignRight);
+  EXPECT_FALSE(printer->drawn[3].alignRight);
+  // The preview followed the job; the window closed and saved its settings.
+  EXPECT_EQ(form->VScroll1().value(), 4);
+  EXPECT_EQ(form->LabelP().text(), QStringLiteral("4 / 4 ページ　　　"));
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_EQ(fixture.settingsLines().size(), 19);
+}
+
+TEST_F(FormPrtTest, ALongJobShowsItsProgressAndCanBeCancelled) {
+  fixture.fillSheet(6, 4, 4000, 5000);
+  auto form = open();
+  form->setProgressDelay(0);
+  QString label;
+  printer->onPage = [&](int page) {
+    if (page != 3) return;
+    auto* progress = form->findChild<QProgressDialog*>();
+    ASSERT_NE(progress, nullptr);
+    label = progress->labelText();
+    progress->cancel();
+  };
+  form->CommandPrt(0).click();
+  EXPECT_EQ(label, QStringLiteral("2 / 4 ページ"));
+  EXPECT_EQ(printer->pagesStarted, 3);
+  EXPECT_EQ(printer->documentsAborted, 1);
+  EXPECT_EQ(printer->documentsEnded, 0);
+  EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FormPrtTest, AnEmptySheetPrintsOneCellOutlineOrNothing) {
+  auto form = open();
+  form->CommandPrt(0).click();
+  EXPECT_EQ(printer->pagesStarted, 1);
+  EXPECT_EQ(printer->rectanglesOnPage(1), 1);
+  EXPECT_TRUE(printer->textsOnPage(1).isEmpty());
+
+  auto plain = open();
+  plain->CheckKOp().setChecked(false);
+  plain->CommandPrt(0).click();
+  EXPECT_EQ(printer->pagesStarted, 1);
+  EXPECT_TRUE(printer->drawn.empty());
+}
+
+TEST_F(FormPrtTest, ARefusedJobIsReportedAndTheWindowStays) {
+  auto fake = std::make_unique<FakePrinter>();
+  fake->refuseDocument = true;
+  auto form = open(std::move(fake));
+  form->CommandPrt(0).click();
+  ASSERT_EQ(fixture.app.prompter->messages.size(), 1u);
+  EXPECT_EQ(fixture.app.prompter->messages[0].text,
+            QStringLiteral("Office で印刷を開始できませんでした"));
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(printer->pagesStarted, 0);
+  form->reject();
+}
+
+TEST_F(FormPrtTest, ThePdfEntryAsksForAFileWithTheOverwriteQuestion) {
+  auto form = open();
+  form->ComboPrt().setCurrentText(kPdfEntry);
+  EXPECT_EQ(printer->deviceName(), kPdfEntry);
+  ScriptedPrompter& prompter = *fixture.app.prompter;
+  // Cancelled: back to the window.
+  prompter.chosenFiles.push_back(std::nullopt);
+  form->CommandPrt(0).click();
+  ASSERT_EQ(prompter.fileDialogs.size(), 1u);
+  EXPECT_EQ(prompter.fileDialogs[0].mode, FileDialogRequest::Mode::Save);
+  EXPECT_TRUE(prompter.fileDialogs[0].startPath.endsWith(QStringLiteral("/無題.pdf")));
+  EXPECT_TRUE(form->isVisible());
+  // An existing file, not to be overwritten.
+  const QString existing = fixture.app.window->state().dataFolder + QStringLiteral("/out.pdf");
+  QFile(existing).open(QIODevice::WriteOnly);
+  prompter.chosenFiles.push_back(existing);
+  prompter.answers.push_back(PromptAnswer::No);
+  form->CommandPrt(0).click();
+  ASSERT_EQ(prompter.messages.size(), 1u);
+  EXPECT_TRUE(
+      prompter.messages[0].text.startsWith(existing + QStringLiteral(" は既に存在します。")));
+  EXPECT_EQ(printer->documentsBegun, 0);
+  // The name without its extension gets one.
+  prompter.chosenFiles.push_back(fixture.app.window->state().dataFolder + QStringLiteral("/new"));
+  form->CommandPrt(0).click();
+  EXPECT_EQ(printer->outputFile,
+            fixture.app.window->state().dataFolder + QStringLiteral("/new.pdf"));
+  EXPECT_EQ(printer->documentsEnded, 1);
+  EXPECT_EQ(fixture.settingsLines().value(0), EncodeCp932(kPdfEntry));
+}
+
+TEST_F(FormPrtTest, TheSelectorPicksThePreviewPageAndChangesReturnToPageOne) {
+  fixture.fillSheet(6, 4, 4000, 5000);
+  auto form = open();
+  form->VScroll1().setValue(3);
+  EXPECT_EQ(form->LabelP().text(), QStringLiteral("3 / 4 ページ　　　"));
+  form->ComboOrientation().setCurrentIndex(1);
+  EXPECT_EQ(form->VScroll1().value(), 1);
+  EXPECT_EQ(form->LabelP().text().left(5), QStringLiteral("1 / 6"));
+  form->VScroll1().setValue(2);
+  form->TextYohaku(2).setText(QStringLiteral("20"));
+  EXPECT_EQ(form->VScroll1().value(), 1);
+  // Hidden, the selector draws nothing.
+  form->hide();
+  form->VScroll1().setValue(2);
+  EXPECT_EQ(form->LabelP().text().left(5), QStringLiteral("1 / 6"));
+  form->reject();
+}
+
+TEST_F(FormPrtTest, ThePreviewHasThePapersProportionsAtNineTenthsOfTheFrame) {
+  fixture.fillSheet(3, 3, 1500, 400);
+  auto form = open();
+  for (const QSize size : {QSize(700, 500), QSize(300, 700)}) {
+    form->resize(size);
+    const QRect inner = form->PictureFrm().contentsRect();
+    const QSize view = form->PictureView().size();
+    EXPECT_NEAR(view.height(), inner.height() * 0.9, 1.0);
+    EXPECT_NEAR(static_cast<double>(view.width()) / view.height(), 11906.0 / 16838.0, 0.01);
+    EXPECT_EQ(form->PictureView().x(), inner.left() + (inner.width() - view.width()) / 2);
+    // The resize layout.
+    EXPECT_EQ(form->VScroll1().x() + form->VScroll1().width(), size.width());
+    EXPECT_EQ(form->PictureOp().y() + form->PictureOp().height(), size.height());
+    EXPECT_EQ(form->PictureOp().width(), size.width());
+    EXPECT_EQ(form->PictureFrm().width(), size.width() - form->VScroll1().width());
+    EXPECT_EQ(form->VScroll1().height(), form->PictureFrm().height() - 2);
+    EXPECT_EQ(form->LabelP().geometry().right() + 1, form->PictureOp().contentsRect().width());
+  }
+  // The page picture holds the cells: dark pixels of text and grid lines on white.
+  const QImage& page = form->Picture1().image();
+  EXPECT_EQ(page.width(), 11906 / 15 + 1);
+  int dark = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 128;
+  EXPECT_GT(dark, 200);
+  form->reject();
+}
+
+TEST_F(FormPrtTest, EscapeClosesWithoutPrintingAndTheHiddenButtonsWork) {
+  auto form = open();
+  EXPECT_FALSE(form->CommandPrt(1).isVisible());
+  EXPECT_FALSE(form->Command2().isVisible());
+  EXPECT_TRUE(form->CommandPrt(0).isDefault());
+  form->Command2().click();
+  EXPECT_EQ(printer->propertiesShown, 1);
+  QTest::keyClick(form.get(), Qt::Key_Escape);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(printer->documentsBegun, 0);
+  EXPECT_EQ(fixture.settingsLines().size(), 19);
+}
+
+TEST_F(FormPrtTest, EnterStartsTheJob) {
+  auto form = open();
+  form->activateWindow();
+  form->TextPrt().setFocus();
+  QTest::keyClick(&form->TextPrt(), Qt::Key_Return);
+  EXPECT_EQ(printer->documentsEnded, 1);
+}
+
+}  // namespace
+}  // namespace tavlo::testing
