@@ -13,6 +13,7 @@ bool XmlPartReader::next() {
           failed_ = true;
           return false;
         }
+        attributes_ = xml_.attributes();
         return true;
       case QXmlStreamReader::EndElement:
         --depth_;
@@ -34,13 +35,13 @@ bool XmlPartReader::next() {
 }
 
 QStringView XmlPartReader::attribute(QStringView localName) const {
-  for (const QXmlStreamAttribute& each : xml_.attributes())
+  for (const QXmlStreamAttribute& each : attributes_)
     if (each.name() == localName) return each.value();
   return {};
 }
 
 QStringView XmlPartReader::namespacedAttribute(QStringView uriTail, QStringView localName) const {
-  for (const QXmlStreamAttribute& each : xml_.attributes())
+  for (const QXmlStreamAttribute& each : attributes_)
     if (each.name() == localName && each.namespaceUri().endsWith(uriTail)) return each.value();
   return {};
 }

@@ -33,6 +33,8 @@ class XmlPartReader {
 
  private:
   QXmlStreamReader xml_;
+  // Taken once per start element: every lookup would otherwise build the list anew.
+  QXmlStreamAttributes attributes_;
   int depth_ = 0;
   bool failed_ = false;
   bool ended_ = false;
