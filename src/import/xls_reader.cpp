@@ -264,10 +264,12 @@ class XlsReader {
   qint64 readGlobals() {
     RecordCursor cursor(stream_, 0);
     Record record;
-    if (!cursor.next(record) || record.type != kBof) {
+    if (!cursor.next(record)) corrupt();
+    if (record.type == 0x0009 || record.type == 0x0209 || record.type == 0x0409) {
       throw ImportFailure{ImportStage::CompoundFile,
                           QStringLiteral("Excel 5.0 より前の形式のファイルは読み込めません")};
     }
+    if (record.type != kBof) corrupt();
     version_ = u16(record.data, 0);
     if (version_ != kBiff8) version_ = 0x0500;
     qint64 sheetOffset = -1;
