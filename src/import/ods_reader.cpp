@@ -128,6 +128,7 @@ class OdsReader {
         } else if (name == u"table-row" && !inCell) {
           if (!rowCells.empty()) {
             if (row + rowRepeat > kMaxImportRows) sink_.tooBig();
+            sink_.expect(static_cast<qint64>(rowCells.size()) * rowRepeat);
             for (qint64 r = 0; r < rowRepeat; ++r)
               for (const auto& [at, text] : rowCells) sink_.put(row + r, at, text);
           }

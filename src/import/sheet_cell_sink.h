@@ -20,6 +20,10 @@ class SheetCellSink {
     table_.set(static_cast<int>(row), static_cast<int>(col), std::move(text));
     if (table_.cellCount() > kMaxImportCells) tooBig();
   }
+  // Fails before a run of count more cells is put, when they could not all be kept.
+  void expect(qint64 count) const {
+    if (count > kMaxImportCells - table_.cellCount()) tooBig();
+  }
   [[noreturn]] void tooBig() const { throw ImportFailure{stage_, TooBigReason()}; }
   ImportStage stage() const { return stage_; }
 
