@@ -588,6 +588,13 @@ def make_hostile_cases():
         z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet")
         z.writestr("content.xml", content, zipfile.ZIP_DEFLATED)
     write_failure(folder, 2)
+    # Within the sheet's rows and columns, but more cells with text than the import keeps.
+    folder = case_dir("ods_too_many_cells")
+    with zipfile.ZipFile(os.path.join(folder, "book.ods"), "w") as z:
+        z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet")
+        z.writestr("content.xml", content.replace('"2000000"', '"1048576"')
+                   .replace('"16384"', '"17"'), zipfile.ZIP_DEFLATED)
+    write_failure(folder, 2)
 
 
 def main():
