@@ -1,0 +1,148 @@
+#include "import/import_workbook.h"
+
+#include "grid/grid_control.h"
+#include "app/long_operation.h"
+#include "app/main_window.h"
+#include "app/sheet_model.h"
+#include "csv/csv_commands.h"
+#include "import/form5.h"
+#include "import/import_progress.h"
+#include "workbook/workbook_reader.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+namespace tavlo {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Puts the table into the emptied grid, sized by the rule of a read file: at least the
+// default size, else one empty row and column beyond the data.
+void copyIntoGrid(MainWindow& window, const ImportedTable& table, ImportProgressWindow& progress) {
+  GridControl& grid = window.MSFlexGrid1();
+  const DocumentState& state = window.state();
+  grid.Clear();
+  grid.setCols(std::max(state.defaultCols, table.cols() + 2));
+  grid.setRows(std::max(state.defaultRows, table.rows() + 2));
+  std::vector<QStringView> fields;
+  for (int r = 0; r < table.rows(); ++r) {
+    const std::vector<ImportedTable::Cell>& cells = table.row(r);
+    if (cells.empty()) continue;
+    fields.assign(static_cast<std::size_t>(cells.back().col + 1), QStringView());
+    for (const ImportedTable::Cell& cell : cells)
+      fields[static_cast<std::size_t>(cell.col)] = cell.text;
+    grid.cells().setRowCells(r + 1, 1, fields);
+    if ((r & 1023) == 0) progress.update(r, table.rows());
+  }
+}
+
+// Makes the imported sheet the document: untitled, changed, nothing to undo.
+void adoptImportedSheet(MainWindow& window, const QString& workbookPath) {
+  DocumentState& state = window.state();
+  LabelHeaders(window, 0);
+  GoHome(window);
+  window.setDocumentCaption(QString::fromUtf16(kUntitledName));
+  state.currentFilePath.clear();
+  // Save As starts beside the workbook, under its name.
+  const QFileInfo workbook(workbookPath);
+  state.dialogFileName =
+      workbook.dir().filePath(workbook.completeBaseName() + QStringLiteral(".csv"));
+  state.encoding = TextEncoding::Cp932;
+  state.undoCount = 0;
+  window.mEdit(0)->setEnabled(false);
+  state.aFlag = 1;
+  // The edit line and address box show the new A1 even when the cursor was there already.
+  emit window.currentCellRefreshRequested();
+}
+
+}  // namespace
+
+QString WorkbookDialogFilter() {
+  return QStringLiteral(
+      "エクセルファイル (*.xls *.xlsx);;"
+      "OpenDocument スプレッドシート (*.ods);;"
+      "すべてのファイル (*)");
+}
+
+QString ImportFailureText(int stage, const QString& reason) {
+  QString text;
+  switch (stage) {
+    case 1:
+      text = QStringLiteral("このファイルは読み込めません") + kCrLf + QStringLiteral("ErrNo=1");
+      break;
+    case 2:
+      text = QStringLiteral("xlsxファイルを読み込めません") + kCrLf +
+             QStringLiteral("エクセルのインストールが必要です") + kCrLf + QStringLiteral("ErrNo=2");
+      break;
+    default:
+      text = QStringLiteral("インポートに失敗しました") + kCrLf + QStringLiteral("ErrNo=") +
+             QString::number(stage);
+      break;
+  }
+  return reason.isEmpty() ? text : reason + kCrLf + text;
+}
+
+void ImportWorkbook(MainWindow& window, Form5& form) {
+  form.setWindowIcon(window.windowIcon());
+  const QString cancelled = QStringLiteral("キャンセルしました");
+  // Replacing a changed sheet asks first, like every other command that replaces it.
+  if (aFlagCheck(window) == PromptAnswer::Cancel) {
+    form.showOutcome(cancelled);
+    return;
+  }
+  FileDialogRequest request;
+  request.mode = FileDialogRequest::Mode::Open;
+  request.filter = WorkbookDialogFilter();
+  request.title =
+      window.mWindow(13) ? window.mWindow(13)->text() : QStringLiteral("xls,xlsxからインポート");
+  request.startPath = QFileInfo(window.state().dialogFileName).path();
+  const std::optional<QString> chosen = window.prompter().chooseFile(request);
+  if (!chosen || chosen->isEmpty()) {
+    form.showOutcome(cancelled);
+    return;
+  }
+
+  WaitCursor wait;
+  ImportProgressWindow progress(window, QStringLiteral("読み込み中..."));
+  // The whole sheet is read before the grid is touched: a failure leaves the sheet as it was.
+  const WorkbookReadResult result = ReadWorkbookFile(
+      *chosen, [&progress](qint64 done, qint64 total) { progress.update(done, total); });
+  if (!result.ok()) {
+    form.showOutcome(ImportFailureText(static_cast<int>(result.stage), result.reason));
+    return;
+  }
+
+  GridControl& grid = window.MSFlexGrid1();
+  ImportStage stage = ImportStage::CopyCells;
+  try {
+    HiddenGrid hidden(grid);
+    copyIntoGrid(window, result.table, progress);
+    stage = ImportStage::Relabel;
+    adoptImportedSheet(window, *chosen);
+  } catch (const std::exception&) {
+    // Only running out of memory gets here; what was copied is cleared away.
+    try {
+      NewSheet(window);
+    } catch (const std::exception&) {
+    }
+    form.showOutcome(ImportFailureText(static_cast<int>(stage)));
+    return;
+  }
+  form.showOutcome(QStringLiteral("インポート完了しました"));
+}
+
+void ShowImportWindow(MainWindow& window) {
+  Form5 form(window);
+  ImportWorkbook(window, form);
+  form.exec();
+}
+
+}  // namespace tavlo

@@ -1,0 +1,35 @@
+// Collects a reader's cells into the table, holding every cell to the sheet's capacity and
+// the import's cell budget, and reporting progress now and then.
+#pragma once
+
+#include "workbook/import_failure.h"
+#include "workbook/import_limits.h"
+#include "workbook/imported_table.h"
+
+namespace tavlo {
+
+class SheetCellSink {
+ public:
+  SheetCellSink(ImportedTable& table, ImportStage stage) : table_(table), stage_(stage) {}
+
+  // Requires nothing of row and col: out-of-range positions end the read as too big.
+  void put(qint64 row, qint64 col, QString text) {
+    if (row < 0 || col < 0 || row >= kMaxImportRows || col >= kMaxImportCols) tooBig();
+    if (text.isEmpty()) return;
+    if (text.size() > kMaxCellTextUnits) tooBig();
+    table_.set(static_cast<int>(row), static_cast<int>(col), std::move(text));
+    if (table_.cellCount() > kMaxImportCells) tooBig();
+  }
+  // Fails before a run of count more cells is put, when they could not all be kept.
+  void expect(qint64 count) const {
+    if (count > kMaxImportCells - table_.cellCount()) tooBig();
+  }
+  [[noreturn]] void tooBig() const { throw ImportFailure{stage_, TooBigReason()}; }
+  ImportStage stage() const { return stage_; }
+
+ private:
+  ImportedTable& table_;
+  ImportStage stage_;
+};
+
+}  // namespace tavlo

@@ -1,0 +1,88 @@
+#include "workbook/workbook_reader.h"
+
+#include "workbook/compound_file.h"
+#include "workbook/import_failure.h"
+#include "workbook/import_limits.h"
+#include "workbook/ods_reader.h"
+#include "workbook/xls_reader.h"
+#include "workbook/xlsx_reader.h"
+#include "workbook/zip_package.h"
+
+#include <QFile>
+
+#include <exception>
+#include <new>
+
+namespace tavlo {
+
+namespace {
+
+constexpr qint64 kMaxMimetypeBytes = 256;
+
+WorkbookReadResult failed(ImportStage stage, QString reason = {}) {
+  WorkbookReadResult result;
+  result.stage = stage;
+  result.reason = std::move(reason);
+  return result;
+}
+
+bool isZip(QByteArrayView bytes) {
+  return bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06");
+}
+
+WorkbookReadResult readPackage(QByteArrayView bytes, const ImportProgress& progress) {
+  ZipPackage package(bytes);
+  if (!package.isOpen()) return failed(ImportStage::Package);
+  const QString mimetypePart = QStringLiteral("mimetype");
+  if (package.contains(mimetypePart)) {
+    const QByteArray mimetype = package.readAll(mimetypePart, kMaxMimetypeBytes).trimmed();
+    if (mimetype.startsWith("application/vnd.oasis.opendocument.spreadsheet"))
+      return ReadOds(package, progress);
+    if (mimetype.startsWith("application/vnd.oasis.opendocument."))
+      return failed(ImportStage::Package);  // a text document, a drawing
+  }
+  if (package.contains(QStringLiteral("[Content_Types].xml")) ||
+      package.contains(QStringLiteral("xl/workbook.xml")))
+    return ReadXlsx(package, progress);
+  if (package.contains(QStringLiteral("content.xml"))) return ReadOds(package, progress);
+  return failed(ImportStage::Package);
+}
+
+}  // namespace
+
+WorkbookReadResult ReadWorkbook(QByteArrayView bytes, const ImportProgress& progress) {
+  try {
+    if (isZip(bytes)) return readPackage(bytes, progress);
+    if (CompoundFile::hasSignature(bytes)) {
+      const CompoundFile file(bytes);
+      if (!file.isOpen()) return failed(ImportStage::CompoundFile);
+      return ReadXls(file, progress);
+    }
+    return failed(ImportStage::ChooseFile);
+  } catch (const ImportFailure& failure) {
+    return failed(failure.stage, failure.reason);
+  } catch (const std::bad_alloc&) {
+    const ImportStage stage = isZip(bytes) ? ImportStage::Package : ImportStage::CompoundFile;
+    return failed(stage, QStringLiteral("メモリが足りません"));
+  }
+}
+
+WorkbookReadResult ReadWorkbookFile(const QString& path, const ImportProgress& progress) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return failed(ImportStage::ChooseFile);
+  const qint64 size = file.size();
+  if (size <= 0) return failed(ImportStage::ChooseFile);
+  if (size > kMaxWorkbookFileBytes) return failed(ImportStage::ChooseFile, TooBigReason());
+  // Mapped rather than read: the readers only look at the parts they need.
+  if (uchar* mapped = file.map(0, size)) {
+    WorkbookReadResult result =
+        ReadWorkbook(QByteArrayView(reinterpret_cast<const char*>(mapped), size), progress);
+    file.unmap(mapped);
+    return result;
+  }
+  const QByteArray bytes = file.readAll();
+  if (bytes.size() != size) return failed(ImportStage::ChooseFile);
+  return ReadWorkbook(bytes, progress);
+}
+
+}  // namespace tavlo

@@ -1,0 +1,191 @@
+#include "import/import_workbook.h"
+
+#include "grid/grid_control.h"
+#include "app/main_window.h"
+#include "csv/csv_commands.h"
+#include "import/form5.h"
+#include "import/import_test_support.h"
+#include "workbook/workbook_read_result.h"
+#include "support/window_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace tavlo {
+namespace {
+
+using testing::FixtureBook;
+using testing::WindowFixture;
+
+class ImportWorkbookTest : public ::testing::Test {
+ protected:
+  GridControl& grid() { return f.window->MSFlexGrid1(); }
+  MainWindow& window() { return *f.window; }
+
+  // Runs the import with the dialog answered by path (nullopt: cancelled); returns Label1.
+  QString import(std::optional<QString> path) {
+    f.prompter->chosenFiles.push_back(std::move(path));
+    Form5 form(window());
+    ImportWorkbook(window(), form);
+    return form.Label1().text();
+  }
+
+  // A saved sheet with a file behind it, to see that a failed import leaves it alone.
+  void openKnownSheet() {
+    const QString path = dir.path() + QStringLiteral("/known.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep,this\r\n1,2\r\n");
+    file.close();
+    QString open = path;
+    OpenCsvPath(window(), open);
+    ASSERT_EQ(grid().TextMatrix(1, 2), QStringLiteral("this"));
+  }
+
+  void expectKnownSheet() {
+    EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("keep"));
+    EXPECT_EQ(grid().TextMatrix(2, 2), QStringLiteral("2"));
+    EXPECT_EQ(grid().Rows(), 57);
+    EXPECT_EQ(grid().Cols(), 27);
+    EXPECT_EQ(window().state().currentFilePath, dir.path() + QStringLiteral("/known.csv"));
+    EXPECT_EQ(window().windowTitle(),
+              QStringLiteral("TavloEditor - ") + dir.path() + QStringLiteral("/known.csv"));
+    EXPECT_EQ(window().state().aFlag, 0);
+    EXPECT_TRUE(grid().isVisibleTo(&window()));
+  }
+
+  QTemporaryDir dir;
+  WindowFixture f;
+};
+
+TEST_F(ImportWorkbookTest, ThreeByFourFillsTheDefaultSheetAsAnUntitledChangedDocument) {
+  openKnownSheet();
+  window().state().undoCount = 3;
+  window().mEdit(0)->setEnabled(true);
+  EXPECT_EQ(import(FixtureBook(QStringLiteral("xlsx_3x4"))),
+            QStringLiteral("インポート完了しました"));
+
+  ASSERT_EQ(f.prompter->fileDialogs.size(), 1u);
+  const FileDialogRequest& asked = f.prompter->fileDialogs[0];
+  EXPECT_EQ(asked.mode, FileDialogRequest::Mode::Open);
+  EXPECT_EQ(asked.title, QStringLiteral("xls,xlsxからインポート"));
+  EXPECT_EQ(asked.filter, WorkbookDialogFilter());
+  EXPECT_TRUE(asked.filter.startsWith(QStringLiteral("エクセルファイル (*.xls *.xlsx);;")));
+  EXPECT_TRUE(asked.filter.endsWith(QStringLiteral(";;すべてのファイル (*)")));
+
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("11"));
+  EXPECT_EQ(grid().TextMatrix(3, 4), QStringLiteral("34"));
+  EXPECT_EQ(grid().cells().lastUsedRow(), 3);
+  EXPECT_EQ(grid().cells().lastUsedCol(), 4);
+  EXPECT_EQ(grid().Cols(), 27);
+  EXPECT_EQ(grid().Rows(), 57);
+  EXPECT_EQ(grid().TextMatrix(0, 1), QStringLiteral("A"));
+  EXPECT_EQ(grid().TextMatrix(56, 0), QStringLiteral("56"));
+  EXPECT_EQ(grid().Row(), 1);
+  EXPECT_EQ(grid().Col(), 1);
+  EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - 無題"));
+  EXPECT_TRUE(window().state().currentFilePath.isEmpty());
+  EXPECT_EQ(window().state().undoCount, 0);
+  EXPECT_FALSE(window().mEdit(0)->isEnabled());
+  EXPECT_EQ(window().state().aFlag, 1);
+  EXPECT_TRUE(grid().isVisibleTo(&window()));
+  EXPECT_TRUE(f.prompter->messages.empty());
+}
+
+TEST_F(ImportWorkbookTest, AWideSheetGetsOneEmptyColumnBeyondItsData) {
+  import(FixtureBook(QStringLiteral("xlsx_wide")));
+  EXPECT_EQ(grid().Cols(), 40 + 2);
+  EXPECT_EQ(grid().Rows(), 57);
+  EXPECT_EQ(grid().TextMatrix(3, 40), QStringLiteral("AN3"));
+  EXPECT_EQ(grid().TextMatrix(0, 41), QStringLiteral("OO"));
+}
+
+TEST_F(ImportWorkbookTest, EveryFormatLandsWithTheSameCells) {
+  for (const char* name : {"xlsx_libreoffice", "ods_libreoffice", "xls_libreoffice_biff8"}) {
+    import(FixtureBook(QString::fromLatin1(name)));
+    EXPECT_EQ(grid().TextMatrix(2, 4), QStringLiteral("一行目\n二行目")) << name;
+    EXPECT_EQ(grid().TextMatrix(3, 3), QStringLiteral("2024/03/01 13:45:30")) << name;
+    EXPECT_EQ(grid().TextMatrix(6, 1), QStringLiteral("81022745596535296")) << name;
+    EXPECT_EQ(grid().TextMatrix(6, 4), QStringLiteral("りんごジュース")) << name;
+    // After an import the sheet counts as changed: the next one asks first.
+    f.prompter->answers.push_back(PromptAnswer::No);
+  }
+}
+
+TEST_F(ImportWorkbookTest, CancellingTheDialogChangesNothing) {
+  openKnownSheet();
+  EXPECT_EQ(import(std::nullopt), QStringLiteral("キャンセルしました"));
+  expectKnownSheet();
+}
+
+TEST_F(ImportWorkbookTest, AChangedSheetIsOfferedForSavingFirst) {
+  openKnownSheet();
+  window().state().aFlag = 1;
+  f.prompter->answers = {PromptAnswer::Cancel};
+  Form5 form(window());
+  ImportWorkbook(window(), form);
+  EXPECT_EQ(form.Label1().text(), QStringLiteral("キャンセルしました"));
+  ASSERT_EQ(f.prompter->messages.size(), 1u);
+  EXPECT_EQ(f.prompter->messages[0].text, QStringLiteral("現在のファイルを保存しますか？"));
+  EXPECT_TRUE(f.prompter->fileDialogs.empty());
+  window().state().aFlag = 0;
+  expectKnownSheet();
+
+  window().state().aFlag = 1;
+  f.prompter->answers = {PromptAnswer::No};
+  EXPECT_EQ(import(FixtureBook(QStringLiteral("xlsx_3x4"))),
+            QStringLiteral("インポート完了しました"));
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("11"));
+}
+
+TEST_F(ImportWorkbookTest, EachFailingStageShowsItsTextAndLeavesTheSheet) {
+  const struct {
+    const char* fixture;
+    QString text;
+  } cases[] = {
+      {"not_a_workbook", QStringLiteral("このファイルは読み込めません\r\nErrNo=1")},
+      {"xlsx_truncated",
+       QStringLiteral(
+           "xlsxファイルを読み込めません\r\nエクセルのインストールが必要です\r\nErrNo=2")},
+      {"xls_truncated", QStringLiteral("インポートに失敗しました\r\nErrNo=3")},
+      {"xls_encrypted",
+       EncryptedReason() + QStringLiteral("\r\nインポートに失敗しました\r\nErrNo=3")},
+      {"xlsx_zip_bomb",
+       TooBigReason() +
+           QStringLiteral(
+               "\r\nxlsxファイルを読み込めません\r\nエクセルのインストールが必要です\r\nErrNo=2")},
+  };
+  openKnownSheet();
+  for (const auto& c : cases) {
+    EXPECT_EQ(import(FixtureBook(QString::fromLatin1(c.fixture))), c.text) << c.fixture;
+    expectKnownSheet();
+  }
+  EXPECT_EQ(import(dir.path() + QStringLiteral("/missing.xlsx")),
+            QStringLiteral("このファイルは読み込めません\r\nErrNo=1"));
+  expectKnownSheet();
+  EXPECT_TRUE(f.prompter->messages.empty());
+}
+
+TEST_F(ImportWorkbookTest, TheWindowShowsTheOutcomeUntilOk) {
+  f.prompter->chosenFiles.push_back(std::nullopt);
+  QString shown;
+  QTimer::singleShot(0, [&shown] {
+    auto* form = qobject_cast<Form5*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    shown = form->Label1().text();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("インポート"));
+    form->Command1().click();
+  });
+  ShowImportWindow(window());
+  EXPECT_EQ(shown, QStringLiteral("キャンセルしました"));
+}
+
+}  // namespace
+}  // namespace tavlo

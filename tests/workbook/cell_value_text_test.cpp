@@ -1,0 +1,174 @@
+#include "workbook/cell_value_text.h"
+
+#include "workbook/imported_table.h"
+#include "workbook/package_paths.h"
+#include "workbook/xlsx_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tavlo {
+namespace {
+
+TEST(NumberTextTest, ShortestRoundTripInPlainNotation) {
+  const struct {
+    double value;
+    const char16_t* text;
+  } cases[] = {
+      {0.1, u"0.1"},
+      {81022745596535296.0, u"81022745596535296"},
+      {1e20, u"100000000000000000000"},
+      {1e21, u"1E+21"},
+      {1e300, u"1E+300"},
+      {-12.5, u"-12.5"},
+      {-0.0, u"0"},
+      {3.0 + 0.1, u"3.1"},
+      {0.1 + 0.2, u"0.30000000000000004"},
+      {1e-9, u"0.000000001"},
+      {1.5e-10, u"1.5E-10"},
+      {123456789012345678.0, u"123456789012345680"},
+      {std::numeric_limits<double>::max(), u"1.7976931348623157E+308"},
+      {std::numeric_limits<double>::denorm_min(), u"5E-324"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), QString::fromUtf16(c.text)) << c.value;
+}
+
+TEST(NumberTextTest, ParsesStoredNumbersStrictly) {
+  EXPECT_EQ(ParseStoredNumber(u" 12 "), 12.0);
+  EXPECT_EQ(ParseStoredNumber(u"1.0000000000000001E-3"), 0.001);
+  EXPECT_EQ(ParseStoredNumber(u"+5"), 5.0);
+  EXPECT_EQ(ParseStoredNumber(u"12kg"), std::nullopt);
+  EXPECT_EQ(ParseStoredNumber(u""), std::nullopt);
+  EXPECT_EQ(ParseStoredNumber(u"1e999"), std::nullopt);
+  EXPECT_EQ(ParseStoredNumber(u"nan"), std::nullopt);
+  EXPECT_EQ(ParseStoredNumber(u"１２"), std::nullopt);
+}
+
+TEST(DateTimeFormatTest, RecognisesDateAndTimeCodes) {
+  const struct {
+    const char16_t* code;
+    bool date, time, elapsed;
+  } cases[] = {
+      {u"yyyy/m/d", true, false, false},
+      {u"yyyy/mm/dd hh:mm:ss", true, true, false},
+      {u"h:mm:ss", false, true, false},
+      {u"mm:ss", false, true, false},
+      {u"[h]:mm:ss", false, true, true},
+      {u"mmm-yy", true, false, false},
+      {u"[$-411]ggge\"年\"m\"月\"d\"日\"", true, false, false},
+      {u"h\"時\"mm\"分\"", false, true, false},
+      {u"h:mm AM/PM", false, true, false},
+      {u"General", false, false, false},
+      {u"0.00E+00", false, false, false},
+      {u"#,##0\" days\"", false, false, false},
+      {u"[Red]0.00;[Blue]-0.00", false, false, false},
+      {u"0.00_);\\(0.00\\)", false, false, false},
+      {u"@", false, false, false},
+      {u"0;\"d\"", false, false, false},
+  };
+  for (const auto& c : cases) {
+    const DateTimeFormat format = DateTimeFormatOfCode(QString::fromUtf16(c.code));
+    EXPECT_EQ(format.date, c.date) << QString::fromUtf16(c.code).toStdString();
+    EXPECT_EQ(format.time, c.time) << QString::fromUtf16(c.code).toStdString();
+    EXPECT_EQ(format.elapsed, c.elapsed) << QString::fromUtf16(c.code).toStdString();
+  }
+  for (int id : {14, 15, 16, 17, 27, 31, 34, 36, 50, 58})
+    EXPECT_TRUE(BuiltinDateTimeFormat(id).date) << id;
+  for (int id : {18, 21, 32, 33, 45, 46, 47}) EXPECT_TRUE(BuiltinDateTimeFormat(id).time) << id;
+  EXPECT_TRUE(BuiltinDateTimeFormat(22).date && BuiltinDateTimeFormat(22).time);
+  for (int id : {0, 1, 2, 9, 13, 23, 26, 37, 44, 48, 49, 59, 164})
+    EXPECT_FALSE(BuiltinDateTimeFormat(id).any()) << id;
+}
+
+TEST(SerialNumberTextTest, DatesAndTimesRoundToTheNearestSecond) {
+  const DateTimeFormat date{true, false, false};
+  const DateTimeFormat time{false, true, false};
+  const DateTimeFormat both{true, true, false};
+  const DateTimeFormat elapsed{false, true, true};
+  const struct {
+    double value;
+    DateTimeFormat format;
+    bool date1904;
+    const char16_t* text;
+  } cases[] = {
+      {45351.5732638889, time, false, u"13:45:30"},
+      {45352.5732638889, both, false, u"2024/03/01 13:45:30"},
+      {45352, date, false, u"2024/03/01"},
+      {1, date, false, u"1900/01/01"},
+      {59, date, false, u"1900/02/28"},
+      {60, date, false, u"1900/02/29"},
+      {61, date, false, u"1900/03/01"},
+      {0, date, false, u"1900/01/00"},
+      {0, date, true, u"1904/01/01"},
+      {43890, date, true, u"2024/03/01"},
+      {0.999999, both, false, u"1900/01/01 0:00:00"},
+      {1.5, elapsed, false, u"36:00:00"},
+      {2958465, date, false, u"9999/12/31"},
+      {2958466.5, date, false, u"2958466.5"},
+      {-1, date, false, u"-1"},
+      {12.25, DateTimeFormat{}, false, u"12.25"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SerialNumberText(c.value, c.format, c.date1904), QString::fromUtf16(c.text))
+        << c.value;
+}
+
+TEST(SerialNumberTextTest, IsoTextsAsStored) {
+  EXPECT_EQ(IsoDateTimeText(u"2024-03-01"), QStringLiteral("2024/03/01"));
+  EXPECT_EQ(IsoDateTimeText(u"2024-03-01T13:45:29.6"), QStringLiteral("2024/03/01 13:45:30"));
+  EXPECT_EQ(IsoDateTimeText(u"2024-03-01T00:00:00"), QStringLiteral("2024/03/01"));
+  EXPECT_EQ(IsoDateTimeText(u"1899-12-30T08:05:00"), QStringLiteral("8:05:00"));
+  EXPECT_EQ(IsoDateTimeText(u"いつか"), QStringLiteral("いつか"));
+  EXPECT_EQ(IsoDurationText(u"PT13H45M30S"), QStringLiteral("13:45:30"));
+  EXPECT_EQ(IsoDurationText(u"P1DT2H"), QStringLiteral("26:00:00"));
+  EXPECT_EQ(IsoDurationText(u"PT0.6S"), QStringLiteral("0:00:01"));
+  EXPECT_EQ(IsoDurationText(u"-PT1H"), QStringLiteral("-1:00:00"));
+  EXPECT_EQ(IsoDurationText(u"PT"), QStringLiteral("PT"));
+  EXPECT_EQ(IsoDurationText(u"P1H"), QStringLiteral("P1H"));
+}
+
+TEST(XlsxEscapesTest, DecodesEscapesOnce) {
+  EXPECT_EQ(DecodeXlsxEscapes(u"a_x000D_b"), QStringLiteral("a\rb"));
+  EXPECT_EQ(DecodeXlsxEscapes(u"_x005F_x0041_"), QStringLiteral("_x0041_"));
+  EXPECT_EQ(DecodeXlsxEscapes(u"_x0041__x0042_"), QStringLiteral("AB"));
+  EXPECT_EQ(DecodeXlsxEscapes(u"_x00G1_ _x12_ _x"), QStringLiteral("_x00G1_ _x12_ _x"));
+}
+
+TEST(PackagePathsTest, ResolvesRelativeAndAbsoluteTargets) {
+  EXPECT_EQ(ResolvePartTarget(QStringLiteral("xl/"), QStringLiteral("worksheets/sheet1.xml")),
+            QStringLiteral("xl/worksheets/sheet1.xml"));
+  EXPECT_EQ(ResolvePartTarget(QStringLiteral("xl/"), QStringLiteral("/xl/worksheets/sheet1.xml")),
+            QStringLiteral("xl/worksheets/sheet1.xml"));
+  EXPECT_EQ(ResolvePartTarget(QStringLiteral("xl/"), QStringLiteral("../xl/./a%20b.xml")),
+            QStringLiteral("xl/a b.xml"));
+  EXPECT_EQ(ResolvePartTarget(QString(), QStringLiteral("../../x.xml")), QStringLiteral("x.xml"));
+  EXPECT_EQ(RelationshipsPart(QStringLiteral("xl/workbook.xml")),
+            QStringLiteral("xl/_rels/workbook.xml.rels"));
+  EXPECT_EQ(RelationshipsPart(QStringLiteral("workbook.xml")),
+            QStringLiteral("_rels/workbook.xml.rels"));
+}
+
+TEST(ImportedTableTest, KeepsCellsSparseAndInOrder) {
+  ImportedTable table;
+  table.set(2, 5, QStringLiteral("f"));
+  table.set(2, 1, QStringLiteral("b"));
+  table.set(2, 3, QStringLiteral("d"));
+  table.set(2, 3, QStringLiteral("D"));
+  table.set(0, 0, QStringLiteral("a"));
+  EXPECT_EQ(table.rows(), 3);
+  EXPECT_EQ(table.cols(), 6);
+  EXPECT_EQ(table.cellCount(), 4);
+  ASSERT_EQ(table.row(2).size(), 3u);
+  EXPECT_EQ(table.row(2)[1].text, QStringLiteral("D"));
+  table.set(2, 5, QString());
+  EXPECT_EQ(table.cols(), 4);
+  table.set(2, 1, QString());
+  table.set(2, 3, QString());
+  EXPECT_EQ(table.rows(), 1);
+  EXPECT_EQ(table.cellCount(), 1);
+}
+
+}  // namespace
+}  // namespace tavlo
