@@ -55,6 +55,16 @@ class CellStore {
 
   void insertRow(int at);  // an empty row
   void removeRow(int at);
+  // Row handles move; no text is copied. Requires: 0 <= at <= rows(), count >= 0.
+  void insertRows(int at, int count);
+  // Requires: 0 <= first, count >= 0, first + count <= rows().
+  void removeRows(int first, int count);
+  // Every row moves its cells from column `at` on `count` places right; only rows that hold
+  // text there are rebuilt. Requires: 1 <= at <= cols(), count >= 0.
+  void insertCols(int at, int count);
+  // The cells after the removed columns move left. Requires: 1 <= first, count >= 0,
+  // first + count <= cols().
+  void removeCols(int first, int count);
   // Reorders rows first..first+order.size()-1: new row first+i is the old row first+order[i].
   void permuteRows(int first, std::span<const int> order);
 
