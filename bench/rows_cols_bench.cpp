@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -82,14 +83,30 @@ bool rowIs(const tavlo::GridControl& grid, int r, int sourceRow, int from = 99, 
   return true;
 }
 
-double best(const std::function<void()>& prepare, const std::function<void()>& run,
+double cpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Wall-clock and processor time of the fastest of three runs: on a busy machine the processor
+// time shows what the command itself costs.
+struct Timing {
+  double wall = 1e9;
+  double cpu = 1e9;
+};
+
+Timing best(const std::function<void()>& prepare, const std::function<void()>& run,
             const std::function<bool()>& check, bool& ok) {
-  double fastest = 1e9;
+  Timing fastest;
   for (int i = 0; i < 3; ++i) {
     prepare();
     const auto start = Clock::now();
+    const double cpuStart = cpuSeconds();
     run();
-    fastest = std::min(fastest, std::chrono::duration<double>(Clock::now() - start).count());
+    fastest.wall =
+        std::min(fastest.wall, std::chrono::duration<double>(Clock::now() - start).count());
+    fastest.cpu = std::min(fastest.cpu, cpuSeconds() - cpuStart);
     const bool good = check();
     if (!good) std::fprintf(stderr, "check failed\n");
     ok = ok && good;
@@ -134,10 +151,10 @@ int main(int argc, char** argv) {
   fillSheet(window, kRows, kCols);
   const int rows = grid.Rows(), cols = grid.Cols();
 
-  const double snapshot =
+  const Timing snapshot =
       best([&] { state.undoCount = 0; }, [&] { tavlo::SaveUndo(window, tavlo::kUndoSheet); },
            [&] { return state.undoCount == 1; }, ok);
-  const double insertRow = best(
+  const Timing insertRow = best(
       [&] {
         state.undoCount = 0;
         if (grid.Rows() > rows) grid.removeRows(10, grid.Rows() - rows);
@@ -149,7 +166,7 @@ int main(int argc, char** argv) {
                rowIs(grid, kRows + 1, kRows) && grid.cells().rowLength(10) == 0;
       },
       ok);
-  const double deleteRow = best(
+  const Timing deleteRow = best(
       [&] {
         state.undoCount = 0;
         if (grid.cells().rowLength(10) != 0) grid.insertRows(10, 1, 275);
@@ -157,7 +174,7 @@ int main(int argc, char** argv) {
       },
       [&] { tavlo::SheetOperation(window, tavlo::kDeleteRows); },
       [&] { return state.undoCount == 1 && rowIs(grid, 10, 10) && rowIs(grid, kRows, kRows); }, ok);
-  const double insertCol = best(
+  const Timing insertCol = best(
       [&] {
         state.undoCount = 0;
         if (grid.Cols() > cols) grid.removeCols(2, grid.Cols() - cols);
@@ -169,7 +186,7 @@ int main(int argc, char** argv) {
                rowIs(grid, kRows, kRows, 2, 1);
       },
       ok);
-  const double deleteCol = best(
+  const Timing deleteCol = best(
       [&] {
         state.undoCount = 0;
         if (grid.Cols() == cols) grid.insertCols(2, 1, 1100);
@@ -181,7 +198,7 @@ int main(int argc, char** argv) {
                rowIs(grid, kRows, kRows);
       },
       ok);
-  const double heights = best(
+  const Timing heights = best(
       [&] {
         state.undoCount = 0;
         select(grid, 1, 1, grid.Rows() - 1, 1);
@@ -189,11 +206,19 @@ int main(int argc, char** argv) {
       [&] { tavlo::ColRowClick(window, tavlo::kRowHeightItem); },
       [&] { return grid.RowHeight(kRows) == 300 && state.undoCount == 1; }, ok);
 
-  std::printf("sheet of %d x %d, each command with its sheet snapshot (snapshot alone %.3f s):\n",
-              kRows, kCols, snapshot);
-  std::printf("  insert one row %.3f s, delete one row %.3f s\n", insertRow, deleteRow);
-  std::printf("  insert one column %.3f s, delete one column %.3f s\n", insertCol, deleteCol);
-  std::printf("  height of all %d rows %.3f s\n", kRows, heights);
+  std::printf(
+      "sheet of %d x %d, each command with its sheet snapshot; seconds of wall clock "
+      "(processor):\n",
+      kRows, kCols);
+  const auto line = [](const char* what, const Timing& t) {
+    std::printf("  %-28s %.3f (%.3f)\n", what, t.wall, t.cpu);
+  };
+  line("sheet snapshot alone", snapshot);
+  line("insert one row", insertRow);
+  line("delete one row", deleteRow);
+  line("insert one column", insertCol);
+  line("delete one column", deleteCol);
+  line("height of every row", heights);
   std::printf("results %s\n", ok ? "checked" : "WRONG");
   return ok ? 0 : 1;
 }

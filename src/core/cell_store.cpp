@@ -7,18 +7,6 @@
 
 namespace tavlo {
 
-namespace {
-
-constexpr int kWordChars = 2;  // one header word takes two char16_t slots
-
-}  // namespace
-
-std::uint32_t CellStore::RowBlock::word(int index) const {
-  std::uint32_t value;
-  std::memcpy(&value, data_.get() + index * kWordChars, sizeof value);
-  return value;
-}
-
 CellStore::RowBlock CellStore::RowBlock::build(std::span<const QStringView> cells) {
   int count = static_cast<int>(cells.size());
   while (count > 0 && cells[count - 1].isEmpty()) --count;
@@ -280,10 +268,11 @@ void CellStore::insertCols(int at, int count) {
   // The use counts move with their columns, so no row needs to be tracked again.
   columnUse_.insert(columnUse_.begin() + at, static_cast<std::size_t>(count), 0);
   cols_ += count;
-  for (std::size_t r = 0; r < rows_.size(); ++r) {
-    RowBlock& block = rows_[r];
+  std::vector<QStringView> cells;  // one scratch list for every row
+  for (RowBlock& block : rows_) {
     if (block.count() < at) continue;  // nothing stored from column `at` on
-    std::vector<QStringView> cells = cellsOf(static_cast<int>(r));
+    cells.clear();
+    for (int i = 0; i < block.count(); ++i) cells.push_back(block.cell(i));
     cells.insert(cells.begin() + (at - 1), static_cast<std::size_t>(count), QStringView());
     RowBlock moved = RowBlock::build(cells);
     block = std::move(moved);
@@ -293,12 +282,12 @@ void CellStore::insertCols(int at, int count) {
 void CellStore::removeCols(int first, int count) {
   assert(first >= 1 && count >= 0 && first + count <= cols_);
   if (count == 0) return;
-  for (std::size_t r = 0; r < rows_.size(); ++r) {
-    RowBlock& block = rows_[r];
+  std::vector<QStringView> cells;
+  for (RowBlock& block : rows_) {
     if (block.count() < first) continue;
-    std::vector<QStringView> cells = cellsOf(static_cast<int>(r));
-    const auto end = std::min(cells.size(), static_cast<std::size_t>(first - 1 + count));
-    cells.erase(cells.begin() + (first - 1), cells.begin() + static_cast<std::ptrdiff_t>(end));
+    cells.clear();
+    for (int i = 0; i < block.count(); ++i)
+      if (i < first - 1 || i >= first - 1 + count) cells.push_back(block.cell(i));
     RowBlock moved = RowBlock::build(cells);
     block = std::move(moved);
   }

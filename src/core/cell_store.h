@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -89,8 +90,14 @@ class CellStore {
     std::size_t bytes() const;
 
    private:
-    std::uint32_t word(int index) const;
-    // Header words are read with memcpy so the block stays one plain char16_t array.
+    // Header words are read with memcpy so the block stays one plain char16_t array. Inline:
+    // snapshots and saves read it for every cell.
+    static constexpr int kWordChars = 2;  // one header word takes two char16_t slots
+    std::uint32_t word(int index) const {
+      std::uint32_t value;
+      std::memcpy(&value, data_.get() + index * kWordChars, sizeof value);
+      return value;
+    }
     std::unique_ptr<char16_t[]> data_;
   };
 
