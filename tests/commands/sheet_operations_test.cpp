@@ -301,11 +301,16 @@ TEST_F(SheetOperationsTest, UndoRestoresTextsHeightsAndWidthsExactly) {
     grid().setColWidth(3, 1840);
     select(4, 3, 2, 2);
     const SheetImage before = SheetImage::of(grid());
+    const int rows = grid().Rows(), cols = grid().Cols();
     k.run();
     ASSERT_EQ(state().undoCount, 1);
     ASSERT_NE(before.differenceFrom(SheetImage::of(grid())), QString());
     EditMenuClick(window(), 0);
+    // Rows and columns inserted after a sheet snapshot stay, empty: the grid only grows back.
     EXPECT_EQ(before.differenceFrom(SheetImage::of(grid())), QString());
+    EXPECT_GE(grid().Rows(), rows);
+    EXPECT_GE(grid().Cols(), cols);
+    EXPECT_EQ(grid().TextMatrix(grid().Rows() - 1, 0), QString::number(grid().Rows() - 1));
     EXPECT_EQ(state().undoCount, 0);
   }
 }
