@@ -116,12 +116,4 @@ void ShowSortDialog(MainWindow& window) {
   window.activateWindow();
 }
 
-void SortSheetCommand(MainWindow& window) {
-  if (LastUsedRow(window) == -1) {
-    window.showMessage(QStringLiteral("このファイルの並べ替えはできません"), PromptIcon::Warning);
-    return;
-  }
-  ShowSortDialog(window);
-}
-
 }  // namespace tavlo

@@ -44,8 +44,4 @@ class SortDialog : public QDialog {
 // Shows the sort dialog modal.
 void ShowSortDialog(MainWindow& window);
 
-// The Sheet menu's sort: a sheet without any text cannot be sorted ("このファイルの並べ替え
-// はできません"); otherwise the sort dialog.
-void SortSheetCommand(MainWindow& window);
-
 }  // namespace tavlo

@@ -202,21 +202,24 @@ void SerialBadge::FillSerialNumbers() {
     WaitCursor wait;
     // A fill that could not be undone is not made; the failure has been reported.
     if (SaveUndo(window_, kUndoSheet) != Status::Done) return giveUp();
+    bool changed = false;
     try {
       int i = from;
       for (const QString& text : texts) {
-        if (vertical)
-          grid.setTextMatrix(i, serialAnchorCol_, text);
-        else
-          grid.setTextMatrix(serialAnchorRow_, i, text);
+        const int row = vertical ? i : serialAnchorRow_;
+        const int col = vertical ? serialAnchorCol_ : i;
+        changed = changed || grid.TextMatrix(row, col) != text;
+        grid.setTextMatrix(row, col, text);
         i += direction;
       }
     } catch (const std::exception&) {
       // Checked above; nothing outside the sheet is written.
     }
+    // Written cells are unsaved changes: without the mark, closing would not ask and the
+    // series would be lost.
+    if (changed) state.aFlag = 1;
   }
-  // The fill sets no aFlag of its own: leaving the anchor below does, when the anchor's text
-  // changed, and takes that cell's snapshot.
+  // Leaving the anchor below takes that cell's snapshot when its text changed.
   giveUp();
   try {
     const int row = std::clamp(pointerRow_, grid.FixedRows(), grid.Rows() - 1);

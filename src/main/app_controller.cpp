@@ -5,6 +5,8 @@
 #include "app/main_window.h"
 #include "app/sheet_model.h"
 #include "commands/edit_commands.h"
+#include "commands/sort_dialog.h"
+#include "import/import_workbook.h"
 #include "core/data_folder.h"
 #include "core/numbers.h"
 #include "csv/csv_commands.h"
@@ -12,6 +14,7 @@
 #include "grid/grid_control.h"
 #include "main/file_menu.h"
 #include "main/help_menu.h"
+#include "main/sheet_menu.h"
 #include "main/window_hook.h"
 
 #include <QAction>
@@ -36,6 +39,9 @@ AppController::AppController(MainWindow& window, QObject* parent)
   InstallEditing(window_);
   InstallEditCommands(window_);
   wireMenus();
+  sheetMenu_ = new SheetMenu(window_, this);
+  sheetMenu_->setSortDialog(ShowSortDialog);
+  sheetMenu_->setImportDialog(ShowImportWindow);
   window_.setCloseHandler([this] { return CloseRequested(); });
 }
 

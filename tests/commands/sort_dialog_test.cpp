@@ -1,3 +1,4 @@
+#include "commands/sheet_operations.h"
 #include "commands/sort_dialog.h"
 #include "commands/command_test_support.h"
 #include "commands/undo.h"
@@ -118,7 +119,8 @@ TEST_F(SortDialogTest, CancelAndAnEmptySheet) {
   EXPECT_EQ(column(1, 1, 2), (QStringList{u"b"_qs, u"a"_qs}));
   EXPECT_EQ(state().undoCount, 0);
   grid().Clear();
-  SortSheetCommand(window());
+  SetSortDialogHook(ShowSortDialog);
+  SheetOperation(window(), 6);
   EXPECT_EQ(messages(), QStringList{QStringLiteral("このファイルの並べ替えはできません")});
   EXPECT_EQ(f.prompter->messages.back().icon, PromptIcon::Warning);
 }

@@ -309,7 +309,7 @@ TEST(SerialBadgeTest, PastTheSheetsLastRowTheDragStopsAtTheLastRow) {
   EXPECT_EQ(g.grid.Row(), 7);
 }
 
-TEST(SerialBadgeTest, OneUndoRestoresTheSheetAndAFlagFollowsTheAnchor) {
+TEST(SerialBadgeTest, OneUndoRestoresTheSheetAndAFillMarksTheSheetChanged) {
   SerialFixture f;
   f.put({{2, 2, "1"}, {3, 2, "2"}, {5, 2, "old"}});
   f.window->state().aFlag = 0;
@@ -320,9 +320,9 @@ TEST(SerialBadgeTest, OneUndoRestoresTheSheetAndAFlagFollowsTheAnchor) {
   f.pressBadge();
   EXPECT_EQ(f.grid.TextMatrix(5, 2), QStringLiteral("4"));
   EXPECT_EQ(f.window->state().undoCount, undoCount + 1);
-  // The anchor kept its text: no cell snapshot, and the sheet keeps the aFlag it had.
+  // The anchor kept its text: no cell snapshot; the written cells mark the sheet.
   EXPECT_TRUE(f.snapshots.empty());
-  EXPECT_EQ(f.window->state().aFlag, 0);
+  EXPECT_EQ(f.window->state().aFlag, 1);
   UndoCommand(*f.window);
   EXPECT_EQ(f.grid.TextMatrix(2, 2), QStringLiteral("1"));
   EXPECT_EQ(f.grid.TextMatrix(3, 2), QStringLiteral("2"));
@@ -342,7 +342,8 @@ TEST(SerialBadgeTest, OneUndoRestoresTheSheetAndAFlagFollowsTheAnchor) {
   EXPECT_EQ(f.window->state().aFlag, 1);
   EXPECT_EQ(f.snapshots, std::vector<int>{kUndoCell});
 
-  // Ending on the anchor itself: no cell is left, the sheet keeps its aFlag.
+  // Ending on the anchor itself: no cell is left, so no cell snapshot; the rewritten anchor
+  // marks the sheet.
   f.window->state().aFlag = 0;
   f.snapshots.clear();
   f.put({{2, 4, ".5"}, {3, 4, "1"}});
@@ -353,7 +354,7 @@ TEST(SerialBadgeTest, OneUndoRestoresTheSheetAndAFlagFollowsTheAnchor) {
   f.pressBadge();
   EXPECT_EQ(f.grid.TextMatrix(2, 4), QStringLiteral("0.5"));
   EXPECT_EQ(f.grid.TextMatrix(3, 4), QStringLiteral("1"));
-  EXPECT_EQ(f.window->state().aFlag, 0);
+  EXPECT_EQ(f.window->state().aFlag, 1);
   EXPECT_TRUE(f.snapshots.empty());
   EXPECT_EQ(f.text1.text(), QStringLiteral("0.5"));
 }

@@ -222,6 +222,43 @@ TEST_F(GridTest, AddItemRemoveItemAndClear) {
   EXPECT_EQ(grid.ColWidth(3), width);
 }
 
+TEST_F(GridTest, BulkRowsAndColumnsKeepSizesAndRefuseWhatTheGridCannotTake) {
+  grid.setTextMatrix(5, 5, u"x");
+  grid.setRowHeight(5, 500);
+  grid.setColWidth(5, 2000);
+  grid.setColAlignment(5, GridControl::kAlignCenter);
+  grid.insertRows(3, 2, 700);
+  grid.insertCols(2, 3, 1500);
+  EXPECT_EQ(grid.Rows(), 102);
+  EXPECT_EQ(grid.Cols(), 13);
+  EXPECT_EQ(grid.TextMatrix(7, 8), QStringLiteral("x"));
+  EXPECT_EQ(grid.RowHeight(3), 700);
+  EXPECT_EQ(grid.RowHeight(7), 500);
+  EXPECT_EQ(grid.ColWidth(4), 1500);
+  EXPECT_EQ(grid.ColWidth(8), 2000);
+  EXPECT_EQ(grid.ColAlignment(8), GridControl::kAlignCenter);
+  grid.removeRows(3, 2);
+  grid.removeCols(2, 3);
+  EXPECT_EQ(grid.TextMatrix(5, 5), QStringLiteral("x"));
+  EXPECT_EQ(grid.RowHeight(5), 500);
+  EXPECT_EQ(grid.ColWidth(5), 2000);
+  // The cursor is pulled inside a grid that shrank under it.
+  grid.setRow(99);
+  grid.setCol(9);
+  grid.removeRows(50, 50);
+  grid.removeCols(5, 5);
+  EXPECT_EQ(grid.Row(), 49);
+  EXPECT_EQ(grid.Col(), 4);
+  EXPECT_THROW(grid.insertRows(0, 1, 100), GridError);  // the header row stays first
+  EXPECT_THROW(grid.insertRows(51, 1, 100), GridError);
+  EXPECT_THROW(grid.insertCols(1, 1, -1), GridError);
+  EXPECT_THROW(grid.removeRows(1, 49), GridError);  // no row would be left to edit
+  EXPECT_THROW(grid.removeCols(3, 3), GridError);
+  EXPECT_THROW(grid.insertCols(1, 20'000, 100), GridError);
+  EXPECT_EQ(grid.Rows(), 50);
+  EXPECT_EQ(grid.Cols(), 5);
+}
+
 TEST_F(GridTest, ScrollingPositionsAndRefusals) {
   grid.setTopRow(10);
   EXPECT_EQ(grid.TopRow(), 10);
