@@ -571,7 +571,8 @@ TEST_F(SheetOperationsTest, SortRefusesASheetWithoutText) {
 TEST_F(SheetOperationsTest, OtherCodesDoNothingAndImportOpensItsDialog) {
   const SheetImage before = SheetImage::of(grid());
   for (int code : {-1, 5, 7, 8, 9, 10, 12, 14, 15, 99}) SheetOperation(window(), code);
-  SheetOperation(window(), kImportDialog);  // nothing installed yet
+  SetImportDialogHook({});
+  SheetOperation(window(), kImportDialog);  // nothing installed
   EXPECT_EQ(before.differenceFrom(SheetImage::of(grid())), QString());
   EXPECT_EQ(state().undoCount, 0);
   int opened = 0;
@@ -584,8 +585,9 @@ TEST_F(SheetOperationsTest, OtherCodesDoNothingAndImportOpensItsDialog) {
 
 TEST_F(SheetOperationsTest, SheetMenuEnablesTheItemsThatWork) {
   for (int i : {0, 1}) EXPECT_TRUE(window().mColRow(i)->isEnabled()) << i;
-  for (int i : {0, 1, 2, 3, 4, 10, 11}) EXPECT_TRUE(window().mWindow(i)->isEnabled()) << i;
-  for (int i : {6, 13, 15, 16, 17, 18}) EXPECT_FALSE(window().mWindow(i)->isEnabled()) << i;
+  for (int i : {0, 1, 2, 3, 4, 6, 10, 11, 13})
+    EXPECT_TRUE(window().mWindow(i)->isEnabled()) << i;
+  for (int i : {15, 16, 17, 18}) EXPECT_FALSE(window().mWindow(i)->isEnabled()) << i;
   int sorted = 0;
   f.controller->sheetMenu().setSortDialog([&](MainWindow&) { ++sorted; });
   f.controller->sheetMenu().setImportDialog([](MainWindow&) {});

@@ -4,7 +4,7 @@
 #include "app/main_window.h"
 #include "csv/csv_commands.h"
 #include "import/form5.h"
-#include "import/import_test_support.h"
+#include "support/workbook_fixtures.h"
 #include "workbook/workbook_read_result.h"
 #include "support/window_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "workbook/workbook_reader.h"
 
-#include "import/import_test_support.h"
+#include "support/workbook_fixtures.h"
 
 #include <QFile>
 
