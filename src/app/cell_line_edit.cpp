@@ -1,8 +1,12 @@
 #include "app/cell_line_edit.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 
 #include <limits>
 
@@ -12,6 +16,24 @@ CellLineEdit::CellLineEdit(QWidget* parent) : QLineEdit(parent) {
   // The default limit of 32767 characters would cut a longer cell text as soon as it is
   // shown, and the cut text would be written back into the cell.
   setMaxLength(std::numeric_limits<int>::max());
+}
+
+QString CellLineEdit::text() const {
+  if (hidden_.isEmpty()) return QLineEdit::text();
+  return QLineEdit::text() + hidden_;
+}
+
+void CellLineEdit::setText(const QString& text) {
+  qsizetype shown = text.size();
+  if (shown > kShownLimit) {
+    shown = kShownLimit;
+    // A character made of two code units stays whole on the shown side.
+    if (text.at(shown - 1).isHighSurrogate()) --shown;
+  }
+  // Kept aside before the line edit announces its change, so that text() is whole in the
+  // handlers of textChanged.
+  hidden_ = shown < text.size() ? text.mid(shown) : QString();
+  QLineEdit::setText(shown < text.size() ? text.left(shown) : text);
 }
 
 bool CellLineEdit::event(QEvent* event) {
@@ -76,6 +98,48 @@ void CellLineEdit::focusOutEvent(QFocusEvent* event) {
   // and the arrows from ever moving the cell again.
   composing_ = false;
   emit LostFocus();
+}
+
+}  // namespace tavlo
+
+namespace tavlo {
+
+namespace {
+
+// Files dragged from a file manager also carry their addresses as text; they are files to
+// open, not text for the cell.
+bool carriesFiles(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return false;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return true;
+  return false;
+}
+
+}  // namespace
+
+void CellLineEdit::dragEnterEvent(QDragEnterEvent* event) {
+  // Ignored, the drag goes on to the window, which opens the file.
+  if (carriesFiles(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  QLineEdit::dragEnterEvent(event);
+}
+
+void CellLineEdit::dragMoveEvent(QDragMoveEvent* event) {
+  if (carriesFiles(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  QLineEdit::dragMoveEvent(event);
+}
+
+void CellLineEdit::dropEvent(QDropEvent* event) {
+  if (carriesFiles(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  QLineEdit::dropEvent(event);
 }
 
 }  // namespace tavlo

@@ -90,6 +90,11 @@ class GridControl : public QAbstractScrollArea {
   void setColAlignment(int col, int code);
   int FixedAlignment(int col) const;
   void setFixedAlignment(int col, int code);
+  // The size a column or row is drawn at, in twips: the size set, except that the header
+  // column widens so that the widest row number in view fits and the header row grows to the
+  // font's height. The sizes set stay the minimum.
+  int ShownColWidth(int col) const;
+  int ShownRowHeight(int row) const;
   // Top of a row and left of a column, from the grid's corner, as currently scrolled.
   int RowPos(int row) const;
   int ColPos(int col) const;
@@ -161,6 +166,10 @@ class GridControl : public QAbstractScrollArea {
   void clampView();
   int rowPx(int row) const;
   int colPx(int col) const;
+  int setRowPx(int row) const;
+  int setColPx(int col) const;
+  int headerRowPx() const;
+  int headerColumnPx() const;
   int fixedHeightPx() const;
   int fixedWidthPx() const;
   int maxTopRow() const;
