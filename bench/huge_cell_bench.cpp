@@ -34,21 +34,29 @@ struct Figures {
   double enter = 0;
   double type = 0;
   double repaint = 0;
-  double click = 0;
+  double clicks = 0;
+  double leaveEdited = 0;
   double rssBefore = 0;
+  double rssPeakOpen = 0;
   double rssPeak = 0;
   bool whole = false;
+  qsizetype cellSize = 0;
 };
 
-// Quoted, with commas, quotes and line breaks inside, as a pasted document would be.
+// One line of text with commas and quotes in it: the cell's text.
+QByteArray hugeText() {
+  QByteArray text;
+  text.reserve(kFieldBytes + 64);
+  const QByteArray piece = "Lorem ipsum 123, dolor \"sit\" amet. ";
+  while (text.size() < kFieldBytes) text += piece;
+  return text;
+}
+
+// The text as a CSV field: quoted, its quotes doubled.
 QByteArray hugeField() {
-  QByteArray field;
-  field.reserve(kFieldBytes + 16);
-  field += '"';
-  const QByteArray piece = "Lorem ipsum 123, dolor \"sit\" amet\r\n";
-  while (field.size() < kFieldBytes) field += piece;
-  field += '"';
-  return field;
+  QByteArray field = hugeText();
+  field.replace("\"", "\"\"");
+  return '"' + field + '"';
 }
 
 void writeFile(const QString& path, bool withField) {
@@ -87,6 +95,7 @@ Figures Measure(int argc, char** argv, const QString& path, bool withField) {
   grid.viewport()->repaint();
   QApplication::processEvents();
   f.open = Seconds(start);
+  f.rssPeakOpen = PeakRssMb();
 
   // From the cell below into the first one, as a click or the Up key would.
   grid.setRow(2);
@@ -96,6 +105,18 @@ Figures Measure(int argc, char** argv, const QString& path, bool withField) {
   text1.repaint();
   grid.viewport()->repaint();
   f.enter = Seconds(start);
+
+  // Clicks on other cells with the huge one on screen, and back into it.
+  auto click = [&grid](int row, int col) {
+    const QPoint at = grid.cellRect(row, col).center() - grid.viewport()->pos();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    grid.viewport()->repaint();
+  };
+  start = std::chrono::steady_clock::now();
+  for (const auto& [row, col] : {std::pair{2, 2}, std::pair{1, 2}, std::pair{3, 1}})
+    click(row, col);
+  f.clicks = Seconds(start) / 3;
+  click(1, 1);
 
   start = std::chrono::steady_clock::now();
   text1.setCursorPosition(0);
@@ -107,16 +128,14 @@ Figures Measure(int argc, char** argv, const QString& path, bool withField) {
   grid.viewport()->repaint();
   f.repaint = Seconds(start);
 
-  // A click on another cell with the huge one on screen: the cell snapshot of the edited
-  // cell, the cell events and the repaint.
+  // Leaving the edited cell: its cell snapshot, the cell events and the repaint.
   start = std::chrono::steady_clock::now();
-  const QPoint at = grid.cellRect(3, 2).center() - grid.viewport()->pos();
-  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
-  grid.viewport()->repaint();
-  f.click = Seconds(start);
+  click(3, 2);
+  f.leaveEdited = Seconds(start);
 
   const QString cell = grid.TextMatrix(1, 1);
-  f.whole = !withField || (cell.size() > kFieldBytes - 64 && cell.startsWith(u'Z'));
+  f.cellSize = cell.size();
+  f.whole = !withField || cell == u'z' + QString::fromLatin1(hugeText());
   f.rssPeak = PeakRssMb();
   return f;
 }
@@ -142,13 +161,19 @@ int main(int argc, char** argv) {
   std::printf("  enter the huge cell       %7.3f s\n", with.enter);
   std::printf("  type a key into it        %7.3f s\n", with.type);
   std::printf("  one repaint, cell shown   %7.3f s\n", with.repaint);
-  std::printf("  click another cell        %7.3f s\n", with.click);
+  std::printf("  click another cell        %7.3f s (mean of 3, the huge cell on screen)\n",
+              with.clicks);
+  std::printf("  leave it after typing     %7.3f s (its 10 MB undo snapshot written)\n",
+              with.leaveEdited);
+  std::printf("  RSS before the open       %7.1f MB\n", with.rssBefore);
   std::printf(
-      "  peak RSS                  %7.1f MB (%.1f MB before the open; without the "
-      "field %.1f MB)\n",
-      with.rssPeak, with.rssBefore, without.rssPeak);
-  std::printf("  growth over the idle program %.1f MB = %.1f x the file\n",
+      "  peak RSS up to the open   %7.1f MB: +%.1f MB = %.1f x the file (without the "
+      "field +%.1f MB)\n",
+      with.rssPeakOpen, with.rssPeakOpen - with.rssBefore,
+      (with.rssPeakOpen - with.rssBefore) / with.sizeMb, without.rssPeakOpen - without.rssBefore);
+  std::printf("  peak RSS after editing    %7.1f MB: +%.1f MB = %.1f x the file\n", with.rssPeak,
               with.rssPeak - with.rssBefore, (with.rssPeak - with.rssBefore) / with.sizeMb);
-  std::printf("  cell text kept whole      %s\n", with.whole ? "yes" : "NO");
+  std::printf("  cell text kept whole      %s (%lld characters)\n", with.whole ? "yes" : "NO",
+              static_cast<long long>(with.cellSize));
   return with.whole ? 0 : 1;
 }

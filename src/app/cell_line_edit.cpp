@@ -19,8 +19,13 @@ CellLineEdit::CellLineEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 QString CellLineEdit::text() const {
-  if (hidden_.isEmpty()) return QLineEdit::text();
-  return QLineEdit::text() + hidden_;
+  QString shown = QLineEdit::text();
+  if (whole_.isEmpty()) return shown;
+  // Unedited, the text is the one that was set, without a copy of its megabytes.
+  const QStringView whole(whole_);
+  if (whole.left(shownOfWhole_) == shown) return whole_;
+  shown.append(whole.mid(shownOfWhole_));
+  return shown;
 }
 
 void CellLineEdit::setText(const QString& text) {
@@ -30,10 +35,17 @@ void CellLineEdit::setText(const QString& text) {
     // A character made of two code units stays whole on the shown side.
     if (text.at(shown - 1).isHighSurrogate()) --shown;
   }
-  // Kept aside before the line edit announces its change, so that text() is whole in the
-  // handlers of textChanged.
-  hidden_ = shown < text.size() ? text.mid(shown) : QString();
-  QLineEdit::setText(shown < text.size() ? text.left(shown) : text);
+  // Kept before the line edit announces its change, so that text() is whole in the handlers
+  // of textChanged.
+  if (shown < text.size()) {
+    whole_ = text;
+    shownOfWhole_ = shown;
+    QLineEdit::setText(text.left(shown));
+  } else {
+    whole_.clear();
+    shownOfWhole_ = 0;
+    QLineEdit::setText(text);
+  }
 }
 
 bool CellLineEdit::event(QEvent* event) {

@@ -25,7 +25,7 @@ class CellLineEdit : public QLineEdit {
   QString text() const;
   void setText(const QString& text);
   // The characters kept aside after the part shown; 0 for a text shown whole.
-  qsizetype hiddenLength() const { return hidden_.size(); }
+  qsizetype hiddenLength() const { return whole_.size() - shownOfWhole_; }
 
   // True while an input method is composing text; keys then belong to the composition.
   bool composing() const { return composing_; }
@@ -50,7 +50,10 @@ class CellLineEdit : public QLineEdit {
 
  private:
   bool composing_ = false;
-  QString hidden_;  // the text after the part shown
+  // The text last set when it was too long to show whole (shared, not copied), and how much
+  // of its beginning the line edit got; empty and 0 otherwise.
+  QString whole_;
+  qsizetype shownOfWhole_ = 0;
 };
 
 }  // namespace tavlo

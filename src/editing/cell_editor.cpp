@@ -60,7 +60,7 @@ CellEditor::CellEditor(MainWindow& window)
 void CellEditor::LeaveCell() {
   GridControl& grid = window_.MSFlexGrid1();
   DocumentState& state = window_.state();
-  if (grid.TextMatrix(grid.Row(), grid.Col()) != state.cellTextBefore) {
+  if (!grid.TextEquals(grid.Row(), grid.Col(), state.cellTextBefore)) {
     state.aFlag = 1;
     saveUndo_(window_, kUndoCell);
   }
@@ -74,7 +74,10 @@ void CellEditor::EnterCell() {
 void CellEditor::RowColChange() {
   GridControl& grid = window_.MSFlexGrid1();
   const int row = grid.Row(), col = grid.Col();
-  const QString text = grid.TextMatrix(row, col);
+  // Entering a cell, its text was just copied into cellTextBefore: shared, a cell of
+  // megabytes is not copied again.
+  const QString& before = window_.state().cellTextBefore;
+  const QString text = grid.TextEquals(row, col, before) ? before : grid.TextMatrix(row, col);
   // Setting the text runs TextChange, which writes the same text back and finds no change.
   window_.Text1().setText(text);
   showLineBreakHint(text);
@@ -83,9 +86,9 @@ void CellEditor::RowColChange() {
 
 void CellEditor::TextChange(const QString& text) {
   GridControl& grid = window_.MSFlexGrid1();
-  grid.setTextMatrix(grid.Row(), grid.Col(), text);
-  if (grid.TextMatrix(grid.Row(), grid.Col()) != window_.state().cellTextBefore)
-    window_.state().aFlag = 1;
+  if (!grid.TextEquals(grid.Row(), grid.Col(), text))
+    grid.setTextMatrix(grid.Row(), grid.Col(), text);
+  if (text != window_.state().cellTextBefore) window_.state().aFlag = 1;
   showLineBreakHint(text);
 }
 
@@ -115,7 +118,7 @@ void CellEditor::showLineBreakHint(const QString& text) {
 
 void CellEditor::GridLostFocus() {
   GridControl& grid = window_.MSFlexGrid1();
-  if (grid.TextMatrix(grid.Row(), grid.Col()) != window_.state().cellTextBefore)
+  if (!grid.TextEquals(grid.Row(), grid.Col(), window_.state().cellTextBefore))
     window_.state().aFlag = 1;
 }
 

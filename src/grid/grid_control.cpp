@@ -433,6 +433,12 @@ QString GridControl::TextMatrix(int row, int col) const {
   return cells_.text(row, col);
 }
 
+bool GridControl::TextEquals(int row, int col, QStringView text) const {
+  checkRow(row);
+  checkCol(col);
+  return col == 0 ? cells_.text(row, 0) == text : cells_.view(row, col) == text;
+}
+
 void GridControl::setTextMatrix(int row, int col, QStringView text) {
   checkRow(row);
   checkCol(col);

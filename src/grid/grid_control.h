@@ -68,6 +68,8 @@ class GridControl : public QAbstractScrollArea {
 
   QString TextMatrix(int row, int col) const;
   void setTextMatrix(int row, int col, QStringView text);
+  // TextMatrix(row, col) == text, without copying the cell's text.
+  bool TextEquals(int row, int col, QStringView text) const;
   // The selection as text: cells joined by TAB, rows by CR, nothing after the last row.
   QString Clip() const;
   // Fills the selection from its top-left cell; TAB moves right, CR down; text beyond the
