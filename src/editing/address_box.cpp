@@ -29,8 +29,9 @@ void ShowAddress(QLabel& box, const QString& columnLabel, const QString& rowLabe
   const int room = box.contentsRect().width() - 2 * box.margin() - 2;
   QString text = columnLabel + rowLabel;
   if (!fits(font, text, room)) {
-    const QString compact = CompactColumnLabel(columnLabel) + rowLabel;
-    if (compact.size() < text.size()) text = compact;
+    // A blank keeps the count apart from the row: "M×12 1", not "M×121".
+    const QString label = CompactColumnLabel(columnLabel);
+    if (label.size() < columnLabel.size()) text = label + u' ' + rowLabel;
     // Smaller by steps until it fits; points that cannot be read keep the designed font.
     double points = font.pointSizeF();
     while (points > kSmallestPoints && !fits(font, text, room)) {

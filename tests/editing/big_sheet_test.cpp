@@ -67,8 +67,8 @@ TEST(HugeCellTest, EnteredEditedAndLeftItsTextStaysWhole) {
   EXPECT_FALSE(f.text1.toolTip().contains(QStringLiteral("そのまま保たれます")));
 }
 
-// Column 300 is N written twelve times: too long for the address box, it reads N×12 and the
-// row; the text always fits the box whole.
+// Column 300 is N written twelve times: too long for the address box, it reads "N×12 5"; the
+// text always fits the box whole.
 TEST(AddressBoxTest, LongColumnLabelsAreShortenedNeverCut) {
   EditingFixture f;
   f.grid.setCols(16386);
@@ -82,10 +82,10 @@ TEST(AddressBoxTest, LongColumnLabelsAreShortenedNeverCut) {
   EXPECT_EQ(box.text(), QStringLiteral("B5"));
   const QFont designed = box.font();
   f.go(5, 300);
-  EXPECT_EQ(box.text(), QStringLiteral("N×12") + QStringLiteral("5"));
+  EXPECT_EQ(box.text(), QStringLiteral("N×12 5"));
   EXPECT_TRUE(fitsWhole());
   f.go(1'048'576, 16384);
-  EXPECT_EQ(box.text(), QStringLiteral("D×631") + QStringLiteral("1048576"));
+  EXPECT_EQ(box.text(), QStringLiteral("D×631 1048576"));
   EXPECT_TRUE(fitsWhole());
   f.go(5, 2);
   EXPECT_EQ(box.text(), QStringLiteral("B5"));
