@@ -52,7 +52,7 @@ class MenuShortcutFilter : public QObject {
 bool recordTyping(MainWindow& window) {
   DocumentState& state = window.state();
   const GridControl& grid = window.MSFlexGrid1();
-  if (grid.TextMatrix(grid.Row(), grid.Col()) == state.cellTextBefore) return true;
+  if (grid.TextEquals(grid.Row(), grid.Col(), state.cellTextBefore)) return true;
   state.aFlag = 1;
   if (SaveUndo(window, kUndoCell) != Status::Done) return false;
   state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
