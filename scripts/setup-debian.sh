@@ -3,7 +3,7 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ ccache pkg-config libzip-dev
-  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libqt6opengl6-dev
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libqt6opengl6-dev libxcb1-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool xclip imagemagick poppler-utils

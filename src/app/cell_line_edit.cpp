@@ -1,8 +1,12 @@
 #include "app/cell_line_edit.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 
 #include <limits>
 
@@ -12,6 +16,36 @@ CellLineEdit::CellLineEdit(QWidget* parent) : QLineEdit(parent) {
   // The default limit of 32767 characters would cut a longer cell text as soon as it is
   // shown, and the cut text would be written back into the cell.
   setMaxLength(std::numeric_limits<int>::max());
+}
+
+QString CellLineEdit::text() const {
+  QString shown = QLineEdit::text();
+  if (whole_.isEmpty()) return shown;
+  // Unedited, the text is the one that was set, without a copy of its megabytes.
+  const QStringView whole(whole_);
+  if (whole.left(shownOfWhole_) == shown) return whole_;
+  shown.append(whole.mid(shownOfWhole_));
+  return shown;
+}
+
+void CellLineEdit::setText(const QString& text) {
+  qsizetype shown = text.size();
+  if (shown > kShownLimit) {
+    shown = kShownLimit;
+    // A character made of two code units stays whole on the shown side.
+    if (text.at(shown - 1).isHighSurrogate()) --shown;
+  }
+  // Kept before the line edit announces its change, so that text() is whole in the handlers
+  // of textChanged.
+  if (shown < text.size()) {
+    whole_ = text;
+    shownOfWhole_ = shown;
+    QLineEdit::setText(text.left(shown));
+  } else {
+    whole_.clear();
+    shownOfWhole_ = 0;
+    QLineEdit::setText(text);
+  }
 }
 
 bool CellLineEdit::event(QEvent* event) {
@@ -76,6 +110,48 @@ void CellLineEdit::focusOutEvent(QFocusEvent* event) {
   // and the arrows from ever moving the cell again.
   composing_ = false;
   emit LostFocus();
+}
+
+}  // namespace tavlo
+
+namespace tavlo {
+
+namespace {
+
+// Files dragged from a file manager also carry their addresses as text; they are files to
+// open, not text for the cell.
+bool carriesFiles(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return false;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return true;
+  return false;
+}
+
+}  // namespace
+
+void CellLineEdit::dragEnterEvent(QDragEnterEvent* event) {
+  // Ignored, the drag goes on to the window, which opens the file.
+  if (carriesFiles(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  QLineEdit::dragEnterEvent(event);
+}
+
+void CellLineEdit::dragMoveEvent(QDragMoveEvent* event) {
+  if (carriesFiles(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  QLineEdit::dragMoveEvent(event);
+}
+
+void CellLineEdit::dropEvent(QDropEvent* event) {
+  if (carriesFiles(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  QLineEdit::dropEvent(event);
 }
 
 }  // namespace tavlo

@@ -7,12 +7,16 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -193,6 +197,8 @@ void MainWindow::createControls() {
   labelSend_->hide();
 
   setTabOrder(text1_, grid_);
+  // A file dropped anywhere on the window opens; the grid takes its own drops.
+  setAcceptDrops(true);
 }
 
 void MainWindow::createMenus() {
@@ -231,17 +237,21 @@ void MainWindow::createMenus() {
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
   file->setObjectName(QStringLiteral("menuFile"));
-  const QStringList files = {QStringLiteral("新規作成(&N)"),
-                             QStringLiteral("開く(&O)"),
-                             QStringLiteral("-"),
-                             QStringLiteral("上書き保存(&S)"),
-                             QStringLiteral("名前を付けて保存(&A)"),
-                             QStringLiteral("-"),
-                             QStringLiteral("印刷(&P)"),
-                             QStringLiteral("-"),
-                             QStringLiteral("終了(&X)")};
-  for (int i = 0; i < files.size(); ++i)
-    mFile_[static_cast<std::size_t>(i)] = addItem(file, indexed("mFile", i), files[i]);
+  // The shortcuts every desktop program has for these.
+  const std::array<std::pair<QString, QKeySequence>, 9> files = {{
+      {QStringLiteral("新規作成(&N)"), QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {QStringLiteral("開く(&O)"), QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {QStringLiteral("-"), {}},
+      {QStringLiteral("上書き保存(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {QStringLiteral("名前を付けて保存(&A)"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+      {QStringLiteral("-"), {}},
+      {QStringLiteral("印刷(&P)"), QKeySequence(Qt::CTRL | Qt::Key_P)},
+      {QStringLiteral("-"), {}},
+      {QStringLiteral("終了(&X)"), {}},
+  }};
+  for (std::size_t i = 0; i < files.size(); ++i)
+    mFile_[i] =
+        addItem(file, indexed("mFile", static_cast<int>(i)), files[i].first, files[i].second);
 
   QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
   edit->setObjectName(QStringLiteral("menuEdit"));
@@ -370,6 +380,33 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   // The client area gets its final size only after the window's own resize.
   if (watched == central_ && event->type() == QEvent::Resize) layoutControls();
   return QMainWindow::eventFilter(watched, event);
+}
+
+namespace {
+
+QStringList droppedFiles(const QMimeData* data) {
+  QStringList files;
+  if (!data || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  return files;
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (!droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QStringList files = droppedFiles(event->mimeData());
+  if (files.isEmpty()) return;
+  event->acceptProposedAction();
+  emit filesDropped(files);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

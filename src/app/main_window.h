@@ -7,6 +7,7 @@
 #include "core/document_state.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -74,10 +75,15 @@ class MainWindow : public QMainWindow {
  signals:
   // Asks the cell editor binding to reload the edit line and the address box.
   void currentCellRefreshRequested();
+  // Files dropped on the window outside the grid (the edit line included).
+  void filesDropped(const QStringList& files);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void createControls();

@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 #include <algorithm>
 #include <cstdlib>
@@ -58,7 +59,16 @@ QClipboard& systemClipboard() {
 void putOnClipboard(const QString& text) {
   QClipboard& clipboard = systemClipboard();
   clipboard.clear();
-  clipboard.setText(text);
+  auto* data = new QMimeData;
+  data->setText(text);
+  data->setData(QString::fromLatin1(kOwnClipFormat), QByteArrayLiteral("1"));
+  clipboard.setMimeData(data);
+}
+
+ClipOrigin clipboardOrigin(const QClipboard& clipboard) {
+  const QMimeData* data = clipboard.mimeData();
+  return data && data->hasFormat(QString::fromLatin1(kOwnClipFormat)) ? ClipOrigin::ThisProgram
+                                                                      : ClipOrigin::OtherProgram;
 }
 
 // More cells than this would make clipboard texts of gigabytes (a TAB each even when empty):
@@ -125,9 +135,9 @@ void growSheet(MainWindow& window, int lastRow, int lastCol) {
 
 }  // namespace
 
-void NormalizeClipText(QString& text) {
+void NormalizeClipText(QString& text, ClipOrigin origin) {
   // Text from Linux programs ends its lines with LF alone; without any CR, an LF is a line end.
-  if (!text.contains(u'\r')) text.replace(u'\n', u'\r');
+  if (origin == ClipOrigin::OtherProgram && !text.contains(u'\r')) text.replace(u'\n', u'\r');
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
   text.replace(QStringLiteral(" \u3000 "), QStringLiteral("\t"));
   if (!text.endsWith(u'\r')) text += u'\r';
@@ -188,10 +198,11 @@ void PasteCells(MainWindow& window) {
     const int top = std::min(row, rowSel), left = std::min(col, colSel);
     const int e = std::abs(rowSel - row) + 1, g = std::abs(colSel - col) + 1;
     const bool several = e > 1 || g > 1;
-    QString text = systemClipboard().text();
+    QClipboard& clipboard = systemClipboard();
+    QString text = clipboard.text();
     // No text has no shape to repeat over the selection.
     if (text.isEmpty() && several) throw ClipFailure{kClipNothingToPaste};
-    NormalizeClipText(text);
+    NormalizeClipText(text, clipboardOrigin(clipboard));
     int pr = 0, pc = 0;
     MeasureClipText(text, pr, pc);
     const long long lastRow = static_cast<long long>(top) + pr;

@@ -6,7 +6,8 @@
 // edit line puts exactly that text on the clipboard.
 //
 // Clipboard text as read here, normalised in this order:
-//   0. a text without any CR has Unix line ends: every LF becomes CR;
+//   0. a text from another program without any CR has Unix line ends: every LF becomes CR
+//      (text this program put there keeps its LFs: they are line breaks inside a cell);
 //   1. CR LF becomes CR;
 //   2. space, ideographic space U+3000, space becomes TAB;
 //   3. a CR is appended when the text does not end with one, so that a last line without a
@@ -44,8 +45,14 @@ void ClearCells(MainWindow& window, int mode);
 void PasteCells(MainWindow& window);
 void SelectAllCells(MainWindow& window);
 
+// Where a clipboard text came from: this program marks what it puts on the clipboard.
+enum class ClipOrigin { OtherProgram, ThisProgram };
+
+// The clipboard format that marks a text as put there by this program.
+inline constexpr char kOwnClipFormat[] = "application/x-tavlo-editor-text";
+
 // Applies the normalisation steps above.
-void NormalizeClipText(QString& text);
+void NormalizeClipText(QString& text, ClipOrigin origin = ClipOrigin::OtherProgram);
 
 // Adds to colsLessOne the TABs of the text's first line (up to and including its first CR)
 // and to rowsLessOne the number of CRs less one. The caller starts both at 0.

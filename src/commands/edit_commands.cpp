@@ -47,6 +47,19 @@ class MenuShortcutFilter : public QObject {
   std::vector<QKeySequence> sequences_;
 };
 
+// Typing in the current cell becomes an undo step of its own before a block command rewrites
+// the cell: undo then gives back the typed text first and the cell's old text next. False
+// when that step could not be recorded (already reported): the command does not run.
+bool recordTyping(MainWindow& window) {
+  DocumentState& state = window.state();
+  const GridControl& grid = window.MSFlexGrid1();
+  if (grid.TextEquals(grid.Row(), grid.Col(), state.cellTextBefore)) return true;
+  state.aFlag = 1;
+  if (SaveUndo(window, kUndoCell) != Status::Done) return false;
+  state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
+  return true;
+}
+
 }  // namespace
 
 void InstallEditCommands(MainWindow& window) {
@@ -71,6 +84,7 @@ void EditMenuClick(MainWindow& window, int index) {
         UndoCommand(window);
         break;
       case 2:
+        if (!recordTyping(window)) return;
         ClearCells(window, kClearCut);
         state.aFlag = 1;
         break;
@@ -78,10 +92,12 @@ void EditMenuClick(MainWindow& window, int index) {
         CopyCells(window);
         break;
       case 4:
+        if (!recordTyping(window)) return;
         PasteCells(window);
         state.aFlag = 1;
         break;
       case 5:
+        if (!recordTyping(window)) return;
         ClearCells(window, kClearDelete);
         state.aFlag = 1;
         break;

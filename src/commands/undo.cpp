@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,11 +120,16 @@ bool appendCellLines(SnapshotFile& file, const GridControl& grid, int r1, int r2
 
 int writeSnapshot(MainWindow& window, int kind, const UndoBlock& block) {
   DocumentState& state = window.state();
-  if (state.undoSuppressed == 1) return 0;
+  if (state.undoSuppressed == 1 || state.undoOff) return 0;
   const GridControl& grid = window.MSFlexGrid1();
   try {
     SnapshotFile file(UndoFilePath(state, state.undoCount));
-    if (const int failure = file.open()) return failure;
+    if (file.open() != 0) {
+      // Without a usable folder every snapshot would fail the same way: say it once and let
+      // the commands go on without undo.
+      SwitchUndoOff(window);
+      return 0;
+    }
     std::string& out = file.out;
     appendNumber(out, kind);
     AppendSnapshotValue(out, window.ComboFontName().currentText());
@@ -243,6 +249,8 @@ void restoreSnapshot(MainWindow& window) {
   });
   SnapshotReader in(std::move(text));
   const std::optional<int> kind = in.nextInt();
+  // Anything taken back is a change since the last save.
+  if (kind) state.aFlag = 1;
   const std::optional<QString> fontName = in.nextValue();
   bestEffort(
       [&] { selectFontEntry(window, window.ComboFontName(), fontName, ComboFontNameClick); });
@@ -327,6 +335,28 @@ void restoreSnapshot(MainWindow& window) {
 }
 
 }  // namespace
+
+bool SnapshotFolderUsable(const QString& folder) {
+  if (folder.isEmpty()) return false;
+  QTemporaryFile probe(folder + QStringLiteral("/probe-XXXXXX"));
+  return probe.open();
+}
+
+void SwitchUndoOff(MainWindow& window) {
+  DocumentState& state = window.state();
+  if (state.undoOff) return;
+  state.undoOff = true;
+  state.undoCount = 0;
+  QAction* undo = window.mEdit(0);
+  undo->setEnabled(false);
+  undo->setText(QStringLiteral("元に戻す(&U)（使用不可）"));
+  undo->setToolTip(QStringLiteral("データフォルダに書き込めないため、元に戻すことはできません"));
+  window.showMessage(QStringLiteral("書き込みエラー #") + QString::number(kUndoCannotCreate) +
+                         QStringLiteral("\r\nデータフォルダに書き込めません：") +
+                         state.snapshotFolder() +
+                         QStringLiteral("\r\n元に戻す機能を使わずに続けます。"),
+                     PromptIcon::Critical);
+}
 
 QString UndoFilePath(const DocumentState& state, int number) {
   return state.snapshotFolder() + QStringLiteral("/tmp") + QString::number(number);

@@ -34,13 +34,21 @@ struct UndoBlock {
   int colSel = 0;
 };
 
+// Whether a file can be created in the snapshot folder.
+bool SnapshotFolderUsable(const QString& folder);
+
+// Goes on without undo for the rest of the session: empties the stack, shows in the Edit menu
+// that undo is off and says "書き込みエラー #75" once.
+void SwitchUndoOff(MainWindow& window);
+
 // The file of snapshot number n.
 QString UndoFilePath(const DocumentState& state, int number);
 
 // Writes a snapshot and pushes it; a block snapshot records the grid's selection. Nothing is
-// written while undoSuppressed is 1. Returns 0 when done or suppressed, otherwise
-// kUndoCannotCreate or kUndoWriteFailed with the stack unchanged; reports nothing, so that
-// the calling command reports in its own words.
+// written while undoSuppressed is 1 or undo is off. A snapshot file that cannot be created
+// switches undo off (SwitchUndoOff) and counts as done. Returns 0 when done or skipped,
+// otherwise kUndoWriteFailed (or out of memory) with the stack unchanged; reports nothing
+// else, so that the calling command reports in its own words.
 int WriteUndoSnapshot(MainWindow& window, int kind);
 // A block snapshot of the given block, with its row corner as the cursor. The block may reach
 // beyond the grid's present size (a paste about to grow it): the cells there are recorded

@@ -27,6 +27,8 @@ struct DocumentState {
   QString cellTextBefore;   // the current cell's text when the cursor entered it
   std::int32_t undoCount = 0;
   int undoSuppressed = 0;  // while 1, no undo snapshot is written
+  // The snapshot folder cannot be written: the program goes on without undo.
+  bool undoOff = false;
   // How the open file was encoded; saving writes it back the same way.
   TextEncoding encoding = TextEncoding::Cp932;
   // The name the open and save dialogs start from.

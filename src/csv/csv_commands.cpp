@@ -314,6 +314,13 @@ Status WriteCsv(MainWindow& window, const QString& path) {
   return Status::Done;
 }
 
+QString WithCsvExtension(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  // A leading dot names a hidden file, not an extension.
+  if (name.isEmpty() || name.lastIndexOf(u'.') > 0) return path;
+  return path + QStringLiteral(".csv");
+}
+
 Status uwagakiSave(MainWindow& window) {
   const QString path = window.state().currentFilePath;
   if (!path.isEmpty()) return WriteCsv(window, path);
@@ -328,7 +335,7 @@ Status SaveAsDialog(MainWindow& window) {
   request.startPath = state.dialogFileName;
   const std::optional<QString> chosen = window.prompter().chooseFile(request);
   if (!chosen) return Status::Failed;
-  const QString fullName = *chosen;
+  const QString fullName = WithCsvExtension(*chosen);
   const QString fileTitle = QFileInfo(fullName).fileName();
   if (fullName.isEmpty() || fileTitle.isEmpty()) return Status::GivenUp;
   if (QFileInfo::exists(fullName)) {

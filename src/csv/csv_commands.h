@@ -31,8 +31,11 @@ void DropFiles(MainWindow& window, const QStringList& files);
 Status WriteCsv(MainWindow& window, const QString& path);
 // Save: to the current file, or through Save As when the sheet is untitled.
 Status uwagakiSave(MainWindow& window);
-// Save As.
+// Save As. The save dialog offers the CSV filter only: a name typed without an extension
+// gets ".csv".
 Status SaveAsDialog(MainWindow& window);
+// The path with ".csv" added when its file name has no extension.
+QString WithCsvExtension(const QString& path);
 // The save question. None when nothing needed saving, Cancel (also when a Yes could not
 // save), Yes when saved, No.
 PromptAnswer aFlagCheck(MainWindow& window);

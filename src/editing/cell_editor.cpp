@@ -6,6 +6,7 @@
 #include "app/sheet_view.h"
 #include "commands/undo.h"
 #include "core/numbers.h"
+#include "editing/address_box.h"
 #include "grid/grid_control.h"
 
 #include <QKeyEvent>
@@ -26,6 +27,9 @@ void setBackground(QWidget& widget, const QColor& color) {
   widget.setPalette(palette);
 }
 
+// How much of a cell's text the tooltip of the edit line shows.
+constexpr qsizetype kHintChars = 2000;
+
 bool hasLineBreak(const QString& text) {
   return text.contains(u'\n') || text.contains(u'\r');
 }
@@ -43,7 +47,8 @@ CellEditor::CellEditor(MainWindow& window)
   connect(&grid, &GridControl::LostFocus, this, &CellEditor::GridLostFocus);
   connect(&grid, &GridControl::KeyDown, this, &CellEditor::GridKeyDown);
   connect(&window_, &MainWindow::currentCellRefreshRequested, this, &CellEditor::RowColChange);
-  connect(&text1, &QLineEdit::textChanged, this, &CellEditor::TextChange);
+  // The whole text, not only the part the line edit shows of a very long one.
+  connect(&text1, &QLineEdit::textChanged, this, [this] { TextChange(window_.Text1().text()); });
   connect(&text1, &CellLineEdit::KeyDown, this, &CellEditor::TextKeyDown);
   connect(&text1, &CellLineEdit::GotFocus, this, &CellEditor::TextGotFocus);
   connect(&text1, &CellLineEdit::LostFocus, this, &CellEditor::TextLostFocus);
@@ -56,7 +61,7 @@ CellEditor::CellEditor(MainWindow& window)
 void CellEditor::LeaveCell() {
   GridControl& grid = window_.MSFlexGrid1();
   DocumentState& state = window_.state();
-  if (grid.TextMatrix(grid.Row(), grid.Col()) != state.cellTextBefore) {
+  if (!grid.TextEquals(grid.Row(), grid.Col(), state.cellTextBefore)) {
     state.aFlag = 1;
     saveUndo_(window_, kUndoCell);
   }
@@ -70,38 +75,51 @@ void CellEditor::EnterCell() {
 void CellEditor::RowColChange() {
   GridControl& grid = window_.MSFlexGrid1();
   const int row = grid.Row(), col = grid.Col();
-  const QString text = grid.TextMatrix(row, col);
+  // Entering a cell, its text was just copied into cellTextBefore: shared, a cell of
+  // megabytes is not copied again.
+  const QString& before = window_.state().cellTextBefore;
+  const QString text = grid.TextEquals(row, col, before) ? before : grid.TextMatrix(row, col);
   // Setting the text runs TextChange, which writes the same text back and finds no change.
   window_.Text1().setText(text);
   showLineBreakHint(text);
-  window_.Label1().setText(grid.TextMatrix(0, col) + grid.TextMatrix(row, 0));
+  ShowAddress(window_.Label1(), grid.TextMatrix(0, col), grid.TextMatrix(row, 0));
 }
 
 void CellEditor::TextChange(const QString& text) {
   GridControl& grid = window_.MSFlexGrid1();
-  grid.setTextMatrix(grid.Row(), grid.Col(), text);
-  if (grid.TextMatrix(grid.Row(), grid.Col()) != window_.state().cellTextBefore)
-    window_.state().aFlag = 1;
+  if (!grid.TextEquals(grid.Row(), grid.Col(), text))
+    grid.setTextMatrix(grid.Row(), grid.Col(), text);
+  if (text != window_.state().cellTextBefore) window_.state().aFlag = 1;
   showLineBreakHint(text);
 }
 
 void CellEditor::showLineBreakHint(const QString& text) {
   // The line edit keeps line breaks in its text but draws each as a blank; the tooltip shows
-  // the cell's lines as they are.
+  // the cell's lines as they are. Only the beginning of a long text is looked at.
   CellLineEdit& text1 = window_.Text1();
-  if (hasLineBreak(text)) {
-    QString lines = text;
+  QString hint;
+  const qsizetype hidden = text1.hiddenLength();
+  if (hidden > 0) {
+    hint = QStringLiteral(
+               "長いセルのため、先頭の %L1 文字だけを表示・編集します（残りの %L2 "
+               "文字はそのまま保たれます）")
+               .arg(text.size() - hidden)
+               .arg(hidden);
+  }
+  const QString beginning = text.left(kHintChars);
+  if (hasLineBreak(beginning)) {
+    QString lines = beginning;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(u'\r', u'\n');
-    text1.setToolTip(QStringLiteral("改行を含むセル（改行は空白で表示）:\n") + lines.left(2000));
-  } else if (!text1.toolTip().isEmpty()) {
-    text1.setToolTip(QString());
+    if (!hint.isEmpty()) hint += u'\n';
+    hint += QStringLiteral("改行を含むセル（改行は空白で表示）:\n") + lines;
   }
+  if (hint != text1.toolTip()) text1.setToolTip(hint);
 }
 
 void CellEditor::GridLostFocus() {
   GridControl& grid = window_.MSFlexGrid1();
-  if (grid.TextMatrix(grid.Row(), grid.Col()) != window_.state().cellTextBefore)
+  if (!grid.TextEquals(grid.Row(), grid.Col(), window_.state().cellTextBefore))
     window_.state().aFlag = 1;
 }
 
@@ -117,9 +135,10 @@ void CellEditor::GridKeyDown(QKeyEvent* event) {
 void CellEditor::TextKeyDown(QKeyEvent* event) {
   GridControl& grid = window_.MSFlexGrid1();
   CellLineEdit& text1 = window_.Text1();
+  // Positions within the part of the text the line edit shows.
   const int selStart =
       static_cast<int>(text1.hasSelectedText() ? text1.selectionStart() : text1.cursorPosition());
-  const int length = static_cast<int>(text1.text().size());
+  const int length = static_cast<int>(text1.displayText().size());
   enum class After { SelectAll, CaretStart, CaretEnd };
   After after = After::CaretEnd;
   try {
@@ -166,7 +185,7 @@ void CellEditor::TextKeyDown(QKeyEvent* event) {
     // A move the grid refuses leaves the cursor where it was.
   }
   // The cell events have run: the edit line already holds the new cell's text.
-  const int newLength = static_cast<int>(text1.text().size());
+  const int newLength = static_cast<int>(text1.displayText().size());
   switch (after) {
     case After::SelectAll:
       text1.setSelection(0, newLength);

@@ -78,8 +78,8 @@ void MouseGestures::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int
     if (button == Qt::RightButton) {
       // The header areas are told by the first row's and column's sizes only, also while a
       // second row or column is frozen.
-      const bool inHeaderColumn = x < grid.ColWidth(0);
-      const bool inHeaderRow = y < grid.RowHeight(0);
+      const bool inHeaderColumn = x < grid.ShownColWidth(0);
+      const bool inHeaderRow = y < grid.ShownRowHeight(0);
       if (inHeaderColumn && inHeaderRow) return;  // the corner does nothing at all
       if (inHeaderColumn) {
         // The menu acts on the selection there was, widened to whole rows when it lies in one.

@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "editing/badge_look.h"
+#include "commands/undo.h"
 #include "editing/selection_sum.h"
 #include "grid/grid_control.h"
 
@@ -61,8 +62,16 @@ void SumBadge::LabelSumClick() {
     try {
       const int row = grid.RowSel(), col = grid.ColSel();
       if (row == endRow_ && col == endCol_ && grid.TextMatrix(row, col).isEmpty()) {
+        // The written sum is a change like any other: it can be undone and it is saved for.
+        if (const int failure = WriteUndoSnapshot(window_, UndoBlock{row, col, row, col})) {
+          window_.PictureSum().hide();
+          window_.showMessage(QStringLiteral("書き込みエラー #") + QString::number(failure),
+                              PromptIcon::Critical);
+          return;
+        }
         const QString text = caption.mid(prefix.size());
         grid.setTextMatrix(row, col, text);
+        window_.state().aFlag = 1;
         if (row == grid.Row() && col == grid.Col()) {
           // The edit line shows the current cell; rewritten, it must show the new text and
           // count it as the text the cell had on entry.

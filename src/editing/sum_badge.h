@@ -18,8 +18,8 @@ class SumBadge : public QObject {
 
   // Checks the selection after a mouse release and shows the badge when it is a run.
   void ShowSelectionSum();
-  // LabelSum's click: writes the sum into the end cell (no snapshot, aFlag untouched) and
-  // hides the badge.
+  // LabelSum's click: takes a snapshot of the end cell, writes the sum into it, marks the
+  // sheet as changed and hides the badge.
   void LabelSumClick();
   // A press on the grid hides the badge.
   void Hide();

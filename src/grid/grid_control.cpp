@@ -1,5 +1,6 @@
 #include "grid/grid_control.h"
 
+#include "core/column_label.h"
 #include "core/numbers.h"
 #include "core/sheet_limits.h"
 #include "core/text_codec.h"
@@ -10,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -32,6 +34,13 @@ const QColor kGridLine(0xD4, 0xD7, 0xDB);
 const QColor kHeaderLine(0xB0, 0xB4, 0xB9);
 const QColor kSelectionTint(0x1A, 0x73, 0xE8, 0x30);
 const QColor kCurrentFrame(0x1A, 0x73, 0xE8);
+
+// Space between a cell's edge and its text, in pixels.
+constexpr int kTextMarginPx = 3;
+// Row labels longer than this are cut when the header column's width is worked out.
+constexpr int kMaxHeaderChars = 32;
+// The longest generated column label (the last column of the widest sheet) is 631 letters.
+constexpr qsizetype kMaxLabelChars = 1000;
 
 // Line breaks would spill over the rows below; show them as a visible mark instead. Bytes that
 // read as no character show as a placeholder, so that they are seen rather than hidden.
@@ -209,14 +218,69 @@ void GridControl::setLeftCol(int col) {
   viewport()->update();
 }
 
-int GridControl::rowPx(int row) const {
+int GridControl::setRowPx(int row) const {
   const int twips = rowHeights_[static_cast<std::size_t>(row)];
   return twips <= 0 ? 0 : std::max(1, static_cast<int>(std::lround(twips / twipsPerPixelY())));
 }
 
-int GridControl::colPx(int col) const {
+int GridControl::setColPx(int col) const {
   const int twips = colWidths_[static_cast<std::size_t>(col)];
   return twips <= 0 ? 0 : std::max(1, static_cast<int>(std::lround(twips / twipsPerPixelX())));
+}
+
+int GridControl::rowPx(int row) const {
+  return row == 0 ? headerRowPx() : setRowPx(row);
+}
+
+int GridControl::colPx(int col) const {
+  return col == 0 ? headerColumnPx() : setColPx(col);
+}
+
+int GridControl::headerRowPx() const {
+  const int set = setRowPx(0);
+  // A hidden header row stays hidden.
+  if (set == 0) return 0;
+  // As high as a line of the font, like a data row of the designed height.
+  return std::max(set, QFontMetrics(cellFont_).height());
+}
+
+int GridControl::headerColumnPx() const {
+  const int set = setColPx(0);
+  if (set == 0) return 0;
+  // The row labels in view: those of frozen rows and those from the top row down. The width
+  // follows the scrolling, so that a sheet of a million rows is no wider than it needs to be
+  // at its top.
+  const QFontMetrics metrics(cellFont_);
+  int widest = 0;
+  auto measure = [&](int r) {
+    // Row labels are numbers; a longer text is cut rather than widening without bound.
+    widest = std::max(widest, metrics.horizontalAdvance(cells_.text(r, 0).left(kMaxHeaderChars)));
+  };
+  const int room = viewport()->height();
+  int y = rowPx(0);
+  for (int r = 1; r < std::min(fixedRows_, Rows()); ++r) {
+    measure(r);
+    y += setRowPx(r);
+  }
+  for (int r = topRow_; r < Rows() && y < room; ++r) {
+    measure(r);
+    y += setRowPx(r);
+  }
+  return std::max(set, widest + 2 * kTextMarginPx + 2);
+}
+
+int GridControl::ShownColWidth(int col) const {
+  checkCol(col);
+  const int px = colPx(col);
+  if (px == setColPx(col)) return colWidths_[static_cast<std::size_t>(col)];
+  return static_cast<int>(std::lround(px * twipsPerPixelX()));
+}
+
+int GridControl::ShownRowHeight(int row) const {
+  checkRow(row);
+  const int px = rowPx(row);
+  if (px == setRowPx(row)) return rowHeights_[static_cast<std::size_t>(row)];
+  return static_cast<int>(std::lround(px * twipsPerPixelY()));
 }
 
 int GridControl::fixedHeightPx() const {
@@ -373,6 +437,12 @@ QString GridControl::TextMatrix(int row, int col) const {
   checkRow(row);
   checkCol(col);
   return cells_.text(row, col);
+}
+
+bool GridControl::TextEquals(int row, int col, QStringView text) const {
+  checkRow(row);
+  checkCol(col);
+  return col == 0 ? cells_.text(row, 0) == text : cells_.view(row, col) == text;
 }
 
 void GridControl::setTextMatrix(int row, int col, QStringView text) {
@@ -594,32 +664,38 @@ void GridControl::setFixedAlignment(int col, int code) {
 
 int GridControl::RowPos(int row) const {
   checkRow(row);
+  auto height = [this](int r) {
+    return r == 0 ? ShownRowHeight(0) : rowHeights_[static_cast<std::size_t>(r)];
+  };
   int pos = 0;
   if (row < fixedRows_) {
-    for (int r = 0; r < row; ++r) pos += rowHeights_[static_cast<std::size_t>(r)];
+    for (int r = 0; r < row; ++r) pos += height(r);
     return pos;
   }
-  for (int r = 0; r < fixedRows_; ++r) pos += rowHeights_[static_cast<std::size_t>(r)];
+  for (int r = 0; r < fixedRows_; ++r) pos += height(r);
   if (row >= topRow_) {
-    for (int r = topRow_; r < row; ++r) pos += rowHeights_[static_cast<std::size_t>(r)];
+    for (int r = topRow_; r < row; ++r) pos += height(r);
   } else {
-    for (int r = row; r < topRow_; ++r) pos -= rowHeights_[static_cast<std::size_t>(r)];
+    for (int r = row; r < topRow_; ++r) pos -= height(r);
   }
   return pos;
 }
 
 int GridControl::ColPos(int col) const {
   checkCol(col);
+  auto width = [this](int c) {
+    return c == 0 ? ShownColWidth(0) : colWidths_[static_cast<std::size_t>(c)];
+  };
   int pos = 0;
   if (col < fixedCols_) {
-    for (int c = 0; c < col; ++c) pos += colWidths_[static_cast<std::size_t>(c)];
+    for (int c = 0; c < col; ++c) pos += width(c);
     return pos;
   }
-  for (int c = 0; c < fixedCols_; ++c) pos += colWidths_[static_cast<std::size_t>(c)];
+  for (int c = 0; c < fixedCols_; ++c) pos += width(c);
   if (col >= leftCol_) {
-    for (int c = leftCol_; c < col; ++c) pos += colWidths_[static_cast<std::size_t>(c)];
+    for (int c = leftCol_; c < col; ++c) pos += width(c);
   } else {
-    for (int c = col; c < leftCol_; ++c) pos -= colWidths_[static_cast<std::size_t>(c)];
+    for (int c = col; c < leftCol_; ++c) pos -= width(c);
   }
   return pos;
 }
@@ -665,14 +741,27 @@ int GridControl::Height() const {
 
 void GridControl::paintCell(QPainter& painter, const QRect& rect, int row, int col,
                             bool fixed) const {
-  const QString text = col == 0 ? cells_.text(row, 0) : cells_.view(row, col).toString();
-  if (text.isEmpty()) return;
+  const QRect inner = rect.adjusted(kTextMarginPx, 0, -kTextMarginPx, 0);
+  if (inner.width() <= 0) return;
+  const QString header = col == 0 ? cells_.text(row, 0) : QString();
+  QStringView whole = col == 0 ? QStringView(header) : cells_.view(row, col);
+  if (whole.isEmpty()) return;
+  // Only what can be seen is laid out: no character is narrower than a pixel, so a cell shows
+  // at most as many characters as it is pixels wide, on its one line. A cell of megabytes
+  // then costs no more to draw than a short one.
+  const qsizetype limit = static_cast<qsizetype>(inner.width()) + 1;
+  QStringView shown = whole.left(limit);
+  if (shown.size() < whole.size() && shown.back().isHighSurrogate()) shown.chop(1);
+  QString text = displayText(shown.toString());
+  // A column label of a wide sheet too long for its cell reads as letter × count.
+  if (row == 0 && col >= 1 && whole.size() <= kMaxLabelChars &&
+      painter.fontMetrics().horizontalAdvance(whole.toString()) > inner.width())
+    text = CompactColumnLabel(whole);
   const int code = fixed ? fixedAlignment_[static_cast<std::size_t>(col)]
                          : colAlignment_[static_cast<std::size_t>(col)];
   Qt::Alignment align =
       Qt::AlignVCenter | (code == kAlignCenter ? Qt::AlignHCenter : Qt::AlignLeft);
-  const QRect inner = rect.adjusted(3, 0, -3, 0);
-  painter.drawText(inner, static_cast<int>(align) | Qt::TextSingleLine, displayText(text));
+  painter.drawText(inner, static_cast<int>(align) | Qt::TextSingleLine, text);
 }
 
 void GridControl::paintEvent(QPaintEvent*) {

@@ -68,6 +68,8 @@ class GridControl : public QAbstractScrollArea {
 
   QString TextMatrix(int row, int col) const;
   void setTextMatrix(int row, int col, QStringView text);
+  // TextMatrix(row, col) == text, without copying the cell's text.
+  bool TextEquals(int row, int col, QStringView text) const;
   // The selection as text: cells joined by TAB, rows by CR, nothing after the last row.
   QString Clip() const;
   // Fills the selection from its top-left cell; TAB moves right, CR down; text beyond the
@@ -103,6 +105,11 @@ class GridControl : public QAbstractScrollArea {
   void setColAlignment(int col, int code);
   int FixedAlignment(int col) const;
   void setFixedAlignment(int col, int code);
+  // The size a column or row is drawn at, in twips: the size set, except that the header
+  // column widens so that the widest row number in view fits and the header row grows to the
+  // font's height. The sizes set stay the minimum.
+  int ShownColWidth(int col) const;
+  int ShownRowHeight(int row) const;
   // Top of a row and left of a column, from the grid's corner, as currently scrolled.
   int RowPos(int row) const;
   int ColPos(int col) const;
@@ -174,6 +181,10 @@ class GridControl : public QAbstractScrollArea {
   void clampView();
   int rowPx(int row) const;
   int colPx(int col) const;
+  int setRowPx(int row) const;
+  int setColPx(int col) const;
+  int headerRowPx() const;
+  int headerColumnPx() const;
   int fixedHeightPx() const;
   int fixedWidthPx() const;
   int maxTopRow() const;

@@ -7,6 +7,7 @@
 #include "commands/edit_commands.h"
 #include "commands/sort_dialog.h"
 #include "import/import_workbook.h"
+#include "commands/undo.h"
 #include "core/data_folder.h"
 #include "core/numbers.h"
 #include "csv/csv_commands.h"
@@ -52,10 +53,11 @@ void AppController::wireMenus() {
   for (int i = 0; i <= 18; ++i)
     if (QAction* item = window_.mWindow(i); item && !item->isSeparator()) item->setEnabled(false);
   for (int i = 0; i < 2; ++i) window_.mColRow(i)->setEnabled(false);
-  connect(&window_.MSFlexGrid1(), &GridControl::OLEDragDrop, this,
-          [this](const QStringList& files) {
-            RunCommand(window_, [&] { DropFiles(window_, files); });
-          });
+  auto drop = [this](const QStringList& files) {
+    RunCommand(window_, [&] { DropFiles(window_, files); });
+  };
+  connect(&window_.MSFlexGrid1(), &GridControl::OLEDragDrop, this, drop);
+  connect(&window_, &MainWindow::filesDropped, this, drop);
 }
 
 void AppController::Startup(const StartupOptions& options) {
@@ -72,6 +74,8 @@ void AppController::Startup(const StartupOptions& options) {
   // 4. The context menu is a pop-up only; nothing to undo yet.
   window_.menuTools().menuAction()->setVisible(false);
   window_.mEdit(0)->setEnabled(false);
+  // Told now rather than at the first edit: the sheet works, only without undo.
+  if (!SnapshotFolderUsable(state.snapshotFolder())) SwitchUndoOff(window_);
   // 5. and 6. The font lists; selecting an entry applies it.
   QComboBox& names = window_.ComboFontName();
   QComboBox& sizes = window_.ComboFontSize();

@@ -1,21 +1,15 @@
 #include "main/help_menu.h"
 
 #include "app/main_window.h"
+#include "main/desktop_opener.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QFile>
-#include <QUrl>
 
 namespace tavlo {
 
 HelpMenu::HelpMenu(MainWindow& window, QObject* parent) : QObject(parent), window_(window) {
-  openExternal_ = [](const QString& target) {
-    const QUrl url = target.startsWith(u"https://") || target.startsWith(u"http://")
-                         ? QUrl(target)
-                         : QUrl::fromLocalFile(target);
-    return QDesktopServices::openUrl(url);
-  };
+  openExternal_ = &OpenInDesktop;
   for (int i = 0; i < 3; ++i)
     connect(window_.mhelp(i), &QAction::triggered, this, [this, i] { Click(i); });
 }
@@ -34,7 +28,9 @@ void HelpMenu::Click(int index) {
   switch (index) {
     case 0:
       if (!openExternal_(helpFilePath()))
-        window_.showMessage(QStringLiteral("説明書を開けませんでした：") + helpFilePath(),
+        window_.showMessage(QStringLiteral("説明書を開けませんでした：") + helpFilePath() +
+                                QStringLiteral("\r\nこのファイルがないか、HTMLファイルを表示する"
+                                               "プログラムが設定されていません。"),
                             PromptIcon::Warning);
       break;
     case 1:

@@ -3,6 +3,7 @@
 #include "app/sheet_model.h"
 #include "main/app_controller.h"
 #include "main/tavlo_application.h"
+#include "main/window_manager.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -28,8 +29,9 @@ int main(int argc, char** argv) {
   options.screenWidthTwips = screen->geometry().width() * perPixel;
   options.screenHeightTwips =
       screen->geometry().height() * (1440.0 / screen->logicalDotsPerInchY());
-  // Without a window manager nothing maximises; fill the screen all the same.
-  window.setGeometry(screen->availableGeometry());
+  // Maximised, keeping the designed size centred on the screen for when it is restored.
+  // Without a window manager nothing maximises: fill the screen all the same.
+  if (!tavlo::WindowManagerRunning()) window.setGeometry(screen->availableGeometry());
   window.showMaximized();
   controller.Startup(options);
   return QApplication::exec();

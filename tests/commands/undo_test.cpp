@@ -396,8 +396,8 @@ TEST_F(UndoTest, SnapshotThatCannotBeWrittenIsReportedAndNotPushed) {
     bool limitFileSize;
     int number;
   };
-  for (const Case c : {Case{"file-size limit", true, kUndoWriteFailed},
-                       Case{"no data folder", false, kUndoCannotCreate}}) {
+  // A folder where no file can be created switches undo off instead (undoable_changes_test).
+  for (const Case c : {Case{"file-size limit", true, kUndoWriteFailed}}) {
     SCOPED_TRACE(c.name);
     f.prompter->messages.clear();
     const QString folder = state().undoFolder;

@@ -26,6 +26,19 @@ TEST(ColumnLabelTest, RepeatsOneLetter) {
   EXPECT_EQ(ColumnLabel(16384), QString(631, u'D'));
 }
 
+TEST(ColumnLabelTest, CompactFormCountsTheRepeatedLetter) {
+  const std::array<std::pair<QString, QString>, 6> cases = {{
+      {QStringLiteral("MMMMMMMMMM"), QStringLiteral("M×10")},
+      {QString(631, u'D'), QStringLiteral("D×631")},
+      {QStringLiteral("AAAA"), QStringLiteral("A×4")},
+      {QStringLiteral("AAA"), QStringLiteral("AAA")},  // no shorter that way
+      {QStringLiteral("AAB"), QStringLiteral("AAB")},
+      {QString(), QString()},
+  }};
+  for (const auto& [label, compact] : cases)
+    EXPECT_EQ(CompactColumnLabel(label), compact) << label.toStdString();
+}
+
 TEST(CellStoreTest, TextsRoundTripAndTrailingEmptiesCostNothing) {
   CellStore store;
   store.resize(10, 8);

@@ -246,21 +246,45 @@ TEST_F(CsvCommandsTest, SaveAsAsksBeforeOverwriting) {
   EXPECT_EQ(asked.icon, PromptIcon::Warning);
   EXPECT_EQ(readAll(file("exists.csv")), QByteArray("old\r\n"));
 
-  // No extension is added; Yes overwrites.
+  // Yes overwrites.
   f.prompter->chosenFiles = {file("exists.csv")};
   f.prompter->answers = {PromptAnswer::Yes};
   EXPECT_EQ(SaveAsDialog(w), Status::Done);
   EXPECT_EQ(readAll(file("exists.csv")), QByteArray("new\r\n"));
+  // A name typed without an extension gets ".csv", and nothing more is asked.
+  const auto askedBeforePlain = f.prompter->messages.size();
   f.prompter->chosenFiles = {file("plain")};
   EXPECT_EQ(SaveAsDialog(w), Status::Done);
-  EXPECT_TRUE(QFile::exists(file("plain")));
-  EXPECT_EQ(w.state().currentFilePath, file("plain"));
+  EXPECT_FALSE(QFile::exists(file("plain")));
+  EXPECT_EQ(readAll(file("plain.csv")), QByteArray("new\r\n"));
+  EXPECT_EQ(w.state().currentFilePath, file("plain.csv"));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("TavloEditor - plain.csv"));
+  EXPECT_EQ(f.prompter->messages.size(), askedBeforePlain);
+  // An existing file under the amended name is asked about as usual.
+  f.prompter->chosenFiles = {file("plain")};
+  f.prompter->answers = {PromptAnswer::No};
+  EXPECT_EQ(SaveAsDialog(w), Status::GivenUp);
+  EXPECT_TRUE(f.prompter->messages.back().text.startsWith(file("plain.csv")));
   // Save on a named sheet asks nothing.
   const auto asked_before = f.prompter->messages.size();
   EXPECT_EQ(uwagakiSave(w), Status::Done);
   EXPECT_EQ(f.prompter->messages.size(), asked_before);
   f.prompter->chosenFiles = {std::nullopt};
   EXPECT_EQ(SaveAsDialog(w), Status::Failed);
+}
+
+TEST(SaveAsNameTest, OnlyANameWithoutExtensionGetsCsv) {
+  const std::pair<QString, QString> cases[] = {
+      {QStringLiteral("/d/plain"), QStringLiteral("/d/plain.csv")},
+      {QStringLiteral("/d/list.txt"), QStringLiteral("/d/list.txt")},
+      {QStringLiteral("/d/list.CSV"), QStringLiteral("/d/list.CSV")},
+      {QStringLiteral("/d.e/plain"), QStringLiteral("/d.e/plain.csv")},
+      {QStringLiteral("/d/.hidden"), QStringLiteral("/d/.hidden.csv")},
+      {QStringLiteral("/d/data."), QStringLiteral("/d/data.")},
+      {QStringLiteral("/d/名前"), QStringLiteral("/d/名前.csv")},
+  };
+  for (const auto& [typed, saved] : cases)
+    EXPECT_EQ(WithCsvExtension(typed), saved) << typed.toStdString();
 }
 
 TEST_F(CsvCommandsTest, FailedWriteKeepsTheOldFileAndTheChangedFlag) {

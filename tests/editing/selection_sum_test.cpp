@@ -2,6 +2,7 @@
 #include "core/cell_store.h"
 #include "editing_fixture.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QLabel>
 
@@ -132,21 +133,20 @@ TEST(SumBadgeTest, RunSelectedWithTheMouseShowsTheSumAndAClickWritesIt) {
   EXPECT_GT(f.label.width(), f.label.fontMetrics().horizontalAdvance(f.label.text()));
 
   const int undoCount = f.window->state().undoCount;
+  ASSERT_EQ(f.window->state().aFlag, 0);
   QTest::mouseClick(&f.label, Qt::LeftButton);
   EXPECT_EQ(f.grid.TextMatrix(5, 2), QStringLiteral("30"));
   EXPECT_FALSE(f.badge.isShown());
-  EXPECT_EQ(f.window->state().aFlag, 0);  // the click does not mark the sheet
-  EXPECT_EQ(f.window->state().undoCount, undoCount);
-  EXPECT_TRUE(f.snapshots.empty());
+  // The written sum is a change: saved for on closing, and undone like any other.
+  EXPECT_EQ(f.window->state().aFlag, 1);
+  EXPECT_EQ(f.window->state().undoCount, undoCount + 1);
+  EXPECT_TRUE(f.window->mEdit(0)->isEnabled());
   EXPECT_EQ(f.grid.Row(), 3);  // the cursor stays on the run's first cell
   EXPECT_EQ(f.text1.text(), QStringLiteral("10"));
-
-  // With aFlag already set it stays set.
-  f.window->state().aFlag = 1;
-  f.grid.setTextMatrix(5, 2, u"");
-  f.drag(3, 2, 5, 2);
-  QTest::mouseClick(&f.label, Qt::LeftButton);
-  EXPECT_EQ(f.window->state().aFlag, 1);
+  f.window->mEdit(0)->trigger();
+  EXPECT_EQ(f.grid.TextMatrix(5, 2), QString());
+  EXPECT_EQ(f.grid.TextMatrix(3, 2), QStringLiteral("10"));
+  EXPECT_EQ(f.window->state().undoCount, undoCount);
 }
 
 TEST(SumBadgeTest, AClickWritesOnlyIntoTheCellTheSumWasShownFor) {

@@ -1,12 +1,15 @@
 #include "grid/grid_control.h"
 
 #include <QDragEnterEvent>
+#include <QFontMetrics>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace tavlo {
 namespace {
@@ -297,6 +300,69 @@ TEST_F(GridTest, FixedRowsStayAndDropDeliversFiles) {
   QDropEvent textDrop(QPointF(50, 50), Qt::CopyAction, &textOnly, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(grid.viewport(), &textDrop);
   EXPECT_EQ(dropped.count(), 1);
+}
+
+}  // namespace
+}  // namespace tavlo
+
+namespace tavlo {
+namespace {
+
+// The header column as tall sheets need it: at the top of the sheet it keeps its designed
+// width; scrolled down to rows whose numbers are wider, it widens so they fit whole.
+TEST(GridHeaderTest, HeaderColumnWidensForTheRowNumbersInView) {
+  for (const int lastRow : {9'999, 10'000, 1'048'576}) {
+    SCOPED_TRACE(lastRow);
+    GridControl grid;
+    grid.resize(800, 600);
+    grid.setFontSize(11);
+    grid.setRows(lastRow + 1);
+    grid.setCols(5);
+    grid.setColWidth(0, 605);  // 11 x 55, as a new sheet has it
+    for (int r = 1; r < grid.Rows(); ++r)
+      grid.cells().setRowNumber(r, static_cast<std::uint32_t>(r));
+    grid.show();
+    grid.refresh();
+    QFont font = grid.font();
+    font.setPointSizeF(11);
+    const QFontMetrics metrics(font);
+    const int designed = static_cast<int>(std::lround(605 / grid.twipsPerPixelX()));
+
+    EXPECT_EQ(grid.cellRect(1, 0).width(), designed);
+    EXPECT_EQ(grid.ShownColWidth(0), 605);
+
+    grid.setTopRow(lastRow);
+    const int width = grid.cellRect(lastRow, 0).width();
+    const int needed = metrics.horizontalAdvance(QString::number(lastRow)) + 6;
+    EXPECT_GE(width, needed);
+    EXPECT_GE(width, designed);
+    EXPECT_EQ(grid.ColWidth(0), 605);  // the size set is not changed
+    // Everything that places cells agrees with the painting.
+    EXPECT_EQ(grid.cellRect(lastRow, 1).left() - grid.viewport()->x(), width);
+    EXPECT_NEAR(grid.ColPos(1), width * grid.twipsPerPixelX(), grid.twipsPerPixelX());
+    // A press in the header column, also in its widened part, selects the whole row.
+    const QPoint inHeader(width - 2, grid.cellRect(lastRow, 0).center().y() - grid.viewport()->y());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, inHeader);
+    EXPECT_EQ(grid.MouseCol(), 0);
+    EXPECT_EQ(grid.Row(), lastRow);
+    EXPECT_EQ(grid.ColSel(), grid.Cols() - 1);
+  }
+}
+
+TEST(GridHeaderTest, HeaderRowIsTallEnoughForTheFont) {
+  GridControl grid;
+  grid.resize(400, 300);
+  grid.setFontSize(20);
+  grid.setRowHeight(0, 150);  // far too low for 20 points
+  QFont font = grid.font();
+  font.setPointSizeF(20);
+  EXPECT_GE(grid.cellRect(0, 1).height(), QFontMetrics(font).height());
+  EXPECT_GT(grid.ShownRowHeight(0), 150);
+  EXPECT_EQ(grid.RowHeight(0), 150);
+  grid.setRowHeight(0, 2000);  // a taller designed height stays
+  EXPECT_EQ(grid.ShownRowHeight(0), 2000);
+  grid.setRowHeight(0, 0);  // and a hidden header row stays hidden
+  EXPECT_EQ(grid.cellRect(0, 1).height(), 0);
 }
 
 }  // namespace
