@@ -1,8 +1,8 @@
 #include "app/cell_store.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
+#include <stdexcept>
 
 namespace tavlo {
 
@@ -10,7 +10,23 @@ namespace {
 
 constexpr int kWordChars = 2;  // one header word takes two char16_t slots
 
+// Indexes reach the store from files and the clipboard through several layers; a bad one is
+// refused here in every build rather than trusted to the callers.
+void require(bool condition, const char* what) {
+  if (!condition) throw std::out_of_range(what);
+}
+
 }  // namespace
+
+void CellStore::checkCell(int row, int col) const {
+  require(row >= 0 && row < rows() && col >= 0 && col < cols_, "CellStore: no such cell");
+}
+
+void CellStore::checkRowSpan(int row, int firstCol, std::size_t count) const {
+  require(row >= 0 && row < rows() && firstCol >= 1 &&
+              static_cast<long long>(firstCol) + static_cast<long long>(count) <= cols_,
+          "CellStore: cells outside the sheet");
+}
 
 std::uint32_t CellStore::RowBlock::word(int index) const {
   std::uint32_t value;
@@ -113,7 +129,7 @@ void CellStore::clear() {
 }
 
 QStringView CellStore::view(int row, int col) const {
-  assert(row >= 0 && row < rows() && col >= 0 && col < cols_);
+  checkCell(row, col);
   if (col == 0) {
     // Row numbers are kept as numbers; the caller gets a view of a text made on the fly,
     // so only text() may be used for the header column.
@@ -123,7 +139,7 @@ QStringView CellStore::view(int row, int col) const {
 }
 
 QString CellStore::text(int row, int col) const {
-  assert(row >= 0 && row < rows() && col >= 0 && col < cols_);
+  checkCell(row, col);
   if (col == 0) {
     const std::uint32_t value = rowHeaders_[static_cast<std::size_t>(row)];
     if (value == 0) return {};
@@ -154,7 +170,7 @@ std::uint32_t CellStore::encodeHeader(int row, QStringView text) {
 }
 
 void CellStore::setText(int row, int col, QStringView text) {
-  assert(row >= 0 && row < rows() && col >= 0 && col < cols_);
+  checkCell(row, col);
   if (col == 0) {
     rowHeaders_[static_cast<std::size_t>(row)] = encodeHeader(row, text);
     return;
@@ -174,14 +190,13 @@ void CellStore::setText(int row, int col, QStringView text) {
 }
 
 void CellStore::setRowNumber(int row, std::uint32_t number) {
-  assert(row >= 0 && row < rows() && number != kHeaderTextTag);
+  require(row >= 0 && row < rows() && number != kHeaderTextTag, "CellStore: no such row number");
   if (rowHeaders_[static_cast<std::size_t>(row)] == kHeaderTextTag) rowHeaderTexts_.erase(row);
   rowHeaders_[static_cast<std::size_t>(row)] = number;
 }
 
 void CellStore::setRowCells(int row, int firstCol, std::span<const QStringView> fields) {
-  assert(row >= 0 && row < rows() && firstCol >= 1);
-  assert(firstCol + static_cast<int>(fields.size()) <= cols_);
+  checkRowSpan(row, firstCol, fields.size());
   RowBlock& block = rows_[static_cast<std::size_t>(row)];
   RowBlock replacement;
   if (firstCol == 1) {
@@ -200,8 +215,7 @@ void CellStore::setRowCells(int row, int firstCol, std::span<const QStringView> 
 }
 
 void CellStore::replaceRowCells(int row, int firstCol, std::span<const QStringView> fields) {
-  assert(row >= 0 && row < rows() && firstCol >= 1);
-  assert(firstCol + static_cast<int>(fields.size()) <= cols_);
+  checkRowSpan(row, firstCol, fields.size());
   RowBlock& block = rows_[static_cast<std::size_t>(row)];
   const auto first = static_cast<std::size_t>(firstCol) - 1;
   const std::size_t end = first + fields.size();
@@ -222,7 +236,8 @@ void CellStore::replaceRowCells(int row, int firstCol, std::span<const QStringVi
 }
 
 void CellStore::clearRowCells(int row, int firstCol, int lastCol) {
-  assert(row >= 0 && row < rows() && firstCol >= 1 && lastCol < cols_);
+  require(row >= 0 && row < rows() && firstCol >= 1 && lastCol < cols_,
+          "CellStore: cells outside the sheet");
   const RowBlock& block = rows_[static_cast<std::size_t>(row)];
   // Most rows of a big selection hold nothing there: no work for them.
   bool empty = true;
@@ -235,7 +250,7 @@ void CellStore::clearRowCells(int row, int firstCol, int lastCol) {
 }
 
 void CellStore::insertRow(int at) {
-  assert(at >= 0 && at <= rows());
+  require(at >= 0 && at <= rows(), "CellStore: no such row");
   rows_.insert(rows_.begin() + at, RowBlock());
   rowHeaders_.insert(rowHeaders_.begin() + at, 0);
   if (!rowHeaderTexts_.empty()) {
@@ -246,7 +261,7 @@ void CellStore::insertRow(int at) {
 }
 
 void CellStore::removeRow(int at) {
-  assert(at >= 0 && at < rows());
+  require(at >= 0 && at < rows(), "CellStore: no such row");
   if (at >= 1) trackRemoved(rows_[static_cast<std::size_t>(at)]);
   rows_.erase(rows_.begin() + at);
   rowHeaders_.erase(rowHeaders_.begin() + at);
@@ -260,7 +275,8 @@ void CellStore::removeRow(int at) {
 
 void CellStore::permuteRows(int first, std::span<const int> order) {
   const auto n = order.size();
-  assert(first >= 0 && first + static_cast<int>(n) <= rows());
+  require(first >= 0 && static_cast<long long>(first) + static_cast<long long>(n) <= rows(),
+          "CellStore: no such rows");
   std::vector<RowBlock> blocks(n);
   std::vector<std::uint32_t> headers(n);
   std::unordered_map<int, QString> texts;
