@@ -74,6 +74,12 @@ void checkTiling(const QString& text, int top, int left, int across, int down) {
 
 }  // namespace
 
+// Qt and the fonts keep caches that grow during a run; a leak check after every input that
+// allocated more than it freed would fork the whole process each time.
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=0";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   PrepareEnvironment();
   harness = new Harness;
@@ -105,6 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MainWindow& window = *harness->fixture->window;
   GridControl& grid = window.MSFlexGrid1();
   NewSheet(window);
+  // A selection lies inside the sheet.
+  grid.setRows(std::max(grid.Rows(), top + height + 1));
+  grid.setCols(std::max(grid.Cols(), std::max(left, 1) + width + 1));
+  LabelHeaders(window, 0);
+  grid.setVisible(true);
   for (int r = 1; r < grid.Rows(); r += 3) grid.setTextMatrix(r, 1 + r % (grid.Cols() - 1), u"old");
   const int rowsBefore = grid.Rows(), colsBefore = grid.Cols();
   const QStringList before = texts(grid, rowsBefore, colsBefore);

@@ -55,6 +55,12 @@ struct Image {
 
 }  // namespace
 
+// Qt and the fonts keep caches that grow during a run; a leak check after every input that
+// allocated more than it freed would fork the whole process each time.
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=0";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   PrepareEnvironment();
   harness = new Harness;
