@@ -86,8 +86,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const QByteArray file = EncodeCsv(sheet, rows, cols, encoding);
-  const CsvOutcome back = ReadCsvBytes(file, CsvReadOptions{});
+  // Blocks and chunks far larger than any sheet made here, yet quick to allocate each run.
+  QByteArray file;
+  CsvWriteOptions writing;
+  writing.blockBytes = qint64{1} << 16;
+  Check(WriteCsvBlocks(
+            sheet, rows, cols, encoding,
+            [&file](QByteArrayView bytes) {
+              file.append(bytes);
+              return true;
+            },
+            writing),
+        "writing to memory never stops");
+  CsvReadOptions reading;
+  reading.chunkBytes = qint64{1} << 16;
+  const CsvOutcome back = ReadCsvBytes(file, reading);
   Check(back.result.ok(), "a written file reads without failure");
   if (encoding == TextEncoding::Cp932 && back.result.encoding != TextEncoding::Cp932) {
     // CP932 bytes that happen to form valid UTF-8 are read as UTF-8: the format cannot tell.

@@ -10,6 +10,7 @@
 #include "app/sheet_limits.h"
 #include "app/sheet_model.h"
 #include "commands/undo.h"
+#include "commands/undo_file.h"
 #include "fuzz_support.h"
 #include "support/scripted_prompter.h"
 #include "support/window_fixture.h"
@@ -72,7 +73,22 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   return 0;
 }
 
+// Whether restoring would grow the sheet past a size that keeps runs quick. Growing the header
+// row moves the cursor across every new column, which takes seconds for ten thousand of them
+// under the sanitizers; huge sheets are the unit tests' business, damage is this target's.
+bool growsTooFar(const std::uint8_t* data, std::size_t size) {
+  SnapshotReader in(
+      QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+  for (int skip = 0; skip < 3; ++skip) (void)in.nextLine();
+  for (int i = 0; i < 4; ++i) {
+    const std::optional<int> value = in.nextInt();
+    if (value && *value > (i % 2 == 0 ? 20'000 : 1'000)) return true;
+  }
+  return false;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (growsTooFar(data, size)) return -1;  // not worth keeping in the corpus
   MainWindow& window = *harness->fixture->window;
   GridControl& grid = window.MSFlexGrid1();
   DocumentState& state = window.state();
