@@ -39,19 +39,20 @@ void readLikeARestore(const QString& text) {
 }
 
 void checkEscaping(QStringView value) {
-  std::string out;
-  AppendSnapshotValue(out, value);
-  Check(out.find_first_of(",\r\n") == std::string::npos, "an escaped value breaks no line");
-  const QString back = UnescapeSnapshotValue(QString::fromUtf8(out.data(), qsizetype(out.size())));
-  if (back != value) Fail("an escaped value comes back", value.toString() + u'|' + back);
-  // Through the reader as one cell of a cell line.
-  SnapshotReader in(QString::fromUtf8(out.data(), qsizetype(out.size())) +
-                    QStringLiteral(",x\r\n"));
+  std::string escaped;
+  AppendSnapshotValue(escaped, value);
+  Check(escaped.find_first_of(",\r\n") == std::string::npos, "an escaped value breaks no line");
+  // A file as a restore reads it, decoded as a whole: the value as a line of its own, then as
+  // the first cell of a cell line.
+  const std::string file = "0\r\n" + escaped + "\r\n" + escaped + ",x\r\n";
+  SnapshotReader in(QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size())));
+  (void)in.nextLine();
+  const std::optional<QString> back = in.nextValue();
+  if (!back || *back != value) Fail("an escaped value comes back", value);
   std::vector<QString> scratch;
   std::vector<QStringView> cells;
   Check(in.nextCells(2, scratch, cells) && cells.size() == 2, "a cell line splits at commas");
-  // An empty first value ends the line early only when nothing follows it: here x does.
-  if (cells[0] != value) Fail("a cell comes back from its line", value.toString());
+  if (cells[0] != value) Fail("a cell comes back from its line", value);
 }
 
 }  // namespace
