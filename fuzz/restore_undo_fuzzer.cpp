@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   return 0;
 }
 
-// Whether restoring would grow the sheet past a size that keeps runs quick. Growing the header
+// Whether restoring would grow the sheet past a size that keeps runs quick (rows 0, 2 and
+// columns 1, 3 among the four corners). Growing the header
 // row moves the cursor across every new column, which takes seconds for ten thousand of them
 // under the sanitizers; huge sheets are the unit tests' business, damage is this target's.
 bool growsTooFar(const std::uint8_t* data, std::size_t size) {
@@ -82,7 +83,10 @@ bool growsTooFar(const std::uint8_t* data, std::size_t size) {
   for (int skip = 0; skip < 3; ++skip) (void)in.nextLine();
   for (int i = 0; i < 4; ++i) {
     const std::optional<int> value = in.nextInt();
-    if (value && *value > (i % 2 == 0 ? 20'000 : 1'000)) return true;
+    // Corners beyond any sheet are refused before anything grows: those stay in.
+    const bool row = i % 2 == 0;
+    if (value && *value > (row ? 20'000 : 1'000) && *value < (row ? kMaxGridRows : kMaxGridCols))
+      return true;
   }
   return false;
 }
