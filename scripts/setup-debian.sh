@@ -6,6 +6,7 @@ PACKAGES="cmake ninja-build g++ ccache pkg-config libzip-dev
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libqt6opengl6-dev libxcb1-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xauth xdotool xclip imagemagick poppler-utils
   cups printer-driver-cups-pdf"
 

@@ -15,8 +15,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <new>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 namespace tavlo {
 
@@ -149,7 +152,21 @@ void MeasureClipText(QStringView text, int& rowsLessOne, int& colsLessOne) {
   rowsLessOne += static_cast<int>(text.count(u'\r')) - 1;
 }
 
+long long TiledClipLength(QStringView text, int across, int down) {
+  QStringView body = text;
+  if (body.endsWith(u'\r')) body.chop(1);
+  const long long lines = body.count(u'\r') + 1;
+  // Every line becomes across copies, each followed by a TAB or, the last one, by a CR.
+  const long long block = across > 0 ? static_cast<long long>(across) * (body.size() + 1) : lines;
+  if (down <= 0) return 0;
+  if (block > std::numeric_limits<long long>::max() / down)
+    return std::numeric_limits<long long>::max();
+  return down * block - 1;
+}
+
 void TileClipText(QString& text, int across, int down) {
+  if (TiledClipLength(text, across, down) > kMaxPasteChars)
+    throw std::length_error("tiled clipboard text");
   QStringView body = text;
   if (body.endsWith(u'\r')) body.chop(1);
   QString block;
@@ -165,6 +182,43 @@ void TileClipText(QString& text, int across, int down) {
   for (int i = 0; i < down; ++i) tiled += block;
   if (tiled.endsWith(u'\r')) tiled.chop(1);
   text = std::move(tiled);
+}
+
+void WriteTiledClipText(CellStore& cells, QStringView text, int top, int left, int across,
+                        int down) {
+  QStringView body = text;
+  if (body.endsWith(u'\r')) body.chop(1);
+  const QList<QStringView> lines = body.split(u'\r');
+  int patternCols = 0, patternRowsLessOne = 0;
+  MeasureClipText(text, patternRowsLessOne, patternCols);
+  const long long width = static_cast<long long>(std::max(across, 0)) * (patternCols + 1);
+  // A tiled line is its pattern line's cells over and over; as with Clip, a line with fewer
+  // cells than the area is wide leaves the rest of its row alone.
+  std::vector<QStringView> fields;
+  std::vector<QStringView> pattern;
+  for (long long copy = 0; copy < down; ++copy) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const long long rowIndex = top + copy * lines.size() + i;
+      if (rowIndex >= cells.rows()) throw std::out_of_range("tiled paste below the sheet");
+      const int row = static_cast<int>(rowIndex);
+      pattern.clear();
+      for (const QStringView field : lines[i].tokenize(u'\t')) pattern.push_back(field);
+      fields.clear();
+      for (int k = 0; k < across && static_cast<long long>(fields.size()) < width; ++k)
+        for (const QStringView field : pattern) {
+          if (static_cast<long long>(fields.size()) >= width) break;
+          fields.push_back(field);
+        }
+      std::span<const QStringView> rowFields = fields;
+      int col = left;
+      if (col == 0 && !rowFields.empty()) {
+        cells.setText(row, 0, rowFields.front());
+        rowFields = rowFields.subspan(1);
+        col = 1;
+      }
+      if (!rowFields.empty()) cells.replaceRowCells(row, col, rowFields);
+    }
+  }
 }
 
 void CopyCells(MainWindow& window) {
@@ -209,16 +263,23 @@ void PasteCells(MainWindow& window) {
     const long long lastCol = static_cast<long long>(left) + pc;
     if (lastRow >= kMaxGridRows || lastCol >= kMaxGridCols) throw ClipFailure{kClipGridRefused};
     int areaRows = pr + 1, areaCols = pc + 1;
+    int across = 0, down = 0;
+    if (e % (pr + 1) == 0 && g % (pc + 1) == 0 && (e > pr + 1 || g > pc + 1)) {
+      across = g / (pc + 1);
+      down = e / (pr + 1);
+    }
+    // What the paste would write is bounded, tiled or not, before anything is built.
+    if (across) checkClipCells(e, g);
+    if ((across ? TiledClipLength(text, across, down) : text.size()) > kMaxPasteChars)
+      throw ClipFailure{kClipOutOfMemory};
     if (e % (pr + 1) != 0 || g % (pc + 1) != 0) {
       if (several)
         window.showMessage(QStringLiteral("コピー領域と貼り付け領域の形が違います\r\n"
                                           "連貼りできません。1つのみ貼り付けます"),
                            PromptIcon::None);
-    } else if (e > pr + 1 || g > pc + 1) {
-      checkClipCells(e, g);
+    } else if (across) {
       areaRows = e;
       areaCols = g;
-      TileClipText(text, g / (pc + 1), e / (pr + 1));
     }
     const bool moved = row != top || col != left;
     if (moved) {
@@ -238,7 +299,13 @@ void PasteCells(MainWindow& window) {
     growSheet(window, static_cast<int>(lastRow), static_cast<int>(lastCol));
     grid.setRowSel(area.rowSel);
     grid.setColSel(area.colSel);
-    grid.setClip(text);
+    if (across) {
+      // The copies go straight into the cells: a tiled text could be gigabytes.
+      WriteTiledClipText(grid.cells(), text, top, left, across, down);
+      grid.refresh();
+    } else {
+      grid.setClip(text);
+    }
     reloadCurrentCell(window);
   });
 }

@@ -29,12 +29,18 @@
 
 namespace tavlo {
 
+class CellStore;
 class MainWindow;
 
 inline constexpr int kClipNothingToPaste = 5;
 inline constexpr int kClipOutOfMemory = 7;
 inline constexpr int kClipUnexpected = 51;
 inline constexpr int kClipGridRefused = 380;
+
+// The most characters a paste may write (128 MB of text): beyond it a paste is refused as out
+// of memory before anything is built. Counted as the clipboard text the paste amounts to, TABs
+// and line ends included, so that a block of many empty cells counts too.
+inline constexpr long long kMaxPasteChars = 64LL * 1024 * 1024;
 
 inline constexpr int kClearCut = 0;
 inline constexpr int kClearDelete = 1;
@@ -59,7 +65,16 @@ void NormalizeClipText(QString& text, ClipOrigin origin = ClipOrigin::OtherProgr
 void MeasureClipText(QStringView text, int& rowsLessOne, int& colsLessOne);
 
 // Repeats a block text (rows ended by CR) across times side by side and down times one under
-// the other; the result has no CR after its last row.
+// the other; the result has no CR after its last row. Throws std::length_error, before
+// building anything, when the result would be longer than kMaxPasteChars.
 void TileClipText(QString& text, int across, int down);
+// The length of the text TileClipText would make, without making it.
+long long TiledClipLength(QStringView text, int across, int down);
+
+// Writes what assigning TileClipText's result to the grid's Clip over the area from (top, left)
+// would write, straight into the cells, without building the tiled text. The area must lie
+// inside the store (std::out_of_range otherwise).
+void WriteTiledClipText(CellStore& cells, QStringView text, int top, int left, int across,
+                        int down);
 
 }  // namespace tavlo

@@ -1,8 +1,10 @@
 #include "commands/undo.h"
 
 #include "app/cell_line_edit.h"
+#include "grid/grid_control.h"
 #include "app/long_operation.h"
 #include "app/main_window.h"
+#include "core/sheet_limits.h"
 #include "app/sheet_model.h"
 #include "commands/undo_file.h"
 #include "core/sheet_limits.h"
@@ -19,7 +21,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <exception>
 #include <new>
 #include <optional>
@@ -193,7 +194,7 @@ void selectFontEntry(MainWindow& window, QComboBox& box, const std::optional<QSt
 // rows inserted after the snapshot may have filled.
 void restoreRow(GridControl& grid, int r, int c1, int c2, std::span<const QStringView> values,
                 bool sheet) {
-  if (r < 0 || r >= grid.Rows()) return;
+  if (r < 0 || r >= grid.Rows() || c1 < 0) return;
   CellStore& cells = grid.cells();
   const int last = std::min(c2, grid.Cols() - 1);
   if (last < c1) return;
@@ -233,78 +234,110 @@ bool restoreSizes(SnapshotReader& in, int count, int limit, Apply&& apply) {
   return true;
 }
 
+// The first seven values of a snapshot, each checked before anything is done with it.
+struct SnapshotHeader {
+  int kind = 0;
+  std::optional<QString> fontName, fontSize;
+  int row = 0, col = 0, lastRow = 0, lastCol = 0;
+};
+
+bool insideSheet(int row, int col) {
+  return row >= 0 && row < kMaxGridRows && col >= 0 && col < kMaxGridCols;
+}
+
+// The header, or nullopt when a value is missing, too large, or a cell the sheet can never
+// hold: such a file was damaged, and nothing of it is trusted.
+std::optional<SnapshotHeader> readHeader(SnapshotReader& in) {
+  SnapshotHeader header;
+  // Any kind but a cell or a sheet snapshot is a block, as the program has always read them.
+  const std::optional<int> kind = in.nextInt();
+  if (!kind) return std::nullopt;
+  header.kind = *kind;
+  header.fontName = in.nextValue();
+  header.fontSize = in.nextValue();
+  const std::optional<int> row = in.nextInt(), col = in.nextInt();
+  const std::optional<int> lastRow = in.nextInt(), lastCol = in.nextInt();
+  if (!row || !col || !lastRow || !lastCol) return std::nullopt;
+  if (!insideSheet(*row, *col) || !insideSheet(*lastRow, *lastCol)) return std::nullopt;
+  // A sheet snapshot's corner is the sheet's last cell, never the header row or column.
+  if (*kind == kUndoSheet && (*lastRow < 1 || *lastCol < 1)) return std::nullopt;
+  header.row = *row;
+  header.col = *col;
+  header.lastRow = *lastRow;
+  header.lastCol = *lastCol;
+  return header;
+}
+
 void restoreSnapshot(MainWindow& window) {
   DocumentState& state = window.state();
   GridControl& grid = window.MSFlexGrid1();
-  HiddenGrid hidden(grid);  // shown again as the last step
-  const int topRow = grid.TopRow(), leftCol = grid.LeftCol();
-  const int cursorRow = grid.Row(), cursorCol = grid.Col();
   --state.undoCount;
   if (state.undoCount == 0) window.mEdit(0)->setEnabled(false);
 
-  QString text;
+  std::optional<QString> text;
   bestEffort([&] {
     QFile file(UndoFilePath(state, state.undoCount));
     if (file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.readAll());
   });
-  SnapshotReader in(std::move(text));
-  const std::optional<int> kind = in.nextInt();
+  // A missing file has nothing to give back: the sheet stays as it is.
+  if (!text) return;
+  SnapshotReader in(std::move(*text));
+  const std::optional<SnapshotHeader> header = readHeader(in);
+  if (!header) {
+    window.showMessage(QStringLiteral("戻せません"), PromptIcon::Information);
+    return;
+  }
   // Anything taken back is a change since the last save.
-  if (kind) state.aFlag = 1;
-  const std::optional<QString> fontName = in.nextValue();
-  bestEffort(
-      [&] { selectFontEntry(window, window.ComboFontName(), fontName, ComboFontNameClick); });
-  const std::optional<QString> fontSize = in.nextValue();
-  bestEffort(
-      [&] { selectFontEntry(window, window.ComboFontSize(), fontSize, ComboFontSizeClick); });
-  const std::optional<int> row = in.nextInt();
-  const std::optional<int> col = in.nextInt();
-  const std::optional<int> lastRow = in.nextInt();
-  const std::optional<int> lastCol = in.nextInt();
+  state.aFlag = 1;
+  HiddenGrid hidden(grid);  // shown again as the last step
+  const int topRow = grid.TopRow(), leftCol = grid.LeftCol();
+  bestEffort([&] {
+    selectFontEntry(window, window.ComboFontName(), header->fontName, ComboFontNameClick);
+  });
+  bestEffort([&] {
+    selectFontEntry(window, window.ComboFontSize(), header->fontSize, ComboFontSizeClick);
+  });
+  const int kind = header->kind;
+  const int row = header->row, col = header->col;
+  const int lastRow = header->lastRow, lastCol = header->lastCol;
   const bool sheet = kind == kUndoSheet;
 
   // The grid grows to hold the block (it never shrinks).
-  auto grow = [](std::optional<int> corner, std::optional<int> other, int count, auto set) {
-    if (!corner) return;
-    const long long need = std::max<long long>(*corner, other.value_or(*corner));
-    if (need >= count)
-      bestEffort([&] { set(static_cast<int>(std::min<long long>(need + 1, INT_MAX))); });
-  };
-  grow(lastRow, sheet ? std::nullopt : row, grid.Rows(), [&](int n) { grid.setRows(n); });
-  grow(lastCol, sheet ? std::nullopt : col, grid.Cols(), [&](int n) { grid.setCols(n); });
+  const int needRows = (sheet ? lastRow : std::max(row, lastRow)) + 1;
+  const int needCols = (sheet ? lastCol : std::max(col, lastCol)) + 1;
+  if (needRows > grid.Rows()) bestEffort([&] { grid.setRows(needRows); });
+  if (needCols > grid.Cols()) bestEffort([&] { grid.setCols(needCols); });
   bestEffort([&] { LabelHeaders(window, 9); });
   // The header rewrite ends the suppression; cursor moves here must not take snapshots.
   state.undoSuppressed = 1;
-  bestEffort([&] { grid.setRow(row.value_or(cursorRow)); });
-  bestEffort([&] { grid.setCol(col.value_or(cursorCol)); });
+  bestEffort([&] { grid.setRow(row); });
+  bestEffort([&] { grid.setCol(col); });
 
-  // Cells, then the sizes that follow them; without the block's corners the cell lines cannot
-  // be told apart from the sizes, so nothing more is read.
+  // Cells, then the sizes that follow them.
   bool readOn = false;
   if (kind == kUndoCell) {
     const std::optional<QString> value = in.nextValue();
     readOn = value.has_value();
-    if (value && row && col) bestEffort([&] { grid.setTextMatrix(*row, *col, *value); });
-  } else if (kind && lastRow && lastCol && (sheet || (row && col))) {
-    const int r1 = sheet ? 1 : std::min(*row, *lastRow);
-    const int r2 = sheet ? *lastRow : std::max(*row, *lastRow);
-    const int c1 = sheet ? 1 : std::min(*col, *lastCol);
-    const int c2 = sheet ? *lastCol : std::max(*col, *lastCol);
+    if (value) bestEffort([&] { grid.setTextMatrix(row, col, *value); });
+  } else {
+    const int r1 = sheet ? 1 : std::min(row, lastRow);
+    const int r2 = sheet ? lastRow : std::max(row, lastRow);
+    const int c1 = sheet ? 1 : std::min(col, lastCol);
+    const int c2 = sheet ? lastCol : std::max(col, lastCol);
     std::vector<QString> scratch;
     std::vector<QStringView> values;
-    const long long width = static_cast<long long>(c2) - c1 + 1;
     readOn = true;
-    for (long long r = r1; r <= r2; ++r) {
-      if (!in.nextCells(static_cast<int>(std::min<long long>(width, INT_MAX)), scratch, values)) {
+    for (int r = r1; r <= r2; ++r) {
+      if (!in.nextCells(c2 - c1 + 1, scratch, values)) {
         readOn = false;
         break;
       }
-      bestEffort([&] { restoreRow(grid, static_cast<int>(r), c1, c2, values, sheet); });
+      bestEffort([&] { restoreRow(grid, r, c1, c2, values, sheet); });
     }
     // Rows inserted after a sheet snapshot come back empty: the sheet is as it was.
     if (sheet && readOn) {
       bestEffort([&] {
-        for (int r = std::max(r2 + 1, 1); r < grid.Rows(); ++r) grid.cells().setRowCells(r, 1, {});
+        for (int r = r2 + 1; r < grid.Rows(); ++r) grid.cells().setRowCells(r, 1, {});
       });
     }
   }

@@ -59,8 +59,11 @@ int WriteUndoSnapshot(MainWindow& window, const UndoBlock& block);
 Status SaveUndo(MainWindow& window, int kind);
 
 // Pops the newest snapshot and writes it back into the sheet, best effort: a step that fails
-// (a missing file, a number too large, a font not in the list, a cell outside the grid) is
-// skipped and the others still run. The grid is hidden meanwhile and shown once at the end.
+// (a number too large, a font not in the list, a cell outside the grid) is skipped and the
+// others still run. The grid is hidden meanwhile and shown once at the end. A missing file
+// changes nothing; a damaged one whose kind or corners cannot be read, or whose corners lie
+// outside any sheet, changes nothing either and is answered "戻せません". Every value read is
+// checked before use.
 void RestoreUndo(MainWindow& window);
 
 // The Edit menu's undo: takes back typing in the current cell when there is any, otherwise

@@ -1,11 +1,31 @@
 #include "core/cell_store.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <iterator>
+#include <stdexcept>
 
 namespace tavlo {
+
+namespace {
+
+// Indexes reach the store from files and the clipboard through several layers; a bad one is
+// refused here in every build rather than trusted to the callers.
+void require(bool condition, const char* what) {
+  if (!condition) throw std::out_of_range(what);
+}
+
+}  // namespace
+
+void CellStore::checkCell(int row, int col) const {
+  require(row >= 0 && row < rows() && col >= 0 && col < cols_, "CellStore: no such cell");
+}
+
+void CellStore::checkRowSpan(int row, int firstCol, std::size_t count) const {
+  require(row >= 0 && row < rows() && firstCol >= 1 &&
+              static_cast<long long>(firstCol) + static_cast<long long>(count) <= cols_,
+          "CellStore: cells outside the sheet");
+}
 
 CellStore::RowBlock CellStore::RowBlock::build(std::span<const QStringView> cells) {
   int count = static_cast<int>(cells.size());
@@ -102,7 +122,7 @@ void CellStore::clear() {
 }
 
 QStringView CellStore::view(int row, int col) const {
-  assert(row >= 0 && row < rows() && col >= 0 && col < cols_);
+  checkCell(row, col);
   if (col == 0) {
     // Row numbers are kept as numbers; the caller gets a view of a text made on the fly,
     // so only text() may be used for the header column.
@@ -112,7 +132,7 @@ QStringView CellStore::view(int row, int col) const {
 }
 
 QString CellStore::text(int row, int col) const {
-  assert(row >= 0 && row < rows() && col >= 0 && col < cols_);
+  checkCell(row, col);
   if (col == 0) {
     const std::uint32_t value = rowHeaders_[static_cast<std::size_t>(row)];
     if (value == 0) return {};
@@ -143,7 +163,7 @@ std::uint32_t CellStore::encodeHeader(int row, QStringView text) {
 }
 
 void CellStore::setText(int row, int col, QStringView text) {
-  assert(row >= 0 && row < rows() && col >= 0 && col < cols_);
+  checkCell(row, col);
   if (col == 0) {
     rowHeaders_[static_cast<std::size_t>(row)] = encodeHeader(row, text);
     return;
@@ -163,14 +183,13 @@ void CellStore::setText(int row, int col, QStringView text) {
 }
 
 void CellStore::setRowNumber(int row, std::uint32_t number) {
-  assert(row >= 0 && row < rows() && number != kHeaderTextTag);
+  require(row >= 0 && row < rows() && number != kHeaderTextTag, "CellStore: no such row number");
   if (rowHeaders_[static_cast<std::size_t>(row)] == kHeaderTextTag) rowHeaderTexts_.erase(row);
   rowHeaders_[static_cast<std::size_t>(row)] = number;
 }
 
 void CellStore::setRowCells(int row, int firstCol, std::span<const QStringView> fields) {
-  assert(row >= 0 && row < rows() && firstCol >= 1);
-  assert(firstCol + static_cast<int>(fields.size()) <= cols_);
+  checkRowSpan(row, firstCol, fields.size());
   RowBlock& block = rows_[static_cast<std::size_t>(row)];
   RowBlock replacement;
   if (firstCol == 1) {
@@ -189,8 +208,7 @@ void CellStore::setRowCells(int row, int firstCol, std::span<const QStringView> 
 }
 
 void CellStore::replaceRowCells(int row, int firstCol, std::span<const QStringView> fields) {
-  assert(row >= 0 && row < rows() && firstCol >= 1);
-  assert(firstCol + static_cast<int>(fields.size()) <= cols_);
+  checkRowSpan(row, firstCol, fields.size());
   RowBlock& block = rows_[static_cast<std::size_t>(row)];
   const auto first = static_cast<std::size_t>(firstCol) - 1;
   const std::size_t end = first + fields.size();
@@ -211,7 +229,8 @@ void CellStore::replaceRowCells(int row, int firstCol, std::span<const QStringVi
 }
 
 void CellStore::clearRowCells(int row, int firstCol, int lastCol) {
-  assert(row >= 0 && row < rows() && firstCol >= 1 && lastCol < cols_);
+  require(row >= 0 && row < rows() && firstCol >= 1 && lastCol < cols_,
+          "CellStore: cells outside the sheet");
   const RowBlock& block = rows_[static_cast<std::size_t>(row)];
   // Most rows of a big selection hold nothing there: no work for them.
   bool empty = true;
@@ -232,7 +251,7 @@ void CellStore::removeRow(int at) {
 }
 
 void CellStore::insertRows(int at, int count) {
-  assert(at >= 0 && at <= rows() && count >= 0);
+  require(at >= 0 && at <= rows() && count >= 0, "CellStore: no such row");
   if (count == 0) return;
   std::vector<RowBlock> blanks(static_cast<std::size_t>(count));
   rows_.insert(rows_.begin() + at, std::make_move_iterator(blanks.begin()),
@@ -246,7 +265,7 @@ void CellStore::insertRows(int at, int count) {
 }
 
 void CellStore::removeRows(int first, int count) {
-  assert(first >= 0 && count >= 0 && first + count <= rows());
+  require(first >= 0 && count >= 0 && first <= rows() - count, "CellStore: no such row");
   if (count == 0) return;
   for (int r = std::max(first, 1); r < first + count; ++r)
     trackRemoved(rows_[static_cast<std::size_t>(r)]);
@@ -263,7 +282,7 @@ void CellStore::removeRows(int first, int count) {
 }
 
 void CellStore::insertCols(int at, int count) {
-  assert(at >= 1 && at <= cols_ && count >= 0);
+  require(at >= 1 && at <= cols_ && count >= 0, "CellStore: no such column");
   if (count == 0) return;
   // The use counts move with their columns, so no row needs to be tracked again.
   columnUse_.insert(columnUse_.begin() + at, static_cast<std::size_t>(count), 0);
@@ -280,7 +299,7 @@ void CellStore::insertCols(int at, int count) {
 }
 
 void CellStore::removeCols(int first, int count) {
-  assert(first >= 1 && count >= 0 && first + count <= cols_);
+  require(first >= 1 && count >= 0 && first <= cols_ - count, "CellStore: no such column");
   if (count == 0) return;
   std::vector<QStringView> cells;
   for (RowBlock& block : rows_) {
@@ -297,7 +316,8 @@ void CellStore::removeCols(int first, int count) {
 
 void CellStore::permuteRows(int first, std::span<const int> order) {
   const auto n = order.size();
-  assert(first >= 0 && first + static_cast<int>(n) <= rows());
+  require(first >= 0 && static_cast<long long>(first) + static_cast<long long>(n) <= rows(),
+          "CellStore: no such rows");
   std::vector<RowBlock> blocks(n);
   std::vector<std::uint32_t> headers(n);
   std::unordered_map<int, QString> texts;

@@ -15,6 +15,7 @@
 
 namespace tavlo {
 
+// An index outside the store throws std::out_of_range, in every build.
 class CellStore {
  public:
   CellStore() = default;
@@ -52,7 +53,7 @@ class CellStore {
   void clearRowCells(int row, int firstCol, int lastCol);
   // The last column of a row up to which texts are kept (any cell after it is empty); 0 when
   // the row holds no text from column 1 on. Lets bulk readers skip a wide row's empty tail.
-  int rowLength(int row) const { return rows_[static_cast<std::size_t>(row)].count(); }
+  int rowLength(int row) const { return rows_.at(static_cast<std::size_t>(row)).count(); }
 
   void insertRow(int at);  // an empty row
   void removeRow(int at);
@@ -101,6 +102,9 @@ class CellStore {
     std::unique_ptr<char16_t[]> data_;
   };
 
+  void checkCell(int row, int col) const;
+  // row exists, firstCol >= 1 and count cells from firstCol on fit the sheet.
+  void checkRowSpan(int row, int firstCol, std::size_t count) const;
   void trackRemoved(const RowBlock& block);
   void trackAdded(const RowBlock& block);
   std::vector<QStringView> cellsOf(int row) const;

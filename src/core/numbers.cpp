@@ -165,6 +165,17 @@ std::optional<double> DecimalNumber(NumberScanner& scan) {
   return negative ? -value : value;
 }
 
+// Whether the digits d1 d2 ... dn as d1.d2...dn x 10^exponent lie beyond the largest double.
+bool RoundsBeyondDoubles(const std::string& digits, int exponent) {
+  if (exponent < std::numeric_limits<double>::max_exponent10) return false;
+  const std::string text =
+      digits + 'e' + std::to_string(exponent - static_cast<int>(digits.size()) + 1);
+  double value = 0;
+  const auto [end, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific);
+  return ec == std::errc::result_out_of_range;
+}
+
 // Writes |value| rounded to `significant` digits, switching to the exponent form from
 // 10^significant up and below 10^-4 (0.0001 stays plain, 0.00001 becomes 1E-05).
 QString FormatGeneral(double value, int significant) {
@@ -184,8 +195,20 @@ QString FormatGeneral(double value, int significant) {
   for (std::size_t i = 0; i < ePos; ++i) {
     if (scientific[i] != '.') digits += scientific[i];
   }
-  digits.erase(digits.find_last_not_of('0') + 1);
   const int exponent = std::stoi(scientific.substr(ePos + 1));
+  if (RoundsBeyondDoubles(digits, exponent)) {
+    // Rounding up went past the largest double ("1.79769313486232E+308"), which would then
+    // not read back as a number: the value just below it is written instead. Rounding up
+    // moved less than one step of the last digit, so one step down lies below the value.
+    for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
+      if (*digit != '0') {
+        --*digit;
+        break;
+      }
+      *digit = '9';
+    }
+  }
+  digits.erase(digits.find_last_not_of('0') + 1);
   const int count = static_cast<int>(digits.size());
 
   std::string text = value < 0 ? "-" : "";

@@ -27,6 +27,8 @@ std::optional<std::int32_t> RoundHalfEvenToInt32(double value);
 // The double-precision general format: rounded to 15 significant digits, no trailing zeros,
 // "." as decimal point, "0.5" with its leading zero, "-" for negative values. Magnitudes from
 // 1E+15 up and below 0.0001 take the exponent form, such as "1.23456789012346E+20" or "1E-05".
+// What it writes always reads back with LeadingNumber: the largest doubles, which would round
+// up past the largest double, are rounded down instead ("1.79769313486231E+308").
 QString FormatGeneralDouble(double value);
 
 // The single-precision general format: the same with 7 significant digits, the exponent form

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <stdexcept>
 
 namespace tavlo {
 namespace {
@@ -194,6 +196,39 @@ TEST(CellStoreTest, HugeSheetGrowsWithItsTextOnly) {
   EXPECT_EQ(store.text(50'000, 16'000), QStringLiteral("15999"));
   // Far below one pointer-sized slot per cell of 100,002 x 16,002.
   EXPECT_LT(store.storedBytes(), std::size_t{8} << 20);
+}
+
+// Indexes that came from a file or the clipboard are refused in every build, not written
+// before or after the store's buffers.
+TEST(CellStoreTest, CellsOutsideTheStoreAreRefused) {
+  CellStore store;
+  store.resize(4, 4);
+  store.setText(1, 1, u"kept");
+  const std::array<QStringView, 2> two = {u"x", u"y"};
+  const std::function<void()> refused[] = {
+      [&] { store.replaceRowCells(1, -1, two); },
+      [&] { store.replaceRowCells(1, 0, two); },
+      [&] { store.replaceRowCells(1, 3, two); },
+      [&] { store.replaceRowCells(4, 1, two); },
+      [&] { store.setRowCells(-1, 1, two); },
+      [&] { store.setRowCells(1, 3, two); },
+      [&] { store.clearRowCells(1, 0, 2); },
+      [&] { store.clearRowCells(1, 1, 4); },
+      [&] { store.setText(1, -1, u"x"); },
+      [&] { store.setText(1, 4, u"x"); },
+      [&] { store.setText(-1, 1, u"x"); },
+      [&] { (void)store.text(4, 0); },
+      [&] { (void)store.view(0, -1); },
+      [&] { (void)store.rowLength(-1); },
+      [&] { store.insertRow(6); },
+      [&] { store.removeRow(4); },
+  };
+  for (std::size_t i = 0; i < std::size(refused); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_THROW(refused[i](), std::out_of_range);
+  }
+  EXPECT_EQ(store.text(1, 1), QStringLiteral("kept"));
+  EXPECT_EQ(store.rows(), 4);
 }
 
 }  // namespace

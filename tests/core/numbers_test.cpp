@@ -164,6 +164,12 @@ TEST(FormatGeneralTest, DoublePrecision) {
       {0.00001, u"1E-05"},
       {-0.000015, u"-1.5E-05"},
       {5e-324, u"4.94065645841247E-324"},
+      // Rounding up would pass the largest double and not read back: rounded down instead.
+      {std::numeric_limits<double>::max(), u"1.79769313486231E+308"},
+      {-std::numeric_limits<double>::max(), u"-1.79769313486231E+308"},
+      {std::nextafter(std::numeric_limits<double>::max(), 0.0), u"1.79769313486231E+308"},
+      {1.79769313486231e308, u"1.79769313486231E+308"},
+      {1.7976931348623e308, u"1.7976931348623E+308"},
   };
   for (const auto& c : cases) {
     const QString expected = QString::fromUtf16(c.expected);

@@ -1,0 +1,125 @@
+// The CSV encodings on any bytes and any UTF-16 text: decoders stay inside their buffers and
+// agree with themselves fed in pieces, and encoding what was decoded gives it back.
+//
+// Input: one byte choosing where the UTF-8 stream is cut in two, then the bytes; the same
+// bytes, two at a time, are also taken as UTF-16 text (lone surrogates included).
+#include "core/text_codec.h"
+#include "fuzz_support.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+using namespace tavlo;
+using namespace tavlo::fuzz;
+
+namespace {
+
+QString hex(QStringView text) {
+  return QString::fromLatin1(
+      QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2).toHex());
+}
+
+// Buffers of exactly the promised size, so that AddressSanitizer sees any write beyond it.
+QString decodeCp932Exact(QByteArrayView bytes) {
+  auto out = std::make_unique<char16_t[]>(static_cast<std::size_t>(bytes.size()) + 1);
+  const qsizetype n = DecodeCp932(bytes, out.get());
+  Check(n >= 0 && n <= bytes.size(), "CP932 writes at most one unit per byte");
+  // Not QString::fromUtf16, which would take a leading U+FFFE or U+FEFF for a byte-order mark.
+  return QStringView(out.get(), n).toString();
+}
+
+QString decodeUtf8Exact(QByteArrayView bytes) {
+  auto out = std::make_unique<char16_t[]>(static_cast<std::size_t>(bytes.size()) + 1);
+  const qsizetype n = DecodeUtf8(bytes, out.get());
+  Check(n >= 0 && n <= bytes.size(), "UTF-8 writes at most one unit per byte");
+  return QStringView(out.get(), n).toString();
+}
+
+QByteArray encodeUtf8Exact(QStringView text) {
+  std::vector<char> out(static_cast<std::size_t>(text.size()) * 3 + 1);
+  const char* end = EncodeUtf8To(text, out.data());
+  Check(end >= out.data() && end <= out.data() + text.size() * 3, "UTF-8 stays in its buffer");
+  return QByteArray(out.data(), end - out.data());
+}
+
+void checkCp932(QByteArrayView bytes, QStringView units) {
+  const QString text = decodeCp932Exact(bytes);
+  Check(text == DecodeCp932(bytes), "both CP932 decoders agree");
+  // Encoding what was decoded gives back every encodable character, "?" for the others.
+  const QByteArray encoded = EncodeCp932(text, '?');
+  const QString again = DecodeCp932(encoded);
+  Check(again.size() == text.size(), "CP932 round trip keeps the length");
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t expected = IsCp932Encodable(text[i].unicode()) ? text[i].unicode() : u'?';
+    if (again[i].unicode() != expected) Fail("CP932 round trip", text.mid(i, 1));
+  }
+  // Any UTF-16 text, lone surrogates included, fits the promised room.
+  std::vector<char> out(static_cast<std::size_t>(units.size()) * 2 + 1);
+  qsizetype replaced = 0;
+  const char* end = EncodeCp932To(units, out.data(), '?', &replaced);
+  Check(end >= out.data() && end <= out.data() + units.size() * 2, "CP932 stays in its buffer");
+  Check(replaced >= 0 && replaced <= units.size(), "replacements are counted per character");
+  Check((replaced == 0) == IsCp932Encodable(units), "a text with nothing replaced is encodable");
+  if (replaced == 0) {
+    Check(DecodeCp932(QByteArrayView(out.data(), end - out.data())) == units,
+          "encodable text comes back");
+  }
+}
+
+void checkUtf8(QByteArrayView bytes, std::size_t cut, QStringView units) {
+  Utf8Validator whole;
+  whole.feed(bytes);
+  Utf8Validator pieces;
+  const qsizetype at = static_cast<qsizetype>(cut % (static_cast<std::size_t>(bytes.size()) + 1));
+  pieces.feed(bytes.first(at));
+  pieces.feed(bytes.sliced(at));
+  Check(whole.valid() == pieces.valid() && whole.finish() == pieces.finish() &&
+            whole.sawNonAscii() == pieces.sawNonAscii(),
+        "the validator does not care where the stream is cut");
+  const QString text = decodeUtf8Exact(bytes);
+  if (whole.finish()) {
+    Check(text == QString::fromUtf8(bytes), "valid UTF-8 decodes as Qt decodes it");
+    Check(encodeUtf8Exact(text) == bytes, "valid UTF-8 comes back byte for byte");
+  }
+  // Decoded text holds no lone surrogate, so encoding it and decoding again changes nothing.
+  const QByteArray encoded = encodeUtf8Exact(text);
+  Utf8Validator check;
+  check.feed(encoded);
+  Check(check.finish(), "encoded UTF-8 is valid");
+  Check(decodeUtf8Exact(encoded) == text, "decoding is a fixed point");
+  // Any UTF-16 text encodes to valid UTF-8 that decodes to it, lone surrogates as U+FFFD.
+  const QByteArray fromUnits = encodeUtf8Exact(units);
+  Utf8Validator unitsCheck;
+  unitsCheck.feed(fromUnits);
+  Check(unitsCheck.finish(), "any text encodes to valid UTF-8");
+  QString expected = units.toString();
+  for (qsizetype i = 0; i < expected.size(); ++i) {
+    if (expected[i].isHighSurrogate() && i + 1 < expected.size() &&
+        expected[i + 1].isLowSurrogate())
+      ++i;
+    else if (expected[i].isSurrogate())
+      expected[i] = QChar(0xFFFD);
+  }
+  if (decodeUtf8Exact(fromUnits) != expected)
+    Fail("UTF-16 comes back, lone surrogates as U+FFFD", hex(units));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const std::size_t cut = data[0];
+  const QByteArrayView bytes(reinterpret_cast<const char*>(data + 1),
+                             static_cast<qsizetype>(size - 1));
+  std::vector<char16_t> units((size - 1) / 2);
+  for (std::size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<char16_t>(data[1 + 2 * i] | (data[2 + 2 * i] << 8));
+  const QStringView text(units.data(), static_cast<qsizetype>(units.size()));
+  checkCp932(bytes, text);
+  checkUtf8(bytes, cut, text);
+  return 0;
+}
