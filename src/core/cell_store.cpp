@@ -3,20 +3,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <iterator>
 
 namespace tavlo {
-
-namespace {
-
-constexpr int kWordChars = 2;  // one header word takes two char16_t slots
-
-}  // namespace
-
-std::uint32_t CellStore::RowBlock::word(int index) const {
-  std::uint32_t value;
-  std::memcpy(&value, data_.get() + index * kWordChars, sizeof value);
-  return value;
-}
 
 CellStore::RowBlock CellStore::RowBlock::build(std::span<const QStringView> cells) {
   int count = static_cast<int>(cells.size());
@@ -235,27 +224,75 @@ void CellStore::clearRowCells(int row, int firstCol, int lastCol) {
 }
 
 void CellStore::insertRow(int at) {
-  assert(at >= 0 && at <= rows());
-  rows_.insert(rows_.begin() + at, RowBlock());
-  rowHeaders_.insert(rowHeaders_.begin() + at, 0);
+  insertRows(at, 1);
+}
+
+void CellStore::removeRow(int at) {
+  removeRows(at, 1);
+}
+
+void CellStore::insertRows(int at, int count) {
+  assert(at >= 0 && at <= rows() && count >= 0);
+  if (count == 0) return;
+  std::vector<RowBlock> blanks(static_cast<std::size_t>(count));
+  rows_.insert(rows_.begin() + at, std::make_move_iterator(blanks.begin()),
+               std::make_move_iterator(blanks.end()));
+  rowHeaders_.insert(rowHeaders_.begin() + at, static_cast<std::size_t>(count), 0);
   if (!rowHeaderTexts_.empty()) {
     std::unordered_map<int, QString> shifted;
-    for (auto& [r, t] : rowHeaderTexts_) shifted.emplace(r >= at ? r + 1 : r, std::move(t));
+    for (auto& [r, t] : rowHeaderTexts_) shifted.emplace(r >= at ? r + count : r, std::move(t));
     rowHeaderTexts_ = std::move(shifted);
   }
 }
 
-void CellStore::removeRow(int at) {
-  assert(at >= 0 && at < rows());
-  if (at >= 1) trackRemoved(rows_[static_cast<std::size_t>(at)]);
-  rows_.erase(rows_.begin() + at);
-  rowHeaders_.erase(rowHeaders_.begin() + at);
+void CellStore::removeRows(int first, int count) {
+  assert(first >= 0 && count >= 0 && first + count <= rows());
+  if (count == 0) return;
+  for (int r = std::max(first, 1); r < first + count; ++r)
+    trackRemoved(rows_[static_cast<std::size_t>(r)]);
+  rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
+  rowHeaders_.erase(rowHeaders_.begin() + first, rowHeaders_.begin() + first + count);
   if (!rowHeaderTexts_.empty()) {
     std::unordered_map<int, QString> shifted;
-    for (auto& [r, t] : rowHeaderTexts_)
-      if (r != at) shifted.emplace(r > at ? r - 1 : r, std::move(t));
+    for (auto& [r, t] : rowHeaderTexts_) {
+      if (r >= first && r < first + count) continue;
+      shifted.emplace(r >= first + count ? r - count : r, std::move(t));
+    }
     rowHeaderTexts_ = std::move(shifted);
   }
+}
+
+void CellStore::insertCols(int at, int count) {
+  assert(at >= 1 && at <= cols_ && count >= 0);
+  if (count == 0) return;
+  // The use counts move with their columns, so no row needs to be tracked again.
+  columnUse_.insert(columnUse_.begin() + at, static_cast<std::size_t>(count), 0);
+  cols_ += count;
+  std::vector<QStringView> cells;  // one scratch list for every row
+  for (RowBlock& block : rows_) {
+    if (block.count() < at) continue;  // nothing stored from column `at` on
+    cells.clear();
+    for (int i = 0; i < block.count(); ++i) cells.push_back(block.cell(i));
+    cells.insert(cells.begin() + (at - 1), static_cast<std::size_t>(count), QStringView());
+    RowBlock moved = RowBlock::build(cells);
+    block = std::move(moved);
+  }
+}
+
+void CellStore::removeCols(int first, int count) {
+  assert(first >= 1 && count >= 0 && first + count <= cols_);
+  if (count == 0) return;
+  std::vector<QStringView> cells;
+  for (RowBlock& block : rows_) {
+    if (block.count() < first) continue;
+    cells.clear();
+    for (int i = 0; i < block.count(); ++i)
+      if (i < first - 1 || i >= first - 1 + count) cells.push_back(block.cell(i));
+    RowBlock moved = RowBlock::build(cells);
+    block = std::move(moved);
+  }
+  columnUse_.erase(columnUse_.begin() + first, columnUse_.begin() + first + count);
+  cols_ -= count;
 }
 
 void CellStore::permuteRows(int first, std::span<const int> order) {

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -55,6 +56,16 @@ class CellStore {
 
   void insertRow(int at);  // an empty row
   void removeRow(int at);
+  // Row handles move; no text is copied. Requires: 0 <= at <= rows(), count >= 0.
+  void insertRows(int at, int count);
+  // Requires: 0 <= first, count >= 0, first + count <= rows().
+  void removeRows(int first, int count);
+  // Every row moves its cells from column `at` on `count` places right; only rows that hold
+  // text there are rebuilt. Requires: 1 <= at <= cols(), count >= 0.
+  void insertCols(int at, int count);
+  // The cells after the removed columns move left. Requires: 1 <= first, count >= 0,
+  // first + count <= cols().
+  void removeCols(int first, int count);
   // Reorders rows first..first+order.size()-1: new row first+i is the old row first+order[i].
   void permuteRows(int first, std::span<const int> order);
 
@@ -79,8 +90,14 @@ class CellStore {
     std::size_t bytes() const;
 
    private:
-    std::uint32_t word(int index) const;
-    // Header words are read with memcpy so the block stays one plain char16_t array.
+    // Header words are read with memcpy so the block stays one plain char16_t array. Inline:
+    // snapshots and saves read it for every cell.
+    static constexpr int kWordChars = 2;  // one header word takes two char16_t slots
+    std::uint32_t word(int index) const {
+      std::uint32_t value;
+      std::memcpy(&value, data_.get() + index * kWordChars, sizeof value);
+      return value;
+    }
     std::unique_ptr<char16_t[]> data_;
   };
 

@@ -508,6 +508,57 @@ void GridControl::RemoveItem(int index) {
   scheduleRefresh();
 }
 
+void GridControl::insertRows(int index, int count, int height) {
+  if (index < 1 || index > Rows() || count < 0) throw GridError(GridError::kBadIndex, "insertRows");
+  if (count > kMaxGridRows - Rows()) throw GridError(GridError::kTooBig, "insertRows");
+  if (height < 0) throw GridError(GridError::kBadValue, "RowHeight");
+  cells_.insertRows(index, count);
+  rowHeights_.insert(rowHeights_.begin() + index, static_cast<std::size_t>(count), height);
+  scheduleRefresh();
+}
+
+void GridControl::removeRows(int index, int count) {
+  if (index < 1 || count < 0 || count > Rows() - index)
+    throw GridError(GridError::kBadIndex, "removeRows");
+  if (Rows() - count <= fixedRows_) throw GridError(GridError::kBadValue, "removeRows");
+  cells_.removeRows(index, count);
+  rowHeights_.erase(rowHeights_.begin() + index, rowHeights_.begin() + index + count);
+  row_ = std::min(row_, Rows() - 1);
+  rowSel_ = std::min(rowSel_, Rows() - 1);
+  clampView();
+  scheduleRefresh();
+}
+
+void GridControl::insertCols(int index, int count, int width) {
+  if (index < 1 || index > Cols() || count < 0) throw GridError(GridError::kBadIndex, "insertCols");
+  if (count > kMaxGridCols - Cols()) throw GridError(GridError::kTooBig, "insertCols");
+  if (width < 0) throw GridError(GridError::kBadValue, "ColWidth");
+  cells_.insertCols(index, count);
+  const auto at = static_cast<std::size_t>(index);
+  const auto n = static_cast<std::size_t>(count);
+  colWidths_.insert(colWidths_.begin() + index, n, width);
+  // The new columns line up like the one they were inserted before.
+  const unsigned char align = at < colAlignment_.size() ? colAlignment_[at] : kAlignLeft;
+  const unsigned char fixedAlign = at < fixedAlignment_.size() ? fixedAlignment_[at] : kAlignLeft;
+  colAlignment_.insert(colAlignment_.begin() + index, n, align);
+  fixedAlignment_.insert(fixedAlignment_.begin() + index, n, fixedAlign);
+  scheduleRefresh();
+}
+
+void GridControl::removeCols(int index, int count) {
+  if (index < 1 || count < 0 || count > Cols() - index)
+    throw GridError(GridError::kBadIndex, "removeCols");
+  if (Cols() - count <= fixedCols_) throw GridError(GridError::kBadValue, "removeCols");
+  cells_.removeCols(index, count);
+  for (auto* sizes : {&colAlignment_, &fixedAlignment_})
+    sizes->erase(sizes->begin() + index, sizes->begin() + index + count);
+  colWidths_.erase(colWidths_.begin() + index, colWidths_.begin() + index + count);
+  col_ = std::min(col_, Cols() - 1);
+  colSel_ = std::min(colSel_, Cols() - 1);
+  clampView();
+  scheduleRefresh();
+}
+
 void GridControl::Clear() {
   cells_.clear();
   viewport()->update();

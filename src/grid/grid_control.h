@@ -79,6 +79,18 @@ class GridControl : public QAbstractScrollArea {
   // column 0 on.
   void AddItem(QStringView text, int index = -1);
   void RemoveItem(int index);
+  // Bulk forms for the row and column commands: rows and columns move as a whole, so a
+  // million-row sheet takes one move, not one per inserted row. The cursor stays where it
+  // was, pulled inside the grid when the grid shrank under it.
+  // Inserts count empty rows of the given height at index (index <= Rows()).
+  void insertRows(int index, int count, int height);
+  // Removes rows index .. index + count - 1; at least one row beyond the fixed rows stays.
+  void removeRows(int index, int count);
+  // Inserts count empty columns of the given width at index (1 <= index <= Cols()).
+  void insertCols(int index, int count, int width);
+  // Removes columns index .. index + count - 1; at least one column beyond the fixed ones
+  // stays.
+  void removeCols(int index, int count);
   // Empties every cell, fixed cells too; counts and sizes stay.
   void Clear();
 

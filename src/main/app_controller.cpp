@@ -12,6 +12,7 @@
 #include "grid/grid_control.h"
 #include "main/file_menu.h"
 #include "main/help_menu.h"
+#include "main/sheet_menu.h"
 #include "main/window_hook.h"
 
 #include <QAction>
@@ -36,6 +37,7 @@ AppController::AppController(MainWindow& window, QObject* parent)
   InstallEditing(window_);
   InstallEditCommands(window_);
   wireMenus();
+  sheetMenu_ = new SheetMenu(window_, this);
   window_.setCloseHandler([this] { return CloseRequested(); });
 }
 

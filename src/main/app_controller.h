@@ -16,6 +16,7 @@ namespace tavlo {
 class FileMenu;
 class HelpMenu;
 class MainWindow;
+class SheetMenu;
 class WindowHook;
 
 struct StartupOptions {
@@ -36,6 +37,7 @@ class AppController : public QObject {
 
   void FileMenuClick(int index);
   void HelpMenuClick(int index);
+  SheetMenu& sheetMenu() { return *sheetMenu_; }
 
   // The closing sequence; false when the close is abandoned.
   bool CloseRequested();
@@ -57,6 +59,7 @@ class AppController : public QObject {
   WindowHook* hook_ = nullptr;
   FileMenu* fileMenu_ = nullptr;
   HelpMenu* helpMenu_ = nullptr;
+  SheetMenu* sheetMenu_ = nullptr;
   std::unique_ptr<QLockFile> dataFolderLock_;  // held while this copy owns the data folder
 };
 

@@ -1,6 +1,8 @@
 #include "core/cell_store.h"
 #include "core/column_label.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -97,6 +99,57 @@ TEST(CellStoreTest, HeaderColumnKeepsAnyTextAndMovesWithRows) {
   EXPECT_EQ(store.text(3, 1), QStringLiteral("one"));
   store.removeRow(1);
   EXPECT_EQ(store.text(4, 0), QStringLiteral("見出し"));
+}
+
+TEST(CellStoreTest, BulkRowMovesKeepTextsHeadersAndTheLastUsedRow) {
+  CellStore store;
+  store.resize(8, 4);
+  for (int r = 1; r < 8; ++r) store.setText(r, 1, QStringLiteral("r%1").arg(r));
+  store.setText(5, 0, u"見出し");
+  store.insertRows(3, 4);
+  EXPECT_EQ(store.rows(), 12);
+  EXPECT_EQ(store.text(2, 1), QStringLiteral("r2"));
+  for (int r = 3; r <= 6; ++r) EXPECT_EQ(store.text(r, 1), QString()) << r;
+  EXPECT_EQ(store.text(7, 1), QStringLiteral("r3"));
+  EXPECT_EQ(store.text(9, 0), QStringLiteral("見出し"));
+  EXPECT_EQ(store.lastUsedRow(), 11);
+  store.removeRows(8, 4);  // r4 to r7 and the header text with them
+  EXPECT_EQ(store.rows(), 8);
+  EXPECT_EQ(store.text(7, 1), QStringLiteral("r3"));
+  EXPECT_EQ(store.text(5, 0), QString());
+  EXPECT_EQ(store.lastUsedRow(), 7);
+  store.removeRows(1, 7);
+  EXPECT_EQ(store.lastUsedRow(), -1);
+  EXPECT_EQ(store.lastUsedCol(), -1);
+}
+
+TEST(CellStoreTest, BulkColumnMovesShiftCellsAndTheLastUsedColumn) {
+  CellStore store;
+  store.resize(4, 6);
+  store.setRowCells(0, 1, std::array<QStringView, 5>{u"A", u"B", u"C", u"D", u"E"});
+  store.setRowCells(1, 1, std::array<QStringView, 3>{u"a", u"b", u"c"});
+  store.setText(2, 1, u"only A");
+  store.setText(3, 5, u"e");
+  store.insertCols(2, 2);
+  EXPECT_EQ(store.cols(), 8);
+  const auto row = [&](int r) {
+    QStringList cells;
+    for (int c = 1; c < store.cols(); ++c) cells << store.text(r, c);
+    return cells.join(u'|');
+  };
+  EXPECT_EQ(row(0), QStringLiteral("A|||B|C|D|E"));
+  EXPECT_EQ(row(1), QStringLiteral("a|||b|c||"));
+  EXPECT_EQ(row(2), QStringLiteral("only A||||||"));
+  EXPECT_EQ(row(3), QStringLiteral("||||||e"));
+  EXPECT_EQ(store.lastUsedCol(), 7);
+  store.removeCols(5, 3);  // c, and the e in the last column
+  EXPECT_EQ(store.cols(), 5);
+  EXPECT_EQ(row(1), QStringLiteral("a|||b"));
+  EXPECT_EQ(row(3), QStringLiteral("|||"));
+  EXPECT_EQ(store.lastUsedCol(), 4);
+  store.removeCols(1, 4);
+  EXPECT_EQ(store.lastUsedCol(), -1);
+  EXPECT_EQ(store.lastUsedRow(), -1);
 }
 
 TEST(CellStoreTest, SetRowCellsKeepsCellsBeforeFirstColumn) {
