@@ -13,6 +13,7 @@
 #include "main/file_menu.h"
 #include "main/help_menu.h"
 #include "main/sheet_menu.h"
+#include "main/template_menu.h"
 #include "main/window_hook.h"
 
 #include <QAction>
@@ -38,6 +39,7 @@ AppController::AppController(MainWindow& window, QObject* parent)
   InstallEditCommands(window_);
   wireMenus();
   sheetMenu_ = new SheetMenu(window_, this);
+  templateMenu_ = new TemplateMenu(window_, this);
   window_.setCloseHandler([this] { return CloseRequested(); });
 }
 
