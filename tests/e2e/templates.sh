@@ -40,11 +40,15 @@ sheet_menu_up 6
 screenshot "$SHOTS/freeze_item.png"
 keys Return
 sleep 0.3
+# Without a window manager the keyboard focus comes back with a click.
+click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 3)"
 
-# Register as slot 2: the list has the focus; Down selects entry 0, then 1, then 2.
+# Register as slot 2: the list has the focus on entry 0, unselected; Down selects entry 1, then 2.
 sheet_menu_up 3
+screenshot "$SHOTS/register_item.png"
+keys Return
 wait_window_name 'テンプレート \[登録\]' >/dev/null
-keys Down Down Down
+keys Down Down
 screenshot "$SHOTS/dialog_register.png"
 keys Return
 sleep 0.5
@@ -54,16 +58,19 @@ sleep 0.5
 xdotool search --onlyvisible --name 'テンプレート \[' >/dev/null 2>&1 && fail "the register dialog stayed open"
 [ -f "$XDG_DATA_HOME/TavloEditor/stemp002" ] || [ -n "$(ls "$XDG_DATA_HOME"/*/stemp002 2>/dev/null)" ] \
   || fail "no template file"
+click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 3)"
 
 # Start with slot 2.
 sheet_menu_up 1
+keys Return
 wait_window_name 'テンプレート \[選択したテンプレートで起動する\]' >/dev/null
-keys Down Down Down
+keys Down Down
 screenshot "$SHOTS/dialog_startup.png"
 keys Return
 sleep 0.5
 keys Return  # the message
 sleep 0.3
+click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 3)"
 ls "$XDG_DATA_HOME"/*/stemp_Op >/dev/null 2>&1 || fail "no start-up setting"
 
 keys alt+f x
@@ -79,6 +86,7 @@ click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 2)"
 for mode in "4 読込" "2 削除"; do
   set -- $mode
   sheet_menu_up "$1"
+  keys Return
   wait_window_name "テンプレート \\[$2\\]" >/dev/null
   sleep 0.3
   screenshot "$SHOTS/dialog_mode_$1.png"
