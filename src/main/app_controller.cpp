@@ -16,6 +16,7 @@
 #include "main/file_menu.h"
 #include "main/help_menu.h"
 #include "main/sheet_menu.h"
+#include "main/template_menu.h"
 #include "main/window_hook.h"
 
 #include <QAction>
@@ -43,6 +44,7 @@ AppController::AppController(MainWindow& window, QObject* parent)
   sheetMenu_ = new SheetMenu(window_, this);
   sheetMenu_->setSortDialog(ShowSortDialog);
   sheetMenu_->setImportDialog(ShowImportWindow);
+  templateMenu_ = new TemplateMenu(window_, this);
   window_.setCloseHandler([this] { return CloseRequested(); });
 }
 

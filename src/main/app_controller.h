@@ -17,6 +17,7 @@ class FileMenu;
 class HelpMenu;
 class MainWindow;
 class SheetMenu;
+class TemplateMenu;
 class WindowHook;
 
 struct StartupOptions {
@@ -38,6 +39,7 @@ class AppController : public QObject {
   void FileMenuClick(int index);
   void HelpMenuClick(int index);
   SheetMenu& sheetMenu() { return *sheetMenu_; }
+  TemplateMenu& templateMenu() { return *templateMenu_; }
 
   // The closing sequence; false when the close is abandoned.
   bool CloseRequested();
@@ -60,6 +62,7 @@ class AppController : public QObject {
   FileMenu* fileMenu_ = nullptr;
   HelpMenu* helpMenu_ = nullptr;
   SheetMenu* sheetMenu_ = nullptr;
+  TemplateMenu* templateMenu_ = nullptr;
   std::unique_ptr<QLockFile> dataFolderLock_;  // held while this copy owns the data folder
 };
 

@@ -3,7 +3,6 @@
 #include "app/command_entry.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
-#include "core/numbers.h"
 #include "csv/csv_commands.h"
 #include "printing/print_window.h"
 #include "templates/template_files.h"
@@ -56,16 +55,8 @@ void FileMenu::ApplyStartupTemplate() {
   DocumentState& state = window_.state();
   const QString settingPath = StartupTemplateSettingPath(state.dataFolder);
   if (!QFile::exists(settingPath)) return;
-  QFile setting(settingPath);
-  QString firstLine;
-  if (setting.open(QIODevice::ReadOnly)) {
-    firstLine = QString::fromLocal8Bit(setting.readLine(4096));
-    setting.close();
-  }
-  const double number = LeadingNumber(firstLine).value_or(0);
-  state.startTemplateNo = RoundHalfEvenToInt32(number).value_or(0);
-  if (state.startTemplateNo >= 1 && state.startTemplateNo <= 999 &&
-      QFile::exists(TemplateFilePath(state.dataFolder, state.startTemplateNo))) {
+  state.startTemplateNo = ReadStartupSetting(state.dataFolder);
+  if (SlotHasFile(state.dataFolder, state.startTemplateNo)) {
     LoadTemplate(window_, state.startTemplateNo);
   } else {
     QFile::remove(settingPath);

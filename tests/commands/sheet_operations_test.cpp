@@ -585,9 +585,8 @@ TEST_F(SheetOperationsTest, OtherCodesDoNothingAndImportOpensItsDialog) {
 
 TEST_F(SheetOperationsTest, SheetMenuEnablesTheItemsThatWork) {
   for (int i : {0, 1}) EXPECT_TRUE(window().mColRow(i)->isEnabled()) << i;
-  for (int i : {0, 1, 2, 3, 4, 6, 10, 11, 13})
+  for (int i : {0, 1, 2, 3, 4, 6, 10, 11, 13, 15, 16, 17, 18})
     EXPECT_TRUE(window().mWindow(i)->isEnabled()) << i;
-  for (int i : {15, 16, 17, 18}) EXPECT_FALSE(window().mWindow(i)->isEnabled()) << i;
   int sorted = 0;
   f.controller->sheetMenu().setSortDialog([&](MainWindow&) { ++sorted; });
   f.controller->sheetMenu().setImportDialog([](MainWindow&) {});

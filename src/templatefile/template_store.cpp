@@ -1,0 +1,88 @@
+#include "templatefile/template_store.h"
+
+#include "core/numbers.h"
+#include "templatefile/template_format.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace tavlo {
+
+namespace {
+
+// At most limit bytes of a regular file; nullopt when it cannot be opened.
+std::optional<QByteArray> readBounded(const QString& path, qint64 limit, QString* error) {
+  if (!QFileInfo(path).isFile()) {
+    if (error) *error = QStringLiteral("ファイルではありません");
+    return std::nullopt;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = file.errorString();
+    return std::nullopt;
+  }
+  return file.read(limit);
+}
+
+SafeWriteResult writePrivate(const QString& path, const QByteArray& bytes) {
+  SafeWriteResult result = WriteFileAtomically(path, bytes);
+  // The data folder is private already; the file is made so as well, whatever the umask.
+  if (result.ok()) QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  return result;
+}
+
+}  // namespace
+
+QString TemplateFilePath(const QString& dataFolder, int slot) {
+  return dataFolder + QStringLiteral("/stemp") + QStringLiteral("%1").arg(slot, 3, 10, QChar(u'0'));
+}
+
+QString StartupTemplateSettingPath(const QString& dataFolder) {
+  return dataFolder + QStringLiteral("/stemp_Op");
+}
+
+bool SlotHasFile(const QString& dataFolder, int slot) {
+  return slot >= 1 && slot <= 999 && QFileInfo(TemplateFilePath(dataFolder, slot)).isFile();
+}
+
+TemplateReadResult ReadTemplateFile(const QString& path) {
+  TemplateReadResult result;
+  if (std::optional<QByteArray> bytes = readBounded(path, kMaxTemplateFileBytes, &result.error))
+    result.data = ParseTemplate(*bytes);
+  return result;
+}
+
+QString ReadTemplateName(const QString& path) {
+  const std::optional<QByteArray> bytes = readBounded(path, kMaxTemplateNameBytes, nullptr);
+  return bytes ? ParseTemplateName(*bytes) : QString();
+}
+
+SafeWriteResult WriteTemplateFile(const QString& path, const TemplateData& data) {
+  return writePrivate(path, EncodeTemplate(data));
+}
+
+QStringList TemplateListEntries(const QString& dataFolder) {
+  QStringList entries{QStringLiteral("00) デフォルト")};
+  for (int slot = 1; slot <= kTemplateSlots; ++slot) {
+    QString entry = QStringLiteral("%1) ").arg(slot, 2, 10, QChar(u'0'));
+    entry += SlotHasFile(dataFolder, slot) ? ReadTemplateName(TemplateFilePath(dataFolder, slot))
+                                           : QStringLiteral("-----");
+    entries << entry;
+  }
+  return entries;
+}
+
+SafeWriteResult WriteStartupSetting(const QString& dataFolder, int slot) {
+  const QByteArray bytes = QByteArray::number(slot) + QByteArrayLiteral("\r\n\r\n\r\n\r\n");
+  return writePrivate(StartupTemplateSettingPath(dataFolder), bytes);
+}
+
+int ReadStartupSetting(const QString& dataFolder) {
+  const std::optional<QByteArray> bytes =
+      readBounded(StartupTemplateSettingPath(dataFolder), 4096, nullptr);
+  if (!bytes) return 0;
+  const QString firstLine = DecodeTemplateText(bytes->left(bytes->indexOf('\n')));
+  return RoundHalfEvenToInt32(LeadingNumber(firstLine).value_or(0)).value_or(0);
+}
+
+}  // namespace tavlo
