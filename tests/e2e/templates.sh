@@ -24,7 +24,7 @@ type_cell() {  # column row text
 }
 
 # The Sheet menu opens on its first item; Up wraps to the last: テンプレート起動設定 (1 up),
-# 削除 (2), 登録 (3), 読込 (4). 1行目を固定化 is 6 up (the grey import item is skipped).
+# 削除 (2), 登録 (3), 読込 (4), the import item (5). 1行目を固定化 is 7 up.
 sheet_menu_up() {
   keys alt+s
   local i
@@ -36,7 +36,7 @@ type_cell 2 1 "Qty"
 keys alt+f s
 sleep 0.5
 
-sheet_menu_up 6
+sheet_menu_up 7
 screenshot "$SHOTS/freeze_item.png"
 keys Return
 sleep 0.3
