@@ -26,9 +26,9 @@ class CsvParallelReader : public CsvRecordScanner {
 
  private:
   struct Batch;
+  class Workers;
 
   int record(qint64 begin, qint64 end) override;
-  int chunkScanned() override;
   void dispatch();
   int handOver(Batch& batch);
   int handOverOldest();
@@ -38,12 +38,13 @@ class CsvParallelReader : public CsvRecordScanner {
   const size_t maxInFlight_;
   CsvReadResult& result_;
 
-  // Records found and not yet dispatched: offsets into the scanner's buffer.
-  std::vector<qint64> pending_;  // begin, end, begin, end, ...
   qint64 recordsFound_ = 0;
-  std::unique_ptr<Batch> filling_;  // records copied out, not yet dispatched
+  std::unique_ptr<Batch> filling_;  // records copied out, not yet given to a worker
   std::deque<std::unique_ptr<Batch>> inFlight_;
+  std::vector<std::unique_ptr<Batch>> spare_;  // handed over, buffers kept for the next
   bool handOverFailed_ = false;
+  // Stopped first, before the batches they may still be decoding go away.
+  std::unique_ptr<Workers> workers_;
 };
 
 }  // namespace tavlo

@@ -117,7 +117,7 @@ struct CsvReadOptions {
   // calling thread.
   int threads = 0;
   // Bytes of records a worker thread decodes at a time (at least one record).
-  qint64 batchBytes = qint64{1} << 20;
+  qint64 batchBytes = qint64{1} << 15;
   // Called after every chunk of the second pass with the bytes read so far and the file's
   // size, and once more at the end with both equal to the size.
   std::function<void(qint64 bytesDone, qint64 bytesTotal)> progress;

@@ -31,7 +31,6 @@ int CsvRecordScanner::run(qint64 total) {
     total = std::max(total, done);
     if (options_.progress && !atEnd) options_.progress(done, total);
     if (const int failure = takeRecords(atEnd)) return failure;
-    if (const int failure = chunkScanned()) return failure;
     // The record still open must not outgrow the limit while it waits for more bytes.
     if (size_ - lineStart_ > options_.limits.maxLineBytes) return kCsvLineTooLong;
   }

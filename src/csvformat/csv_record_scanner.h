@@ -46,12 +46,9 @@ class CsvRecordScanner {
   int run(qint64 total);
 
  protected:
-  // The record held in bytes begin..end of buffer(), its line end excluded. Returning a
-  // failure stops the scan.
+  // The record held in bytes begin..end of buffer(), its line end excluded, valid until
+  // record() returns. Returning a failure stops the scan.
   virtual int record(qint64 begin, qint64 end) = 0;
-  // Called after each chunk's records are handed over, before the buffer moves them: the
-  // bytes of those records are still where record() said.
-  virtual int chunkScanned() { return kCsvReadOk; }
 
   const char* buffer() const { return raw_.data(); }
   const CsvReadOptions& options() const { return options_; }
