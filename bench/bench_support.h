@@ -22,6 +22,32 @@ inline double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Wall time and the processor time of all the process's threads, since construction.
+class Stopwatch {
+ public:
+  Stopwatch() : wall_(std::chrono::steady_clock::now()), cpu_(CpuSeconds()) {}
+  double wall() const { return Seconds(wall_); }
+  double cpu() const { return CpuSeconds() - cpu_; }
+
+  static double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point wall_;
+  double cpu_;
+};
+
+// A wall time with its processor time, as the figures print them: "0.412/0.690".
+struct Timing {
+  double wall = 0;
+  double cpu = 0;
+  static Timing Of(const Stopwatch& watch) { return {watch.wall(), watch.cpu()}; }
+};
+
 inline double PeakRssMb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -90,7 +116,8 @@ Figures RunInChild(Measure measure) {
 }
 
 // The two big files every benchmark measures: a CP932 file of 392,000 lines x 13 short
-// Japanese fields (~31 MB, the size of a dictionary file) and a UTF-8 file of 1,000,000 x 10.
+// Japanese fields (~31 MB, the size of a dictionary file) and a UTF-8 file of 1,048,576 x 16,
+// as many lines as a sheet holds.
 struct BenchFile {
   const char* name;
   GeneratedSheet sheet;
@@ -106,10 +133,10 @@ inline std::vector<BenchFile> StandardBenchFiles(const QString& folder) {
                   u"佐藤", u"北海道", u"あいう", u"データ", u"09", u"確認済", u"〒100", u"第2"}),
            392'000, 13),
        tavlo::TextEncoding::Cp932, folder + QStringLiteral("/cp932.csv")},
-      {"UTF-8 1,000,000 x 10",
+      {"UTF-8 1,048,576 x 16",
        GeneratedSheet(Words({u"12345", u"東京", u"abc", u"テスト", u"42", u"x", u"3.14", u"名前",
                              u"2024", u"ok", u"Ünï", u"-7", u"大阪府", u"営業"}),
-                      1'000'000, 10),
+                      1'048'576, 16),
        tavlo::TextEncoding::Utf8, folder + QStringLiteral("/utf8.csv")},
   };
 }

@@ -85,12 +85,12 @@ struct Figures {
   int lines = 0;
   int widest = 0;
   int encoding = 0;
-  double decodeOnly = 0;
-  double readNull = 0;
-  double read = 0;
-  double scan = 0;
-  double write = 0;
-  double writeSynced = 0;
+  Timing readNull;
+  Timing readOne;
+  Timing read;
+  Timing scan;
+  Timing write;
+  Timing writeSynced;
   double rssBefore = 0;
   double rssPeak = 0;
   bool same = false;
@@ -103,51 +103,52 @@ Figures Measure(const QString& path, const QString& outPath) {
   f.sizeMb = QFileInfo(path).size() / 1e6;
 
   NullSink nothing;
-  auto start = std::chrono::steady_clock::now();
+  Stopwatch watch;
   tavlo::ReadCsvFile(path, nothing);
-  f.readNull = Seconds(start);
+  f.readNull = Timing::Of(watch);
+
+  {
+    // One thread, for comparison; its sheet is gone before the measured one is read.
+    PackedSheet sheet(QFileInfo(path).size());
+    tavlo::CsvReadOptions single;
+    single.threads = 1;
+    watch = Stopwatch();
+    tavlo::ReadCsvFile(path, sheet, single);
+    f.readOne = Timing::Of(watch);
+  }
 
   PackedSheet sheet(QFileInfo(path).size());
-  start = std::chrono::steady_clock::now();
+  watch = Stopwatch();
   const tavlo::CsvReadResult read = tavlo::ReadCsvFile(path, sheet);
-  f.read = Seconds(start);
+  f.read = Timing::Of(watch);
   f.lines = read.lineCount;
   f.widest = read.maxFieldCount;
   f.encoding = static_cast<int>(read.encoding);
   if (!read.ok()) return f;
 
   if (read.encoding == TextEncoding::Cp932) {
-    start = std::chrono::steady_clock::now();
+    watch = Stopwatch();
     const tavlo::CsvUnencodable found =
         tavlo::FindCp932Unencodable(sheet, read.lineCount, read.maxFieldCount);
-    f.scan = Seconds(start);
+    f.scan = Timing::Of(watch);
     if (found.any()) return f;
   }
   tavlo::CsvWriteOptions options;
   for (const bool sync : {false, true}) {
     options.sync = sync;
-    start = std::chrono::steady_clock::now();
+    watch = Stopwatch();
     if (!tavlo::WriteCsvFile(outPath, sheet, read.lineCount, read.maxFieldCount, read.encoding,
                              options)
              .ok())
       return f;
-    (sync ? f.writeSynced : f.write) = Seconds(start);
+    (sync ? f.writeSynced : f.write) = Timing::Of(watch);
   }
   f.rssPeak = PeakRssMb();
 
-  // The decoder alone, on the file held in memory (after the peak is taken: this holds the
-  // whole file twice).
   QFile original(path);
   QFile written(outPath);
   if (!original.open(QIODevice::ReadOnly) || !written.open(QIODevice::ReadOnly)) return f;
-  const QByteArray bytes = original.readAll();
-  if (read.encoding == TextEncoding::Cp932) {
-    std::vector<char16_t> out(bytes.size());
-    start = std::chrono::steady_clock::now();
-    tavlo::DecodeCp932(bytes, out.data());
-    f.decodeOnly = Seconds(start);
-  }
-  f.same = written.readAll() == bytes;
+  f.same = written.readAll() == original.readAll();
   return f;
 }
 
@@ -174,25 +175,31 @@ int main(int argc, char** argv) {
   std::printf("Generating files in %s ...\n", qPrintable(folder));
   if (!WriteBenchFiles(files)) return 1;
 
-  std::printf("\n%-22s %6s %8s %4s %-6s %6s %6s %6s %6s %6s %7s %6s %6s %6s %s\n", "file", "MB",
-              "lines", "cols", "enc", "decode", "reader", "read", "scan", "write", "write+s",
-              "RSS0", "peak", "added", "same");
+  std::printf("\n%-22s %6s %8s %4s %-6s %11s %11s %11s %11s %11s %11s %6s %6s %s\n", "file", "MB",
+              "lines", "cols", "enc", "reader", "read 1 thr", "read", "scan", "write", "write+sync",
+              "RSS0", "peak", "same");
   for (const BenchFile& c : files) {
     const Figures f =
         RunInChild<Figures>([&c] { return Measure(c.path, c.path + QStringLiteral(".out")); });
-    std::printf(
-        "%-22s %6.1f %8d %4d %-6s %6.3f %6.3f %6.3f %6.3f %6.3f %7.3f %6.1f %6.1f %6.1f %s\n",
-        c.name, f.sizeMb, f.lines, f.widest, EncodingName(f.encoding), f.decodeOnly, f.readNull,
-        f.read, f.scan, f.write, f.writeSynced, f.rssBefore, f.rssPeak, f.rssPeak - f.rssBefore,
-        f.same ? "yes" : "NO");
+    auto pair = [](const Timing& t) {
+      static char text[4][32];
+      static int next = 0;
+      char* out = text[next++ % 4];
+      std::snprintf(out, 32, "%.3f/%.3f", t.wall, t.cpu);
+      return out;
+    };
+    std::printf("%-22s %6.1f %8d %4d %-6s %11s %11s ", c.name, f.sizeMb, f.lines, f.widest,
+                EncodingName(f.encoding), pair(f.readNull), pair(f.readOne));
+    std::printf("%11s %11s %11s %11s %6.1f %6.1f %s\n", pair(f.read), pair(f.scan), pair(f.write),
+                pair(f.writeSynced), f.rssBefore, f.rssPeak, f.same ? "yes" : "NO");
     QFile::remove(c.path + QStringLiteral(".out"));
   }
   std::printf(
-      "\nSeconds, files in the page cache. decode: CP932 decoding of the whole file held in "
-      "memory. reader: reading into a receiver that keeps nothing. read: reading into a packed "
-      "row store. scan: the check for characters CP932 cannot hold. write: encoding and "
-      "replacing the file without sync; write+s: the same with fsync. Resident memory in MB: "
-      "RSS0 before reading, peak the highest while reading and writing, added the difference. "
-      "same: the written file equals the one read.\n");
+      "\nWall/processor seconds (processor time of all threads), files in the page cache. "
+      "reader: reading into a receiver that keeps nothing. read 1 thr: reading into a packed "
+      "row store on one thread; read: the same on all processors. scan: the check for "
+      "characters CP932 cannot hold. write: encoding and replacing the file without sync; "
+      "write+sync: the same with fsync. Resident memory in MB: RSS0 before reading, peak the "
+      "highest while reading and writing. same: the written file equals the one read.\n");
   return 0;
 }

@@ -24,8 +24,8 @@ using namespace tavlo::bench;
 
 struct Figures {
   double sizeMb = 0;
-  double open = 0;
-  double save = 0;
+  Timing open;
+  Timing save;
   double rssBefore = 0;
   double rssAfterOpen = 0;
   double rssPeak = 0;
@@ -53,19 +53,19 @@ Figures Measure(int argc, char** argv, const QString& path) {
   f.sizeMb = QFileInfo(path).size() / 1e6;
   f.rssBefore = CurrentRssMb();
 
-  auto start = std::chrono::steady_clock::now();
+  Stopwatch watch;
   QString openPath = path;
   tavlo::OpenCsvPath(window, openPath);
   QApplication::processEvents();
-  f.open = Seconds(start);
+  f.open = Timing::Of(watch);
   f.rssAfterOpen = CurrentRssMb();
   f.rows = window.MSFlexGrid1().Rows();
   f.cols = window.MSFlexGrid1().Cols();
 
   const QString out = path + QStringLiteral(".out");
-  start = std::chrono::steady_clock::now();
+  watch = Stopwatch();
   tavlo::WriteCsv(window, out);
-  f.save = Seconds(start);
+  f.save = Timing::Of(watch);
   f.rssPeak = PeakRssMb();
   f.same = readAll(out) == readAll(path);
   QFile::remove(out);
@@ -80,16 +80,18 @@ int main(int argc, char** argv) {
   QDir().mkpath(folder);
   const std::vector<BenchFile> files = StandardBenchFiles(folder);
   if (!WriteBenchFiles(files)) return 1;
-  std::printf("%-22s %6s %8s %6s %6s %8s %8s %8s %6s %s\n", "file", "MB", "rows", "cols", "open",
+  std::printf("%-22s %6s %8s %5s %12s %12s %6s %6s %7s %s\n", "file", "MB", "rows", "cols", "open",
               "save", "RSS0", "added", "peak/MB", "same");
   for (const BenchFile& c : files) {
     const Figures f = RunInChild<Figures>([&] { return Measure(argc, argv, c.path); });
-    std::printf("%-22s %6.1f %8d %6d %6.3f %8.3f %8.1f %8.1f %6.2f %s\n", c.name, f.sizeMb, f.rows,
-                f.cols, f.open, f.save, f.rssBefore, f.rssAfterOpen - f.rssBefore,
-                f.rssPeak / f.sizeMb, f.same ? "yes" : "NO");
+    std::printf("%-22s %6.1f %8d %5d %5.3f/%6.3f %5.3f/%6.3f %6.1f %6.1f %7.2f %s\n", c.name,
+                f.sizeMb, f.rows, f.cols, f.open.wall, f.open.cpu, f.save.wall, f.save.cpu,
+                f.rssBefore, f.rssAfterOpen - f.rssBefore, f.rssPeak / f.sizeMb,
+                f.same ? "yes" : "NO");
   }
   std::printf(
-      "\nSeconds, files in the page cache. open: OpenCsvPath (read, labels, sizes, cursor home). "
+      "\nWall/processor seconds (processor time of all threads), files in the page cache. open: "
+      "OpenCsvPath (read, labels, sizes, cursor home). "
       "save: WriteCsv with the final sync. Resident memory in MB: RSS0 with the empty program "
       "running, added: what the open sheet holds on top of it; peak/MB: peak resident memory of "
       "the whole process divided by the file's size. same: the saved file equals the one "

@@ -67,6 +67,19 @@ class GridRowSink : public CsvRowSink {
     if (grid_.Rows() - 1 < line + 1) grid_.setRows(line + 2);
     return true;
   }
+  // The grid grows once for the whole batch rather than line by line.
+  int addRows(const CsvRowBatch& rows) override {
+    const int widest = rows.widest();
+    if (widest >= grid_.Cols() - 1) grid_.setCols(widest + 2);
+    const int last = rows.firstLine() + rows.size() - 1;
+    if (grid_.Rows() - 1 < last + 1) grid_.setRows(last + 2);
+    CellStore& cells = grid_.cells();
+    for (int i = 0; i < rows.size(); ++i) {
+      const std::span<const QStringView> fields = rows.fields(i);
+      if (!fields.empty()) cells.setRowCells(rows.firstLine() + i, 1, fields);
+    }
+    return rows.size();
+  }
 
  private:
   GridControl& grid_;

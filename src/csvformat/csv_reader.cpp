@@ -1,5 +1,9 @@
 #include "csvformat/csv_reader.h"
 
+#include "csvformat/csv_field_splitter.h"
+#include "csvformat/csv_parallel_reader.h"
+#include "csvformat/csv_record_scanner.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -11,39 +15,13 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace tavlo {
 namespace {
 
-// The characters that shape a file are ASCII. In CP932 every second byte is 0x40 or above and
-// in UTF-8 every byte of a multibyte character is 0x80 or above, so these bytes always stand
-// for themselves: lines can be found in the raw bytes before decoding.
 constexpr char kCr = '\r';
-constexpr char kLf = '\n';
-constexpr char16_t kQuote = u'"';
-constexpr char16_t kComma = u',';
-constexpr char16_t kSpace = u' ';
-
-// A buffer that grows without clearing what it gets, unlike std::vector::resize.
-template <typename T>
-class RawBuffer {
- public:
-  T* data() { return data_.get(); }
-  // Keeps the first keep elements.
-  void reserve(qint64 needed, qint64 keep) {
-    if (needed <= capacity_) return;
-    const qint64 capacity = std::max(needed, capacity_ * 2);
-    std::unique_ptr<T[]> grown(new T[capacity]);
-    if (keep > 0) std::memcpy(grown.get(), data_.get(), keep * sizeof(T));
-    data_ = std::move(grown);
-    capacity_ = capacity;
-  }
-
- private:
-  std::unique_ptr<T[]> data_;
-  qint64 capacity_ = 0;
-};
 
 struct FileFacts {
   TextEncoding encoding = TextEncoding::Cp932;
@@ -92,307 +70,38 @@ int ScanFile(QIODevice& device, qint64 chunkBytes, FileFacts& facts) {
   return kCsvReadOk;
 }
 
-// Where a record stands, byte by byte, in deciding whether a line end ends it.
-enum class QuoteScan { FieldStart, Unquoted, Quoted, QuoteInQuoted };
-
-// Second pass: finds the lines, decodes each into one reused buffer, splits it into views.
-class LineReader {
+// Decodes and splits each record as soon as it is found, into buffers reused for every line.
+class SequentialReader : public CsvRecordScanner {
  public:
-  LineReader(QIODevice& device, CsvRowSink& sink, const CsvReadOptions& options,
-             const FileFacts& facts, CsvReadResult& result)
-      : device_(device),
+  SequentialReader(QIODevice& device, CsvRowSink& sink, const CsvReadOptions& options,
+                   const FileFacts& facts, CsvReadResult& result)
+      : CsvRecordScanner(device, options, !facts.hasCr),
         sink_(sink),
-        options_(options),
-        lfEndsLines_(!facts.hasCr),
-        decode_(facts.encoding == TextEncoding::Cp932 ? &DecodeCp932Bytes : &DecodeUtf8Bytes),
+        splitter_(facts.encoding, options.limits.maxFieldsPerLine),
         result_(result) {}
 
-  int run(qint64 total) {
-    const qint64 chunk = options_.chunkBytes;
-    qint64 done = device_.pos();
-    bool atEnd = false;
-    while (!atEnd) {
-      compact();
-      raw_.reserve(size_ + chunk, size_);
-      const qint64 n = device_.read(raw_.data() + size_, chunk);
-      if (n < 0) return kCsvReadError;
-      atEnd = n == 0;
-      size_ += n;
-      done += n;
-      total = std::max(total, done);
-      if (options_.progress && !atEnd) options_.progress(done, total);
-      if (const int failure = takeRecords(atEnd)) return failure;
-      // The record still open must not outgrow the limit while it waits for more bytes.
-      if (size_ - lineStart_ > options_.limits.maxLineBytes) return kCsvLineTooLong;
-    }
-    if (options_.progress) options_.progress(total, total);
-    return kCsvReadOk;
-  }
-
  private:
-  enum class RecordScan { Ended, NeedMore, Runaway };
-
-  static qsizetype DecodeCp932Bytes(QByteArrayView bytes, char16_t* out, qsizetype* escapes) {
-    return DecodeCp932(bytes, out, escapes);
-  }
-  static qsizetype DecodeUtf8Bytes(QByteArrayView bytes, char16_t* out, qsizetype* escapes) {
-    return DecodeUtf8(bytes, out, escapes);
-  }
-
-  // Moves the record in progress to the front of the buffer.
-  void compact() {
-    if (lineStart_ == 0) return;
-    std::memmove(raw_.data(), raw_.data() + lineStart_, size_ - lineStart_);
-    size_ -= lineStart_;
-    scanPos_ -= lineStart_;
-    if (firstLineEnd_ >= 0) firstLineEnd_ -= lineStart_;
-    lineStart_ = 0;
-  }
-
-  // The next record starts after the line end at pos.
-  void startAfter(qint64 pos) {
-    lineStart_ = scanPos_ = pos + 1;
-    skipLf_ = !lfEndsLines_;
-    state_ = QuoteScan::FieldStart;
-    lineEndsTaken_ = 0;
-    firstLineEnd_ = -1;
-  }
-
-  int takeRecords(bool atEnd) {
-    for (;;) {
-      if (skipLf_) {
-        if (lineStart_ == size_) return kCsvReadOk;  // the byte after the CR is still to come
-        if (raw_.data()[lineStart_] == kLf) scanPos_ = ++lineStart_;
-        skipLf_ = false;
-      }
-      if (lineStart_ == size_) return kCsvReadOk;
-      qint64 end = 0;
-      RecordScan scan = scanRecord(end);
-      // A quote left open must not swallow the rest of the file; nor may a record of several
-      // lines fail for its size where its lines one by one would not.
-      if (firstLineEnd_ >= 0) {
-        const qint64 reach = scan == RecordScan::Ended ? end : size_;
-        if (reach - lineStart_ > options_.limits.maxLineBytes ||
-            (scan == RecordScan::NeedMore && atEnd && state_ == QuoteScan::Quoted))
-          scan = RecordScan::Runaway;
-      }
-      switch (scan) {
-        case RecordScan::Ended:
-          if (const int failure = emitLine(lineStart_, end)) return failure;
-          startAfter(end);
-          break;
-        case RecordScan::Runaway:
-          // Read again line by line: its first line now, the rest as the records they make.
-          if (const int failure = emitLine(lineStart_, firstLineEnd_)) return failure;
-          startAfter(firstLineEnd_);
-          break;
-        case RecordScan::NeedMore: {
-          if (!atEnd) return kCsvReadOk;
-          const int failure = emitLine(lineStart_, size_);
-          lineStart_ = scanPos_ = size_;
-          return failure;
-        }
-      }
-    }
-  }
-
-  // Finds where the record starting at lineStart_ ends, going on from scanPos_ and state_.
-  RecordScan scanRecord(qint64& end) {
-    const char* raw = raw_.data();
-    const char lineEnd = lfEndsLines_ ? kLf : kCr;
-    if (state_ == QuoteScan::FieldStart || state_ == QuoteScan::Unquoted) {
-      // Most records hold no quote: two fast searches settle them.
-      const char* from = raw + scanPos_;
-      const void* found = std::memchr(from, lineEnd, size_ - scanPos_);
-      const qint64 stop = found ? static_cast<const char*>(found) - raw : size_;
-      if (!std::memchr(from, '"', stop - scanPos_)) {
-        if (found) {
-          end = stop;
-          return RecordScan::Ended;
-        }
-        state_ = StateAfterPlainRun(from, raw + stop, state_);
-        scanPos_ = size_;
-        return RecordScan::NeedMore;
-      }
-    }
-    QuoteScan state = state_;
-    for (qint64 i = scanPos_; i < size_; ++i) {
-      const char c = raw[i];
-      switch (state) {
-        case QuoteScan::FieldStart:
-          if (c == ' ' || c == ',') break;
-          if (c == '"') {
-            state = QuoteScan::Quoted;
-            break;
-          }
-          if (c == lineEnd) {
-            end = i;
-            return RecordScan::Ended;
-          }
-          state = QuoteScan::Unquoted;
-          break;
-        case QuoteScan::Unquoted:
-          if (c == ',') {
-            state = QuoteScan::FieldStart;
-          } else if (c == lineEnd) {
-            end = i;
-            return RecordScan::Ended;
-          }
-          break;
-        case QuoteScan::Quoted:
-          if (c == '"') {
-            state = QuoteScan::QuoteInQuoted;
-          } else if (c == lineEnd) {
-            if (firstLineEnd_ < 0) firstLineEnd_ = i;
-            if (++lineEndsTaken_ >= options_.limits.maxLineEndsInQuotes) {
-              state_ = state;
-              scanPos_ = i + 1;
-              return RecordScan::Runaway;
-            }
-          }
-          break;
-        case QuoteScan::QuoteInQuoted:
-          if (c == '"') {
-            state = QuoteScan::Quoted;
-          } else if (c == ',') {
-            state = QuoteScan::FieldStart;
-          } else if (c == lineEnd) {
-            end = i;
-            return RecordScan::Ended;
-          } else {
-            state = QuoteScan::Unquoted;
-          }
-          break;
-      }
-    }
-    state_ = state;
-    scanPos_ = size_;
-    return RecordScan::NeedMore;
-  }
-
-  // The state after a run of bytes without quotes and line ends.
-  static QuoteScan StateAfterPlainRun(const char* from, const char* to, QuoteScan state) {
-    if (const void* comma = ::memrchr(from, ',', to - from)) {
-      state = QuoteScan::FieldStart;
-      from = static_cast<const char*>(comma) + 1;
-    }
-    if (state == QuoteScan::FieldStart && std::any_of(from, to, [](char c) { return c != ' '; }))
-      state = QuoteScan::Unquoted;
-    return state;
-  }
-
-  int emitLine(qint64 begin, qint64 end) {
-    if (result_.lineCount >= options_.limits.maxLines) return kCsvTooManyLines;
+  int record(qint64 begin, qint64 end) override {
+    if (result_.lineCount >= options().limits.maxLines) return kCsvTooManyLines;
     const qint64 size = end - begin;
-    if (size > options_.limits.maxLineBytes) return kCsvLineTooLong;
+    if (size > options().limits.maxLineBytes) return kCsvLineTooLong;
     text_.reserve(size, 0);
-    const qsizetype length =
-        decode_(QByteArrayView(raw_.data() + begin, size), text_.data(), &result_.escapeCount);
-    if (const int failure = split(text_.data(), length)) return failure;
+    size_t count = 0;
+    if (const int failure = splitter_.split(QByteArrayView(buffer() + begin, size), text_.data(),
+                                            &result_.escapeCount, fields_, count))
+      return failure;
     ++result_.lineCount;
-    result_.maxFieldCount = std::max(result_.maxFieldCount, static_cast<int>(fieldCount_));
-    if (!sink_.addRow(result_.lineCount, std::span(fields_.data(), fieldCount_)))
+    result_.maxFieldCount = std::max(result_.maxFieldCount, static_cast<int>(count));
+    if (!sink_.addRow(result_.lineCount, std::span(fields_.data(), count)))
       return kCsvStoppedByReceiver;
     return kCsvReadOk;
   }
 
-  // Cuts at every comma while counting quotes; a line whose quotes call for the quote-aware
-  // split (rare) is then split again.
-  int split(char16_t* text, qsizetype length) {
-    fieldCount_ = 0;
-    if (length == 0) return kCsvReadOk;
-    const size_t maxFields = options_.limits.maxFieldsPerLine;
-    // The count and the array live in locals so that storing a view does not make the compiler
-    // reload the vector's members for every character.
-    size_t count = 0;
-    QStringView* views = fields_.data();
-    bool tooMany = false;
-    qsizetype quotes = 0;
-    const char16_t* start = text;
-    const char16_t* const end = text + length;
-    for (const char16_t* p = text; p < end; ++p) {
-      const char16_t c = *p;
-      if (c > kComma) continue;  // most characters: letters, digits, all of Japanese
-      if (c == kComma) {
-        if (count == maxFields) {
-          tooMany = true;
-        } else {
-          if (count == fields_.size()) views = growFields();
-          views[count++] = QStringView(start, p - start);
-        }
-        start = p + 1;
-      } else if (c == kQuote) {
-        ++quotes;
-      }
-    }
-    if (quotes > 0 && quotes % 2 == 0) return splitQuoted(text, length);
-    if (tooMany || count == maxFields) return kCsvTooManyFields;
-    if (count == fields_.size()) views = growFields();
-    views[count++] = QStringView(start, end - start);
-    fieldCount_ = count;
-    return kCsvReadOk;
-  }
-
-  // Unquoting never makes a field longer, so each field is written back over the line itself,
-  // behind the read position, and the views point there.
-  int splitQuoted(char16_t* text, qsizetype length) {
-    const size_t maxFields = options_.limits.maxFieldsPerLine;
-    size_t count = 0;
-    qsizetype r = 0;
-    qsizetype w = 0;
-    for (;;) {
-      while (r < length && text[r] == kSpace) ++r;
-      const qsizetype fieldStart = w;
-      if (r < length && text[r] == kQuote) {
-        ++r;
-        while (r < length) {
-          if (text[r] == kQuote) {
-            if (r + 1 < length && text[r + 1] == kQuote) {
-              text[w++] = kQuote;
-              r += 2;
-              continue;
-            }
-            ++r;
-            break;
-          }
-          text[w++] = text[r++];
-        }
-      }
-      while (r < length && text[r] != kComma) text[w++] = text[r++];
-      if (count == maxFields) return kCsvTooManyFields;
-      if (count == fields_.size()) growFields();
-      fields_[count++] = QStringView(text + fieldStart, w - fieldStart);
-      if (r == length) break;
-      ++r;  // the comma; a comma at the end leaves one more, empty field
-    }
-    fieldCount_ = count;
-    return kCsvReadOk;
-  }
-
-  QStringView* growFields() {
-    fields_.resize(std::max<size_t>(64, fields_.size() * 2));
-    return fields_.data();
-  }
-
-  QIODevice& device_;
   CsvRowSink& sink_;
-  const CsvReadOptions& options_;
-  const bool lfEndsLines_;
-  qsizetype (*const decode_)(QByteArrayView, char16_t*, qsizetype*);
+  const CsvFieldSplitter splitter_;
   CsvReadResult& result_;
-
-  RawBuffer<char> raw_;
-  qint64 size_ = 0;       // bytes in raw_
-  qint64 lineStart_ = 0;  // first byte of the record not yet handed over
-  qint64 scanPos_ = 0;    // the record's bytes before this position are scanned
-  bool skipLf_ = false;   // a CR ended the last record; an LF right after it belongs to it
-  QuoteScan state_ = QuoteScan::FieldStart;  // where the scan stands at scanPos_
-  int lineEndsTaken_ = 0;                    // by the record's open quoted field
-  qint64 firstLineEnd_ = -1;                 // the record's first line end, -1 before one
-
   RawBuffer<char16_t> text_;
-  std::vector<QStringView> fields_;  // only grows; the first fieldCount_ are the line's
-  size_t fieldCount_ = 0;
+  std::vector<QStringView> fields_;  // only grows
 };
 
 CsvReadResult Fail(CsvReadResult result, int failure) {
@@ -402,6 +111,18 @@ CsvReadResult Fail(CsvReadResult result, int failure) {
 }
 
 }  // namespace
+
+int CsvRowBatch::widest() const {
+  quint32 widest = 0;
+  for (int i = 0; i < size_; ++i) widest = std::max(widest, rowStarts_[i + 1] - rowStarts_[i]);
+  return static_cast<int>(widest);
+}
+
+int CsvRowSink::addRows(const CsvRowBatch& rows) {
+  for (int i = 0; i < rows.size(); ++i)
+    if (!addRow(rows.firstLine() + i, rows.fields(i))) return i;
+  return rows.size();
+}
 
 CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink, const CsvReadOptions& options) {
   CsvReadResult result;
@@ -417,8 +138,18 @@ CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink, const CsvReadOp
   const qint64 start = facts.encoding == TextEncoding::Utf8Bom ? kUtf8Bom.size() : 0;
   if (!device.seek(start)) return Fail(result, kCsvReadError);
 
-  LineReader reader(device, sink, checked, facts, result);
-  if (const int failure = reader.run(device.size())) return Fail(result, failure);
+  const int threads = checked.threads > 0
+                          ? checked.threads
+                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int failure = kCsvReadOk;
+  if (threads > 1) {
+    CsvParallelReader reader(device, sink, checked, facts.encoding, !facts.hasCr, threads, result);
+    failure = reader.read(device.size());
+  } else {
+    SequentialReader reader(device, sink, checked, facts, result);
+    failure = reader.run(device.size());
+  }
+  if (failure) return Fail(result, failure);
   return result;
 }
 

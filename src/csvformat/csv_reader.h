@@ -29,7 +29,9 @@
 //
 // The file is read twice: a first pass decides the encoding and whether the file holds a CR,
 // then the second decodes and splits it. Both pass through a buffer of one chunk plus the
-// record being read.
+// record being read. With more than one thread, the second pass finds the records on the
+// calling thread while worker threads decode and split batches of them; the receiver still
+// gets every line on the calling thread, in file order, exactly as a single thread reads them.
 #pragma once
 
 #include "core/text_codec.h"
@@ -44,6 +46,27 @@
 
 namespace tavlo {
 
+// Consecutive lines handed over together: line firstLine() + i has the fields fields(i).
+class CsvRowBatch {
+ public:
+  CsvRowBatch(int firstLine, int size, const QStringView* views, const quint32* rowStarts)
+      : firstLine_(firstLine), size_(size), views_(views), rowStarts_(rowStarts) {}
+  int firstLine() const { return firstLine_; }
+  int size() const { return size_; }
+  // The most fields any of the lines has.
+  int widest() const;
+  // Requires: 0 <= i < size().
+  std::span<const QStringView> fields(int i) const {
+    return {views_ + rowStarts_[i], views_ + rowStarts_[i + 1]};
+  }
+
+ private:
+  int firstLine_;
+  int size_;
+  const QStringView* views_;
+  const quint32* rowStarts_;  // size_ + 1 entries
+};
+
 // Receives the lines in file order.
 class CsvRowSink {
  public:
@@ -51,6 +74,10 @@ class CsvRowSink {
   // line counts from 1. The views point into the reader's buffer and are valid only during
   // the call. Returning false stops the read (failure kCsvStoppedByReceiver).
   virtual bool addRow(int line, std::span<const QStringView> fields) = 0;
+  // Several lines at once, for a receiver that can do part of its work once per batch.
+  // Returns how many it took; fewer than all stops the read, the line after the ones taken
+  // being the one that stopped it. By default hands the lines to addRow one by one.
+  virtual int addRows(const CsvRowBatch& rows);
 };
 
 // The failure codes shown after "読み込みエラー #".
@@ -86,6 +113,11 @@ struct CsvReadOptions {
   CsvLimits limits;
   // Bytes asked of the device at a time.
   qint64 chunkBytes = qint64{1} << 20;
+  // Threads that decode and split; 0: one per processor. With 1 everything happens on the
+  // calling thread.
+  int threads = 0;
+  // Bytes of records a worker thread decodes at a time (at least one record).
+  qint64 batchBytes = qint64{1} << 15;
   // Called after every chunk of the second pass with the bytes read so far and the file's
   // size, and once more at the end with both equal to the size.
   std::function<void(qint64 bytesDone, qint64 bytesTotal)> progress;

@@ -7,8 +7,9 @@
 // A field is enclosed in double quotes when its text holds a comma, a double quote, a CR or an
 // LF, or begins with a blank (space, tab or U+3000 ideographic space), with U+FEFF (which would
 // otherwise read as a byte-order mark at the start of a UTF-8 file) or with escapes whose bytes
-// make such a character; each double quote inside it is doubled. Everything else is written as it is, escapes as the bytes they stand for. Every
-// text therefore reads back exactly, in this reader and in any that follows RFC 4180.
+// make such a character; each double quote inside it is doubled. Everything else is written as it
+// is, escapes as the bytes they stand for. Every text therefore reads back exactly, in this reader
+// and in any that follows RFC 4180.
 #pragma once
 
 #include "core/text_codec.h"

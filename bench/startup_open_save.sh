@@ -1,0 +1,100 @@
+#!/bin/bash
+# The real program under Xvfb: from process start until the window's caption names the file
+# (start-up and open), then File > Save (Alt+F, S) until the new file has replaced the old one.
+# Wall seconds with the processor seconds the program used up to that moment. With
+# --soffice, the same files are also loaded and saved by a headless office suite in the same
+# run, for comparison (CP932 import and export filter options 44,34,64,1).
+#
+# Usage: bench/startup_open_save.sh [--soffice] BUILD_DIR FILE.csv...
+# The benchmark files: build/bench/csv_bench FOLDER leaves cp932.csv and utf8.csv in FOLDER.
+set -euo pipefail
+WITH_SOFFICE=0
+if [ "${1:-}" = "--soffice" ]; then
+  WITH_SOFFICE=1
+  shift
+fi
+BUILD_DIR="$(cd "$1" && pwd)"
+shift
+APP="$BUILD_DIR/tavlo-editor"
+TMP="$(mktemp -d)"
+export HOME="$TMP/home" XDG_DATA_HOME="$TMP/data" XDG_CONFIG_HOME="$TMP/config"
+export XDG_RUNTIME_DIR="$TMP/runtime" QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+XVFB_PID=""
+APP_PID=""
+cleanup() {
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$TMP/display" >/dev/null 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 100); do [ -s "$TMP/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$TMP/display")"
+
+now() { date +%s.%N; }
+# Processor seconds of a running process (user + system).
+cpu_of() {
+  awk -v tck="$(getconf CLK_TCK)" '{ print ($14 + $15) / tck }' "/proc/$1/stat"
+}
+
+printf '%-14s %8s %14s %14s\n' file MB "start+open" "save"
+for file in "$@"; do
+  name="$(basename "$file")"
+  copy="$TMP/$name"
+  cp "$file" "$copy"
+  mb="$(awk -v b="$(stat -c %s "$copy")" 'BEGIN { printf "%.1f", b / 1e6 }')"
+  start="$(now)"
+  "$APP" "$copy" >"$TMP/app.log" 2>&1 &
+  APP_PID=$!
+  window=""
+  until [ -n "$window" ]; do
+    window="$(xdotool search --onlyvisible --name "TavloEditor - .*$name" 2>/dev/null | head -1 || true)"
+    kill -0 "$APP_PID" 2>/dev/null || { echo "the program ended:" >&2; cat "$TMP/app.log" >&2; exit 1; }
+  done
+  opened="$(now)"
+  open_cpu="$(cpu_of "$APP_PID")"
+  inode="$(stat -c %i "$copy")"
+  # Without a window manager a click gives the focus.
+  xdotool mousemove --window "$window" 400 300 click 1
+  sleep 0.3
+  xdotool key alt+f
+  sleep 0.3
+  save_start="$(now)"
+  xdotool key s
+  until [ "$(stat -c %i "$copy" 2>/dev/null || echo "$inode")" != "$inode" ]; do sleep 0.005; done
+  saved="$(now)"
+  save_cpu="$(awk -v a="$(cpu_of "$APP_PID")" -v b="$open_cpu" 'BEGIN { print a - b }')"
+  cmp -s "$file" "$copy" || echo "$name: the saved file differs" >&2
+  kill "$APP_PID"
+  wait "$APP_PID" 2>/dev/null || true
+  APP_PID=""
+  awk -v n="$name" -v mb="$mb" -v s="$start" -v o="$opened" -v oc="$open_cpu" -v ss="$save_start" \
+    -v e="$saved" -v sc="$save_cpu" \
+    'BEGIN { printf "%-14s %8s %6.3f/%6.3f %6.3f/%6.3f\n", n, mb, o - s, oc, e - ss, sc }'
+done
+
+if [ "$WITH_SOFFICE" = 1 ]; then
+  echo
+  echo "office suite, headless load + save (wall/processor seconds):"
+  # Its first start makes a profile; that is not what is measured.
+  printf 'a,b\r\n' >"$TMP/warm.csv"
+  soffice -env:UserInstallation="file://$TMP/office" --headless --convert-to csv \
+    --outdir "$TMP/warm" "$TMP/warm.csv" >/dev/null 2>&1 || true
+  for file in "$@"; do
+    name="$(basename "$file")"
+    mkdir -p "$TMP/out"
+    /usr/bin/time -f "%e %U %S" -o "$TMP/time" soffice -env:UserInstallation="file://$TMP/office" \
+      --headless --infilter="CSV:44,34,64,1" \
+      --convert-to 'csv:Text - txt - csv (StarCalc):44,34,64,1' --outdir "$TMP/out" "$file" \
+      >/dev/null 2>&1
+    read -r wall user sys <"$TMP/time"
+    awk -v n="$name" -v w="$wall" -v c="$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" \
+      'BEGIN { printf "%-14s %6.3f/%6.3f\n", n, w, c }'
+  done
+fi
+echo
+echo "start+open: process start until the caption names the file; save: S in the open File menu until the file is replaced."

@@ -1,0 +1,36 @@
+// Turns one record's bytes into its fields (the rules are in csv_reader.h): decodes them, then
+// cuts the text at commas or reads it quote-aware. Holds no state between records, so that
+// records may be split on several threads, one splitter each.
+#pragma once
+
+#include "core/text_codec.h"
+#include "csvformat/csv_reader.h"
+
+#include <QByteArrayView>
+#include <QStringView>
+
+#include <vector>
+
+namespace tavlo {
+
+class CsvFieldSplitter {
+ public:
+  CsvFieldSplitter(TextEncoding encoding, int maxFields);
+
+  // Decodes bytes into text, which must have room for bytes.size() units, and appends the
+  // record's fields to views from views[count] on, growing views as needed; count ends past
+  // the last field. The views point into text. *escapes grows by the escapes decoded.
+  // Returns kCsvReadOk or kCsvTooManyFields (the fields appended are then not the record's).
+  int split(QByteArrayView bytes, char16_t* text, qsizetype* escapes,
+            std::vector<QStringView>& views, size_t& count) const;
+
+ private:
+  int cut(char16_t* text, qsizetype length, std::vector<QStringView>& views, size_t& count) const;
+  int splitQuoted(char16_t* text, qsizetype length, std::vector<QStringView>& views,
+                  size_t& count) const;
+
+  qsizetype (*decode_)(QByteArrayView, char16_t*, qsizetype*);
+  size_t maxFields_;
+};
+
+}  // namespace tavlo

@@ -1,0 +1,231 @@
+#include "csvformat/csv_parallel_reader.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace tavlo {
+
+// Records copied out of the scanner's buffer, and what a worker made of them.
+struct CsvParallelReader::Batch {
+  std::vector<char> raw;
+  std::vector<qint64> records;  // begin, end, ... into raw
+
+  // The worker's part.
+  RawBuffer<char16_t> text;
+  std::vector<QStringView> views;  // only the first rowStarts.back() are fields
+  std::vector<quint32> rowStarts{0};
+  std::vector<qsizetype> escapes;  // per record decoded, and per failing record it decoded
+  size_t decoded = 0;
+  int failure = kCsvReadOk;  // of the record after the decoded ones, when there is one
+  std::exception_ptr error;
+  bool ready = false;  // guarded by the workers' mutex
+
+  // Room for a batch of about the given size, taken on this thread: memory that worker
+  // threads take and give back lingers in their own malloc arenas.
+  explicit Batch(qint64 bytes) {
+    const auto room = static_cast<size_t>(std::max<qint64>(bytes, 1) * 2);
+    raw.reserve(room);
+    text.reserve(static_cast<qint64>(room), 0);
+    views.resize(room / 4);
+  }
+
+  size_t recordCount() const { return records.size() / 2; }
+
+  // Empties the batch for the next records; its buffers keep their room, so that a read
+  // allocates and touches its memory once rather than once per batch.
+  void reset() {
+    raw.clear();
+    records.clear();
+    rowStarts.assign(1, 0);
+    escapes.clear();
+    decoded = 0;
+    failure = kCsvReadOk;
+    error = nullptr;
+    ready = false;
+  }
+
+  void decode(const CsvFieldSplitter& splitter, qint64 maxLineBytes) {
+    text.reserve(static_cast<qint64>(raw.size()), 0);
+    rowStarts.reserve(recordCount() + 1);
+    escapes.reserve(recordCount());
+    size_t count = 0;
+    qint64 at = 0;
+    for (size_t i = 0; i < recordCount(); ++i) {
+      const qint64 begin = records[2 * i];
+      const qint64 size = records[2 * i + 1] - begin;
+      if (size > maxLineBytes) {
+        failure = kCsvLineTooLong;
+        return;
+      }
+      qsizetype found = 0;
+      failure = splitter.split(QByteArrayView(raw.data() + begin, size), text.data() + at, &found,
+                               views, count);
+      escapes.push_back(found);
+      if (failure) return;
+      // A record never decodes to more units than it has bytes.
+      at += size;
+      rowStarts.push_back(static_cast<quint32>(count));
+      ++decoded;
+    }
+  }
+};
+
+// Threads that decode the batches given to them, oldest first, for as long as they live.
+class CsvParallelReader::Workers {
+ public:
+  Workers(int count, const CsvFieldSplitter& splitter, qint64 maxLineBytes)
+      : splitter_(splitter), maxLineBytes_(maxLineBytes) {
+    for (int i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+  }
+  // Batches still queued are dropped; one being decoded is finished first.
+  ~Workers() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  void submit(Batch* batch) {
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.push_back(batch);
+    }
+    wake_.notify_one();
+  }
+
+  void wait(Batch& batch) {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&batch] { return batch.ready; });
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      Batch* batch = queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      try {
+        batch->decode(splitter_, maxLineBytes_);
+      } catch (...) {
+        batch->error = std::current_exception();
+      }
+      lock.lock();
+      batch->ready = true;
+      finished_.notify_all();
+    }
+  }
+
+  const CsvFieldSplitter& splitter_;
+  const qint64 maxLineBytes_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable finished_;
+  std::deque<Batch*> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+CsvParallelReader::CsvParallelReader(QIODevice& device, CsvRowSink& sink,
+                                     const CsvReadOptions& options, TextEncoding encoding,
+                                     bool lfEndsLines, int threads, CsvReadResult& result)
+    : CsvRecordScanner(device, options, lfEndsLines),
+      sink_(sink),
+      splitter_(encoding, options.limits.maxFieldsPerLine),
+      // Enough batches ahead to keep every worker busy while this thread hands lines over.
+      maxInFlight_(2 * static_cast<size_t>(std::max(threads, 1))),
+      result_(result),
+      workers_(std::make_unique<Workers>(std::max(threads, 1), splitter_,
+                                         options.limits.maxLineBytes)) {}
+
+CsvParallelReader::~CsvParallelReader() {
+  workers_.reset();
+}
+
+int CsvParallelReader::read(qint64 total) {
+  const int failure = run(total);
+  if (handOverFailed_) return failure;
+  // The scan's own failure, if any, comes after every record found before it.
+  dispatch();
+  while (!inFlight_.empty())
+    if (const int handOverFailure = handOverOldest()) return handOverFailure;
+  return failure;
+}
+
+int CsvParallelReader::record(qint64 begin, qint64 end) {
+  if (!filling_) {
+    if (spare_.empty()) {
+      filling_ = std::make_unique<Batch>(options().batchBytes);
+    } else {
+      filling_ = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  std::vector<char>& raw = filling_->raw;
+  filling_->records.push_back(static_cast<qint64>(raw.size()));
+  raw.insert(raw.end(), buffer() + begin, buffer() + end);
+  filling_->records.push_back(static_cast<qint64>(raw.size()));
+  // Past the limit the read fails at the first record too many; no need to look further.
+  if (++recordsFound_ > options().limits.maxLines) return kCsvTooManyLines;
+  if (static_cast<qint64>(raw.size()) >= options().batchBytes) {
+    dispatch();
+    while (inFlight_.size() > maxInFlight_)
+      if (const int failure = handOverOldest()) return failure;
+  }
+  return kCsvReadOk;
+}
+
+void CsvParallelReader::dispatch() {
+  if (!filling_) return;
+  workers_->submit(filling_.get());
+  inFlight_.push_back(std::move(filling_));
+}
+
+int CsvParallelReader::handOverOldest() {
+  std::unique_ptr<Batch> batch = std::move(inFlight_.front());
+  inFlight_.pop_front();
+  workers_->wait(*batch);
+  if (batch->error) std::rethrow_exception(batch->error);
+  const int failure = handOver(*batch);
+  if (failure) handOverFailed_ = true;
+  batch->reset();
+  spare_.push_back(std::move(batch));
+  return failure;
+}
+
+// Hands the batch's lines to the receiver with the same checks, in the same order, as a
+// single thread makes them line by line.
+int CsvParallelReader::handOver(Batch& batch) {
+  const CsvLimits& limits = options().limits;
+  const size_t room = static_cast<size_t>(std::max(limits.maxLines - result_.lineCount, 0));
+  const size_t usable = std::min(batch.decoded, room);
+  if (usable > 0) {
+    const CsvRowBatch rows(result_.lineCount + 1, static_cast<int>(usable), batch.views.data(),
+                           batch.rowStarts.data());
+    const size_t taken = static_cast<size_t>(std::max(sink_.addRows(rows), 0));
+    // The line that stopped the read counts as read, as it does line by line.
+    const size_t counted = taken < usable ? taken + 1 : usable;
+    for (size_t i = 0; i < counted; ++i) {
+      result_.escapeCount += batch.escapes[i];
+      result_.maxFieldCount = std::max(
+          result_.maxFieldCount, static_cast<int>(batch.rowStarts[i + 1] - batch.rowStarts[i]));
+    }
+    result_.lineCount += static_cast<int>(counted);
+    if (taken < usable) return kCsvStoppedByReceiver;
+  }
+  if (usable == batch.recordCount()) return kCsvReadOk;
+  if (result_.lineCount >= limits.maxLines) return kCsvTooManyLines;
+  if (batch.escapes.size() > batch.decoded) result_.escapeCount += batch.escapes[batch.decoded];
+  return batch.failure;
+}
+
+}  // namespace tavlo

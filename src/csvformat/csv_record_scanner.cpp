@@ -1,0 +1,184 @@
+#include "csvformat/csv_record_scanner.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+namespace tavlo {
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+
+}  // namespace
+
+CsvRecordScanner::CsvRecordScanner(QIODevice& device, const CsvReadOptions& options,
+                                   bool lfEndsLines)
+    : device_(device), options_(options), lfEndsLines_(lfEndsLines) {}
+
+int CsvRecordScanner::run(qint64 total) {
+  const qint64 chunk = options_.chunkBytes;
+  qint64 done = device_.pos();
+  bool atEnd = false;
+  while (!atEnd) {
+    compact();
+    raw_.reserve(size_ + chunk, size_);
+    const qint64 n = device_.read(raw_.data() + size_, chunk);
+    if (n < 0) return kCsvReadError;
+    atEnd = n == 0;
+    size_ += n;
+    done += n;
+    total = std::max(total, done);
+    if (options_.progress && !atEnd) options_.progress(done, total);
+    if (const int failure = takeRecords(atEnd)) return failure;
+    // The record still open must not outgrow the limit while it waits for more bytes.
+    if (size_ - lineStart_ > options_.limits.maxLineBytes) return kCsvLineTooLong;
+  }
+  if (options_.progress) options_.progress(total, total);
+  return kCsvReadOk;
+}
+
+// Moves the record in progress to the front of the buffer.
+void CsvRecordScanner::compact() {
+  if (lineStart_ == 0) return;
+  std::memmove(raw_.data(), raw_.data() + lineStart_, size_ - lineStart_);
+  size_ -= lineStart_;
+  scanPos_ -= lineStart_;
+  if (firstLineEnd_ >= 0) firstLineEnd_ -= lineStart_;
+  lineStart_ = 0;
+}
+
+// The next record starts after the line end at pos.
+void CsvRecordScanner::startAfter(qint64 pos) {
+  lineStart_ = scanPos_ = pos + 1;
+  skipLf_ = !lfEndsLines_;
+  state_ = QuoteScan::FieldStart;
+  lineEndsTaken_ = 0;
+  firstLineEnd_ = -1;
+}
+
+int CsvRecordScanner::takeRecords(bool atEnd) {
+  for (;;) {
+    if (skipLf_) {
+      if (lineStart_ == size_) return kCsvReadOk;  // the byte after the CR is still to come
+      if (raw_.data()[lineStart_] == kLf) scanPos_ = ++lineStart_;
+      skipLf_ = false;
+    }
+    if (lineStart_ == size_) return kCsvReadOk;
+    qint64 end = 0;
+    RecordScan scan = scanRecord(end);
+    // A quote left open must not swallow the rest of the file; nor may a record of several
+    // lines fail for its size where its lines one by one would not.
+    if (firstLineEnd_ >= 0) {
+      const qint64 reach = scan == RecordScan::Ended ? end : size_;
+      if (reach - lineStart_ > options_.limits.maxLineBytes ||
+          (scan == RecordScan::NeedMore && atEnd && state_ == QuoteScan::Quoted))
+        scan = RecordScan::Runaway;
+    }
+    switch (scan) {
+      case RecordScan::Ended:
+        if (const int failure = record(lineStart_, end)) return failure;
+        startAfter(end);
+        break;
+      case RecordScan::Runaway:
+        // Read again line by line: its first line now, the rest as the records they make.
+        if (const int failure = record(lineStart_, firstLineEnd_)) return failure;
+        startAfter(firstLineEnd_);
+        break;
+      case RecordScan::NeedMore: {
+        if (!atEnd) return kCsvReadOk;
+        const int failure = record(lineStart_, size_);
+        lineStart_ = scanPos_ = size_;
+        return failure;
+      }
+    }
+  }
+}
+
+// Finds where the record starting at lineStart_ ends, going on from scanPos_ and state_.
+CsvRecordScanner::RecordScan CsvRecordScanner::scanRecord(qint64& end) {
+  const char* raw = raw_.data();
+  const char lineEnd = lfEndsLines_ ? kLf : kCr;
+  if (state_ == QuoteScan::FieldStart || state_ == QuoteScan::Unquoted) {
+    // Most records hold no quote: two fast searches settle them.
+    const char* from = raw + scanPos_;
+    const void* found = std::memchr(from, lineEnd, size_ - scanPos_);
+    const qint64 stop = found ? static_cast<const char*>(found) - raw : size_;
+    if (!std::memchr(from, '"', stop - scanPos_)) {
+      if (found) {
+        end = stop;
+        return RecordScan::Ended;
+      }
+      state_ = StateAfterPlainRun(from, raw + stop, state_);
+      scanPos_ = size_;
+      return RecordScan::NeedMore;
+    }
+  }
+  QuoteScan state = state_;
+  for (qint64 i = scanPos_; i < size_; ++i) {
+    const char c = raw[i];
+    switch (state) {
+      case QuoteScan::FieldStart:
+        if (c == ' ' || c == ',') break;
+        if (c == '"') {
+          state = QuoteScan::Quoted;
+          break;
+        }
+        if (c == lineEnd) {
+          end = i;
+          return RecordScan::Ended;
+        }
+        state = QuoteScan::Unquoted;
+        break;
+      case QuoteScan::Unquoted:
+        if (c == ',') {
+          state = QuoteScan::FieldStart;
+        } else if (c == lineEnd) {
+          end = i;
+          return RecordScan::Ended;
+        }
+        break;
+      case QuoteScan::Quoted:
+        if (c == '"') {
+          state = QuoteScan::QuoteInQuoted;
+        } else if (c == lineEnd) {
+          if (firstLineEnd_ < 0) firstLineEnd_ = i;
+          if (++lineEndsTaken_ >= options_.limits.maxLineEndsInQuotes) {
+            state_ = state;
+            scanPos_ = i + 1;
+            return RecordScan::Runaway;
+          }
+        }
+        break;
+      case QuoteScan::QuoteInQuoted:
+        if (c == '"') {
+          state = QuoteScan::Quoted;
+        } else if (c == ',') {
+          state = QuoteScan::FieldStart;
+        } else if (c == lineEnd) {
+          end = i;
+          return RecordScan::Ended;
+        } else {
+          state = QuoteScan::Unquoted;
+        }
+        break;
+    }
+  }
+  state_ = state;
+  scanPos_ = size_;
+  return RecordScan::NeedMore;
+}
+
+// The state after a run of bytes without quotes and line ends.
+CsvRecordScanner::QuoteScan CsvRecordScanner::StateAfterPlainRun(const char* from, const char* to,
+                                                                 QuoteScan state) {
+  if (const void* comma = ::memrchr(from, ',', to - from)) {
+    state = QuoteScan::FieldStart;
+    from = static_cast<const char*>(comma) + 1;
+  }
+  if (state == QuoteScan::FieldStart && std::any_of(from, to, [](char c) { return c != ' '; }))
+    state = QuoteScan::Unquoted;
+  return state;
+}
+
+}  // namespace tavlo
