@@ -4,10 +4,10 @@
 // LibreOffice is installed, its headless conversion of the same file to CSV is timed as well.
 //
 // Usage: import_bench [folder]   (a workbook already in folder is used again)
-#include "grid/grid_control.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
 #include "bench_support.h"
+#include "grid/grid_control.h"
 #include "import/form5.h"
 #include "import/import_workbook.h"
 #include "workbook/workbook_reader.h"

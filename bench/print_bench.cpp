@@ -7,12 +7,12 @@
 // Every figure is the best of three runs, in seconds.
 //
 // Usage: print_bench
-#include "main/app_controller.h"
-#include "grid/grid_control.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
-#include "printing/form_prt.h"
+#include "grid/grid_control.h"
+#include "main/app_controller.h"
 #include "printcore/page_breaks.h"
+#include "printing/form_prt.h"
 #include "printing/print_job.h"
 #include "printing/qt_printer.h"
 

@@ -6,15 +6,15 @@
 // Every figure is the best of three runs, in seconds; each run's result is checked.
 //
 // Usage: search_sort_bench
-#include "main/app_controller.h"
-#include "grid/grid_control.h"
 #include "app/main_window.h"
-#include "core/numbers.h"
 #include "app/prompter.h"
 #include "app/sheet_model.h"
 #include "commands/search_dialog.h"
 #include "commands/sort_dialog.h"
 #include "commands/undo.h"
+#include "core/numbers.h"
+#include "grid/grid_control.h"
+#include "main/app_controller.h"
 #include "search/search_form.h"
 #include "search/sort_order.h"
 

@@ -5,12 +5,12 @@
 // Input: the selection's height and width, the cursor's row and column (one byte each), then
 // the clipboard text as UTF-8.
 #include "app/cell_line_edit.h"
-#include "grid/grid_control.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
 #include "commands/clipboard_commands.h"
 #include "commands/undo.h"
 #include "fuzz_support.h"
+#include "grid/grid_control.h"
 #include "support/scripted_prompter.h"
 #include "support/window_fixture.h"
 

@@ -5,9 +5,9 @@
 // Input: a byte choosing the encoding, one for the number of rows and one for the columns,
 // then the cells' texts, each a length byte and that many bytes; the texts are UTF-8, or
 // with the encoding byte's bit 4 set, UTF-16 with lone surrogates.
-#include "csvformat/csv_writer.h"
 #include "core/text_codec.h"
 #include "csv_rows.h"
+#include "csvformat/csv_writer.h"
 #include "fuzz_support.h"
 
 #include <QString>

@@ -5,9 +5,9 @@
 // Input: the message's bytes.
 #include "app/main_window.h"
 #include "core/numbers.h"
-#include "main/window_hook.h"
 #include "core/text_codec.h"
 #include "fuzz_support.h"
+#include "main/window_hook.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,15 +3,15 @@
 // the sheet, and a snapshot answered "戻せません" has changed nothing.
 //
 // Input: the snapshot file's bytes.
-#include "main/app_controller.h"
 #include "app/cell_line_edit.h"
-#include "grid/grid_control.h"
 #include "app/main_window.h"
-#include "core/sheet_limits.h"
 #include "app/sheet_model.h"
 #include "commands/undo.h"
 #include "commands/undo_file.h"
+#include "core/sheet_limits.h"
 #include "fuzz_support.h"
+#include "grid/grid_control.h"
+#include "main/app_controller.h"
 #include "support/scripted_prompter.h"
 #include "support/window_fixture.h"
 

@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes to the workbook reader as Office Open XML workbook packages (.xlsx). Any input must end in a sheet or a
-// failure with its stage: no crash, no read outside the input, memory within the import's
-// bounds.
+// Feeds arbitrary bytes to the workbook reader as Office Open XML workbook packages (.xlsx). Any
+// input must end in a sheet or a failure with its stage: no crash, no read outside the input,
+// memory within the import's bounds.
 #include "workbook/workbook_reader.h"
 
 #include <QByteArrayView>

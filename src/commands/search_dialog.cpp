@@ -1,11 +1,11 @@
 #include "commands/search_dialog.h"
 
 #include "app/cell_line_edit.h"
-#include "grid/grid_control.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
-#include "commands/undo.h"
 #include "app/sheet_view.h"
+#include "commands/undo.h"
+#include "grid/grid_control.h"
 #include "search/search_matcher.h"
 #include "search/search_walk.h"
 

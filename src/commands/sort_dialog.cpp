@@ -1,12 +1,12 @@
 #include "commands/sort_dialog.h"
 
 #include "app/cell_line_edit.h"
-#include "grid/grid_control.h"
 #include "app/long_operation.h"
 #include "app/main_window.h"
-#include "core/numbers.h"
 #include "app/sheet_model.h"
 #include "commands/undo.h"
+#include "core/numbers.h"
+#include "grid/grid_control.h"
 
 #include <QLabel>
 #include <QPushButton>

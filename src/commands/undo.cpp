@@ -1,10 +1,8 @@
 #include "commands/undo.h"
 
 #include "app/cell_line_edit.h"
-#include "grid/grid_control.h"
 #include "app/long_operation.h"
 #include "app/main_window.h"
-#include "core/sheet_limits.h"
 #include "app/sheet_model.h"
 #include "commands/undo_file.h"
 #include "core/sheet_limits.h"

@@ -209,6 +209,8 @@ void CellEditor::TextLostFocus() {
   setBackground(window_.Text1(), kIdleBackground);
 }
 
-void CellEditor::AddressClick() { ScrollToCenterCurrentCell(window_); }
+void CellEditor::AddressClick() {
+  ScrollToCenterCurrentCell(window_);
+}
 
 }  // namespace tavlo

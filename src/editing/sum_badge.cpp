@@ -1,8 +1,8 @@
 #include "editing/sum_badge.h"
 
 #include "app/main_window.h"
-#include "editing/badge_look.h"
 #include "commands/undo.h"
+#include "editing/badge_look.h"
 #include "editing/selection_sum.h"
 #include "grid/grid_control.h"
 

@@ -4,8 +4,6 @@
 #include "core/numbers.h"
 #include "core/sheet_limits.h"
 #include "core/text_codec.h"
-#include "core/numbers.h"
-#include "core/sheet_limits.h"
 #include "search/sort_order.h"
 
 #include <QDragEnterEvent>

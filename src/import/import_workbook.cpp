@@ -1,10 +1,10 @@
 #include "import/import_workbook.h"
 
-#include "grid/grid_control.h"
 #include "app/long_operation.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
 #include "csv/csv_commands.h"
+#include "grid/grid_control.h"
 #include "import/form5.h"
 #include "import/import_progress.h"
 #include "workbook/workbook_reader.h"

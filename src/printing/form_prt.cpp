@@ -1,14 +1,14 @@
 #include "printing/form_prt.h"
 
-#include "grid/grid_control.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
+#include "grid/grid_control.h"
 #include "printcore/copies_spin.h"
+#include "printcore/print_margins.h"
 #include "printing/limited_line_edit.h"
 #include "printing/page_drawing.h"
 #include "printing/preview_view.h"
 #include "printing/print_job.h"
-#include "printcore/print_margins.h"
 #include "printing/printer_interface.h"
 
 #include <QCheckBox>

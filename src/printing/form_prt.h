@@ -5,8 +5,8 @@
 #pragma once
 
 #include "printcore/page_breaks.h"
-#include "printing/page_picture.h"
 #include "printcore/print_settings.h"
+#include "printing/page_picture.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "printing/print_window.h"
 
 #include "app/main_window.h"
-#include "printing/form_prt.h"
 #include "printcore/print_settings.h"
+#include "printing/form_prt.h"
 #include "printing/qt_printer.h"
 
 #include <QCoreApplication>

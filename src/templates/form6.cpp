@@ -5,8 +5,8 @@
 #include "app/sheet_model.h"
 #include "core/numbers.h"
 #include "csv/csv_commands.h"
-#include "templates/template_files.h"
 #include "templatefile/template_store.h"
+#include "templates/template_files.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "commands/sheet_operations.h"
 #include "commands/sort_dialog.h"
 #include "commands/command_test_support.h"
+#include "commands/sheet_operations.h"
 #include "commands/undo.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "csv/csv_commands.h"
 #include "app/cell_line_edit.h"
-#include "grid/grid_control.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
+#include "grid/grid_control.h"
 #include "support/file_size_limit.h"
 #include "support/window_fixture.h"
 

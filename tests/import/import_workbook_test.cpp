@@ -1,12 +1,12 @@
 #include "import/import_workbook.h"
 
-#include "grid/grid_control.h"
 #include "app/main_window.h"
 #include "csv/csv_commands.h"
+#include "grid/grid_control.h"
 #include "import/form5.h"
+#include "support/window_fixture.h"
 #include "support/workbook_fixtures.h"
 #include "workbook/workbook_read_result.h"
-#include "support/window_fixture.h"
 
 #include <QAction>
 #include <QApplication>

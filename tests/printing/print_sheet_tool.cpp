@@ -4,8 +4,8 @@
 // chooses PRINTER (the PDF entry writes PDF_FILE) and presses "印刷開始". Prints "pages=N" and
 // exits 0 when the job went through; messages the program showed go to standard error.
 #include "app/sheet_model.h"
-#include "printing/form_prt.h"
 #include "printcore/print_settings.h"
+#include "printing/form_prt.h"
 #include "printing/qt_printer.h"
 #include "support/window_fixture.h"
 

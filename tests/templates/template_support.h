@@ -4,8 +4,8 @@
 #include "app/sheet_model.h"
 #include "commands/command_test_support.h"
 #include "commands/fixed_row_col.h"
-#include "templates/template_files.h"
 #include "templatefile/template_format.h"
+#include "templates/template_files.h"
 
 #include <QAction>
 #include <QFile>
