@@ -9,6 +9,7 @@
 // Usage: rows_cols_bench
 #include "app/main_window.h"
 #include "app/sheet_model.h"
+#include "bench_sheet.h"
 #include "commands/row_col_size.h"
 #include "commands/sheet_operations.h"
 #include "commands/undo.h"
@@ -37,36 +38,6 @@ const char16_t* const kWords[] = {u"東京都", u"大阪",   u"山田",  u"花�
                                   u"123",    u"営業部", u"佐藤",  u"北海道", u"あいう",   u"データ",
                                   u"09",     u"確認済", u"〒100", u"第2"};
 
-QString cellText(int row, int col) {
-  std::uint64_t h =
-      static_cast<std::uint64_t>(row) * 0x9E3779B97F4A7C15ull + static_cast<unsigned>(col);
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 32;
-  QString text = QString::fromUtf16(kWords[h % std::size(kWords)]);
-  if (h >> 60 == 0) text += QString::fromUtf16(kWords[(h >> 20) % std::size(kWords)]);
-  return text;
-}
-
-void fillSheet(tavlo::MainWindow& window, int rows, int cols) {
-  tavlo::GridControl& grid = window.MSFlexGrid1();
-  tavlo::NewSheet(window);
-  grid.setRows(rows + 2);
-  grid.setCols(cols + 2);
-  std::vector<QString> texts(static_cast<std::size_t>(cols));
-  std::vector<QStringView> views(static_cast<std::size_t>(cols));
-  for (int r = 1; r <= rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      texts[static_cast<std::size_t>(c)] = cellText(r, c + 1);
-      views[static_cast<std::size_t>(c)] = texts[static_cast<std::size_t>(c)];
-    }
-    grid.cells().setRowCells(r, 1, views);
-  }
-  tavlo::LabelHeaders(window, 0);
-  tavlo::GoHome(window);
-  grid.setVisible(true);
-}
-
 void select(tavlo::GridControl& grid, int row, int col, int rowSel, int colSel) {
   grid.setRow(row);
   grid.setCol(col);
@@ -78,7 +49,8 @@ void select(tavlo::GridControl& grid, int row, int col, int rowSel, int colSel) 
 bool rowIs(const tavlo::GridControl& grid, int r, int sourceRow, int from = 99, int shift = 0) {
   for (int c = 1; c <= 13; ++c) {
     const int at = c >= from ? c + shift : c;
-    if (grid.cells().view(r, at) != cellText(sourceRow, c)) return false;
+    if (grid.cells().view(r, at) != tavlo::bench::GeneratedCellText(kWords, sourceRow, c))
+      return false;
   }
   return true;
 }
@@ -148,7 +120,7 @@ int main(int argc, char** argv) {
   bool ok = true;
 
   constexpr int kRows = 392'000, kCols = 13;
-  fillSheet(window, kRows, kCols);
+  tavlo::bench::FillBenchSheet(window, kWords, kRows, kCols);
   const int rows = grid.Rows(), cols = grid.Cols();
 
   const Timing snapshot =

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/prompter.h"
 #include "app/sheet_model.h"
+#include "bench_sheet.h"
 #include "commands/search_dialog.h"
 #include "commands/sort_dialog.h"
 #include "commands/undo.h"
@@ -41,35 +42,6 @@ using Clock = std::chrono::steady_clock;
 const char16_t* const kWords[] = {u"東京都", u"大阪",   u"山田",  u"花子",   u"株式会社", u"ｱｲｳ",
                                   u"123",    u"営業部", u"佐藤",  u"北海道", u"あいう",   u"データ",
                                   u"09",     u"確認済", u"〒100", u"Abc",    u"-4.5",     u"ﾃﾞｰﾀ"};
-
-QString cellText(int row, int col) {
-  std::uint64_t h =
-      static_cast<std::uint64_t>(row) * 0x9E3779B97F4A7C15ull + static_cast<unsigned>(col);
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 32;
-  QString text = QString::fromUtf16(kWords[h % std::size(kWords)]);
-  if (h >> 60 == 0) text += QString::fromUtf16(kWords[(h >> 20) % std::size(kWords)]);
-  return text;
-}
-
-void fillSheet(tavlo::MainWindow& window, int rows, int cols) {
-  tavlo::GridControl& grid = window.MSFlexGrid1();
-  grid.setRows(rows + 2);
-  grid.setCols(cols + 2);
-  std::vector<QString> texts(static_cast<std::size_t>(cols));
-  std::vector<QStringView> views(static_cast<std::size_t>(cols));
-  for (int r = 1; r <= rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      texts[static_cast<std::size_t>(c)] = cellText(r, c + 1);
-      views[static_cast<std::size_t>(c)] = texts[static_cast<std::size_t>(c)];
-    }
-    grid.cells().setRowCells(r, 1, views);
-  }
-  tavlo::LabelHeaders(window, 0);
-  tavlo::GoHome(window);
-  grid.setVisible(true);
-}
 
 // Wall-clock and processor seconds of the fastest of three runs; on a busy machine the
 // processor time shows what the run itself costs.
@@ -163,7 +135,7 @@ int main(int argc, char** argv) {
   bool ok = true;
 
   constexpr int kRows = 392'000, kCols = 13, kHits = 100'000;
-  fillSheet(window, kRows, kCols);
+  tavlo::bench::FillBenchSheet(window, kWords, kRows, kCols);
 
   const Timing snapshot =
       best([&] { state.undoCount = 0; }, [&] { tavlo::SaveUndo(window, tavlo::kUndoSheet); },

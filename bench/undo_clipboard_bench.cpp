@@ -9,6 +9,7 @@
 #include "app/cell_line_edit.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
+#include "bench_sheet.h"
 #include "commands/clipboard_commands.h"
 #include "commands/edit_commands.h"
 #include "commands/undo.h"
@@ -37,39 +38,10 @@ const char16_t* const kWords[] = {u"東京都", u"大阪",   u"山田",  u"花�
                                   u"123",    u"営業部", u"佐藤",  u"北海道", u"あいう",   u"データ",
                                   u"09",     u"確認済", u"〒100", u"a,b"};
 
-QString cellText(int row, int col) {
-  std::uint64_t h =
-      static_cast<std::uint64_t>(row) * 0x9E3779B97F4A7C15ull + static_cast<unsigned>(col);
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 32;
-  QString text = QString::fromUtf16(kWords[h % std::size(kWords)]);
-  if (h >> 60 == 0) text += QString::fromUtf16(kWords[(h >> 20) % std::size(kWords)]);
-  return text;
-}
-
-void fillSheet(tavlo::MainWindow& window, int rows, int cols) {
-  tavlo::GridControl& grid = window.MSFlexGrid1();
-  grid.setRows(rows + 2);
-  grid.setCols(cols + 2);
-  std::vector<QString> texts(static_cast<std::size_t>(cols));
-  std::vector<QStringView> views(static_cast<std::size_t>(cols));
-  for (int r = 1; r <= rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      texts[static_cast<std::size_t>(c)] = cellText(r, c + 1);
-      views[static_cast<std::size_t>(c)] = texts[static_cast<std::size_t>(c)];
-    }
-    grid.cells().setRowCells(r, 1, views);
-  }
-  tavlo::LabelHeaders(window, 0);
-  tavlo::GoHome(window);
-  grid.setVisible(true);
-}
-
 bool sameCells(const tavlo::GridControl& grid, int rows, int cols) {
   for (int r = 1; r <= rows; ++r)
     for (int c = 1; c <= cols; ++c)
-      if (grid.cells().view(r, c) != cellText(r, c)) return false;
+      if (grid.cells().view(r, c) != tavlo::bench::GeneratedCellText(kWords, r, c)) return false;
   return true;
 }
 
@@ -116,7 +88,7 @@ int main(int argc, char** argv) {
   bool ok = true;
 
   constexpr int kSheetRows = 392'000, kSheetCols = 13;
-  fillSheet(window, kSheetRows, kSheetCols);
+  tavlo::bench::FillBenchSheet(window, kWords, kSheetRows, kSheetCols);
   const double write =
       best([&] { state.undoCount = 0; }, [&] { tavlo::SaveUndo(window, tavlo::kUndoSheet); },
            [&] { return state.undoCount == 1; }, ok);
@@ -144,7 +116,7 @@ int main(int argc, char** argv) {
       [&] { return clipboard.text().size() == blockText.size() + kBlockRows + 1; }, ok);
   const double cut = best(
       [&] {
-        fillSheet(window, kSheetRows, kSheetCols);
+        tavlo::bench::FillBenchSheet(window, kWords, kSheetRows, kSheetCols);
         state.undoCount = 0;
         select(grid, 1, 1, kBlockRows, kBlockCols);
       },
