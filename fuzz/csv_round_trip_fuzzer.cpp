@@ -103,10 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CsvOutcome back = ReadCsvBytes(file, reading);
   Check(back.result.ok(), "a written file reads without failure");
   if (encoding == TextEncoding::Cp932 && back.result.encoding != TextEncoding::Cp932) {
-    // CP932 bytes that happen to form valid UTF-8 are read as UTF-8: the format cannot tell.
-    Utf8Validator utf8;
+    // CP932 bytes that look more like UTF-8 than not are read as UTF-8: the format cannot tell.
+    Utf8Census utf8;
     utf8.feed(file);
-    Check(utf8.finish() && utf8.sawNonAscii(), "CP932 is taken for UTF-8 only when it is UTF-8");
+    utf8.finish();
+    Check(utf8.isUtf8(), "CP932 is taken for UTF-8 only when it looks like UTF-8");
     return 0;
   }
   Check(static_cast<int>(back.rows.size()) == rows, "every row comes back");

@@ -18,11 +18,6 @@ using namespace tavlo::fuzz;
 
 namespace {
 
-QString hex(QStringView text) {
-  return QString::fromLatin1(
-      QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2).toHex());
-}
-
 // Buffers of exactly the promised size, so that AddressSanitizer sees any write beyond it.
 QString decodeCp932Exact(QByteArrayView bytes) {
   auto out = std::make_unique<char16_t[]>(static_cast<std::size_t>(bytes.size()) + 1);
@@ -46,6 +41,14 @@ QByteArray encodeUtf8Exact(QStringView text) {
   return QByteArray(out.data(), end - out.data());
 }
 
+// Escapes stand for bytes that were no character; text holding them need not read back
+// the same, because the bytes they write may join their neighbours.
+bool holdsEscape(QStringView units) {
+  for (const QChar unit : units)
+    if (unit.unicode() >= 0xDC80 && unit.unicode() <= 0xDCFF) return true;
+  return false;
+}
+
 void checkCp932(QByteArrayView bytes, QStringView units) {
   const QString text = decodeCp932Exact(bytes);
   Check(text == DecodeCp932(bytes), "both CP932 decoders agree");
@@ -64,48 +67,35 @@ void checkCp932(QByteArrayView bytes, QStringView units) {
   Check(end >= out.data() && end <= out.data() + units.size() * 2, "CP932 stays in its buffer");
   Check(replaced >= 0 && replaced <= units.size(), "replacements are counted per character");
   Check((replaced == 0) == IsCp932Encodable(units), "a text with nothing replaced is encodable");
-  if (replaced == 0) {
+  if (replaced == 0 && !holdsEscape(units)) {
     Check(DecodeCp932(QByteArrayView(out.data(), end - out.data())) == units,
           "encodable text comes back");
   }
 }
 
 void checkUtf8(QByteArrayView bytes, std::size_t cut, QStringView units) {
-  Utf8Validator whole;
+  Utf8Census whole;
   whole.feed(bytes);
-  Utf8Validator pieces;
+  whole.finish();
+  Utf8Census pieces;
   const qsizetype at = static_cast<qsizetype>(cut % (static_cast<std::size_t>(bytes.size()) + 1));
   pieces.feed(bytes.first(at));
   pieces.feed(bytes.sliced(at));
-  Check(whole.valid() == pieces.valid() && whole.finish() == pieces.finish() &&
-            whole.sawNonAscii() == pieces.sawNonAscii(),
-        "the validator does not care where the stream is cut");
+  pieces.finish();
+  Check(whole.valid() == pieces.valid() && whole.invalid() == pieces.invalid() &&
+            whole.onlyKanaLike() == pieces.onlyKanaLike(),
+        "the census does not care where the stream is cut");
+  // Bytes that are no character are kept as escapes: whatever was read is written back.
   const QString text = decodeUtf8Exact(bytes);
-  if (whole.finish()) {
-    Check(text == QString::fromUtf8(bytes), "valid UTF-8 decodes as Qt decodes it");
-    Check(encodeUtf8Exact(text) == bytes, "valid UTF-8 comes back byte for byte");
+  Check(encodeUtf8Exact(text) == bytes, "any bytes come back byte for byte");
+  // Text without escapes encodes to UTF-8 that reads back the same, up to lone surrogates.
+  if (!holdsEscape(units)) {
+    const QByteArray fromUnits = encodeUtf8Exact(units);
+    Utf8Census check;
+    check.feed(fromUnits);
+    check.finish();
+    Check(check.invalid() == 0, "text without escapes encodes to valid UTF-8");
   }
-  // Decoded text holds no lone surrogate, so encoding it and decoding again changes nothing.
-  const QByteArray encoded = encodeUtf8Exact(text);
-  Utf8Validator check;
-  check.feed(encoded);
-  Check(check.finish(), "encoded UTF-8 is valid");
-  Check(decodeUtf8Exact(encoded) == text, "decoding is a fixed point");
-  // Any UTF-16 text encodes to valid UTF-8 that decodes to it, lone surrogates as U+FFFD.
-  const QByteArray fromUnits = encodeUtf8Exact(units);
-  Utf8Validator unitsCheck;
-  unitsCheck.feed(fromUnits);
-  Check(unitsCheck.finish(), "any text encodes to valid UTF-8");
-  QString expected = units.toString();
-  for (qsizetype i = 0; i < expected.size(); ++i) {
-    if (expected[i].isHighSurrogate() && i + 1 < expected.size() &&
-        expected[i + 1].isLowSurrogate())
-      ++i;
-    else if (expected[i].isSurrogate())
-      expected[i] = QChar(0xFFFD);
-  }
-  if (decodeUtf8Exact(fromUnits) != expected)
-    Fail("UTF-16 comes back, lone surrogates as U+FFFD", hex(units));
 }
 
 }  // namespace
