@@ -3,6 +3,7 @@
 #include "app/cell_line_edit.h"
 #include "app/long_operation.h"
 #include "app/main_window.h"
+#include "app/progress_window.h"
 #include "app/sheet_model.h"
 #include "csvformat/csv_reader.h"
 #include "csvformat/csv_writer.h"
@@ -10,9 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProgressDialog>
 
 #include <cstring>
 #include <exception>
@@ -28,33 +27,6 @@ namespace {
 constexpr int kReadSheetCannotGrow = 7;
 constexpr int kReadOutOfMemory = 8;
 constexpr int kReadUnexpected = 9;
-
-// A modal progress indication without a cancel button, shown only when the work turns out to
-// take longer than half a second. Being modal, it keeps every input away from the sheet.
-class Progress {
- public:
-  Progress(MainWindow& window, const QString& label) : window_(window), label_(label) {
-    timer_.start();
-  }
-  void update(qint64 done, qint64 total) {
-    if (total <= 0) return;
-    if (!dialog_) {
-      if (timer_.elapsed() < 500 || !window_.isVisible()) return;
-      dialog_ = std::make_unique<QProgressDialog>(label_, QString(), 0, 1000, &window_);
-      dialog_->setWindowTitle(window_.state().applicationTitle);
-      dialog_->setWindowModality(Qt::ApplicationModal);
-      dialog_->setCancelButton(nullptr);
-      dialog_->setMinimumDuration(0);
-    }
-    dialog_->setValue(static_cast<int>(done * 1000 / total));
-  }
-
- private:
-  MainWindow& window_;
-  QString label_;
-  QElapsedTimer timer_;
-  std::unique_ptr<QProgressDialog> dialog_;
-};
 
 // Puts the file's lines into the grid, growing it as the lines arrive.
 class GridRowSink : public CsvRowSink {
@@ -196,7 +168,7 @@ Status ReadCsv(MainWindow& window, QString& path) {
       grid.setCols(state.defaultCols);
       grid.setRows(state.defaultRows);
       GridRowSink sink(grid);
-      Progress progress(window, QStringLiteral("読み込み中..."));
+      ProgressWindow progress(window, QStringLiteral("読み込み中..."));
       CsvReadOptions options;
       options.progress = [&progress](qint64 done, qint64 total) { progress.update(done, total); };
       const CsvReadResult result = ReadCsvFile(path, sink, options);
@@ -302,7 +274,7 @@ Status WriteCsv(MainWindow& window, const QString& path) {
   SafeWriteResult result;
   {
     WaitCursor wait;
-    Progress progress(window, QStringLiteral("保存中..."));
+    ProgressWindow progress(window, QStringLiteral("保存中..."));
     CsvWriteOptions options;
     options.progress = [&progress](int done, int total) { progress.update(done, total); };
     // A file in a folder we cannot write to is saved in place, its old content kept here.

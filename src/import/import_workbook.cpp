@@ -2,11 +2,11 @@
 
 #include "app/long_operation.h"
 #include "app/main_window.h"
+#include "app/progress_window.h"
 #include "app/sheet_model.h"
 #include "csv/csv_commands.h"
 #include "grid/grid_control.h"
 #include "import/form5.h"
-#include "import/import_progress.h"
 #include "workbook/workbook_reader.h"
 
 #include <QAction>
@@ -26,7 +26,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // Puts the table into the emptied grid, sized by the rule of a read file: at least the
 // default size, else one empty row and column beyond the data.
-void copyIntoGrid(MainWindow& window, const ImportedTable& table, ImportProgressWindow& progress) {
+void copyIntoGrid(MainWindow& window, const ImportedTable& table, ProgressWindow& progress) {
   GridControl& grid = window.MSFlexGrid1();
   const DocumentState& state = window.state();
   grid.Clear();
@@ -111,7 +111,7 @@ void ImportWorkbook(MainWindow& window, Form5& form) {
   }
 
   WaitCursor wait;
-  ImportProgressWindow progress(window, QStringLiteral("読み込み中..."));
+  ProgressWindow progress(window, QStringLiteral("読み込み中..."));
   // The whole sheet is read before the grid is touched: a failure leaves the sheet as it was.
   const WorkbookReadResult result = ReadWorkbookFile(
       *chosen, [&progress](qint64 done, qint64 total) { progress.update(done, total); });

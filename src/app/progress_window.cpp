@@ -1,22 +1,24 @@
-#include "import/import_progress.h"
+#include "app/progress_window.h"
 
 #include "app/main_window.h"
 
+#include <algorithm>
+
 namespace tavlo {
 
-ImportProgressWindow::ImportProgressWindow(MainWindow& window, const QString& label)
+ProgressWindow::ProgressWindow(MainWindow& window, const QString& label)
     : window_(window), label_(label) {
   timer_.start();
 }
 
-ImportProgressWindow::~ImportProgressWindow() = default;
+ProgressWindow::~ProgressWindow() = default;
 
-void ImportProgressWindow::setLabel(const QString& label) {
+void ProgressWindow::setLabel(const QString& label) {
   label_ = label;
   if (dialog_) dialog_->setLabelText(label);
 }
 
-void ImportProgressWindow::update(qint64 done, qint64 total) {
+void ProgressWindow::update(qint64 done, qint64 total) {
   if (total <= 0) return;
   if (!dialog_) {
     if (timer_.elapsed() < 500 || !window_.isVisible()) return;
