@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/sheet_model.h"
 #include "grid/grid_control.h"
+#include "main/app_controller.h"
 
 #include <QString>
 #include <QStringView>
@@ -44,6 +45,15 @@ inline void FillBenchSheet(MainWindow& window, std::span<const char16_t* const> 
   LabelHeaders(window, 0);
   GoHome(window);
   grid.setVisible(true);
+}
+
+// Runs the start-up sequence as on a 1920 x 1080 screen, so the sheet has its usual size.
+inline void StartLikeTheProgram(AppController& controller) {
+  StartupOptions options;
+  options.executableDir = QStringLiteral("/opt/Sheets");
+  options.screenWidthTwips = 1920 * 15;
+  options.screenHeightTwips = 1080 * 15;
+  controller.Startup(options);
 }
 
 }  // namespace tavlo::bench

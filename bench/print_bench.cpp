@@ -88,11 +88,7 @@ int main(int argc, char** argv) {
   tavlo::MainWindow window;
   window.setPrompter(std::make_unique<SilentPrompter>());
   tavlo::AppController controller(window);
-  tavlo::StartupOptions options;
-  options.executableDir = QStringLiteral("/opt/Sheets");
-  options.screenWidthTwips = 1920 * 15;
-  options.screenHeightTwips = 1080 * 15;
-  controller.Startup(options);
+  tavlo::bench::StartLikeTheProgram(controller);
   tavlo::GridControl& grid = window.MSFlexGrid1();
 
   constexpr int kSheetRows = 392'000, kSheetCols = 13;

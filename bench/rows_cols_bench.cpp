@@ -109,11 +109,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   tavlo::MainWindow window;
   tavlo::AppController controller(window);
-  tavlo::StartupOptions options;
-  options.executableDir = QStringLiteral("/opt/Sheets");
-  options.screenWidthTwips = 1920 * 15;
-  options.screenHeightTwips = 1080 * 15;
-  controller.Startup(options);
+  tavlo::bench::StartLikeTheProgram(controller);
   window.setPrompter(std::make_unique<FixedAnswer>());
   tavlo::GridControl& grid = window.MSFlexGrid1();
   tavlo::DocumentState& state = window.state();

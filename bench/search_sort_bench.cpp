@@ -125,11 +125,7 @@ int main(int argc, char** argv) {
   CountingPrompter& answered = *prompter;
   window.setPrompter(std::move(prompter));
   tavlo::AppController controller(window);
-  tavlo::StartupOptions options;
-  options.executableDir = QStringLiteral("/opt/Sheets");
-  options.screenWidthTwips = 1920 * 15;
-  options.screenHeightTwips = 1080 * 15;
-  controller.Startup(options);
+  tavlo::bench::StartLikeTheProgram(controller);
   tavlo::GridControl& grid = window.MSFlexGrid1();
   tavlo::DocumentState& state = window.state();
   bool ok = true;
