@@ -1,6 +1,7 @@
 // Clipboard texts: the normaliser, MeasureClipText, TileClipText with its length bound, the
 // tiled paste that writes straight into the cells, and a whole paste on a real main window
-// (offscreen), which an undo must take back exactly.
+// (offscreen), which an undo must take back exactly; any text read as a copied block writes back
+// as the same cells.
 //
 // Input: the selection's height and width, the cursor's row and column (one byte each), then
 // the clipboard text as UTF-8.
@@ -18,9 +19,11 @@
 #include <QApplication>
 #include <QClipboard>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 using namespace tavlo;
 using namespace tavlo::fuzz;
@@ -72,6 +75,32 @@ void checkTiling(const QString& text, int top, int left, int across, int down) {
         Fail("tiling into the cells differs from the tiled text", grid.TextMatrix(r, c));
 }
 
+// Any text read as a copied block gives cells that, written as a block again, read back the same.
+void checkBlockRoundTrip(const QString& raw) {
+  const ClipTable table(raw, ClipOrigin::ThisProgramCells);
+  Check(table.rowCount() >= 1 && table.colsLessOne() >= 0, "a block has a row and a cell");
+  const long long rows = std::min(table.rowCount(), ClipTable::maxRows);
+  std::vector<std::vector<QString>> cells;
+  QString written;
+  for (long long i = 0; i < rows; ++i) {
+    std::vector<QString> row;
+    for (const QStringView cell : table.cells(i)) {
+      if (!row.empty()) written += u'\t';
+      AppendClipCell(written, cell);
+      row.push_back(cell.toString());
+    }
+    written += QStringLiteral("\r\n");
+    cells.push_back(std::move(row));
+  }
+  const ClipTable again(written, ClipOrigin::ThisProgramCells);
+  Check(again.rowCount() == rows, "a written block keeps its rows");
+  for (long long i = 0; i < rows; ++i) {
+    const std::vector<QStringView>& row = again.cells(i);
+    if (!std::equal(row.begin(), row.end(), cells[i].begin(), cells[i].end()))
+      Fail("a written block reads back other cells", written);
+  }
+}
+
 }  // namespace
 
 // Qt and the fonts keep caches that grow during a run; a leak check after every input that
@@ -95,6 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int top = 1 + data[2] % 8, left = data[3] % 8;
   const QString raw =
       QString::fromUtf8(reinterpret_cast<const char*>(data + 4), static_cast<qsizetype>(size - 4));
+
+  checkBlockRoundTrip(raw);
 
   QString text = raw;
   NormalizeClipText(text);

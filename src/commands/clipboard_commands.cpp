@@ -59,19 +59,27 @@ QClipboard& systemClipboard() {
   return *clipboard;
 }
 
-void putOnClipboard(const QString& text) {
+// The mark's values: a block of cells, or plain text (selected in the edit line).
+constexpr QByteArrayView kCellsMark = "cells";
+constexpr QByteArrayView kTextMark = "1";
+
+void putOnClipboard(const QString& text, ClipOrigin origin) {
   QClipboard& clipboard = systemClipboard();
   clipboard.clear();
   auto* data = new QMimeData;
   data->setText(text);
-  data->setData(QString::fromLatin1(kOwnClipFormat), QByteArrayLiteral("1"));
+  data->setData(QString::fromLatin1(kOwnClipFormat),
+                (origin == ClipOrigin::ThisProgramCells ? kCellsMark : kTextMark).toByteArray());
   clipboard.setMimeData(data);
 }
 
 ClipOrigin clipboardOrigin(const QClipboard& clipboard) {
   const QMimeData* data = clipboard.mimeData();
-  return data && data->hasFormat(QString::fromLatin1(kOwnClipFormat)) ? ClipOrigin::ThisProgram
-                                                                      : ClipOrigin::OtherProgram;
+  if (!data || !data->hasFormat(QString::fromLatin1(kOwnClipFormat)))
+    return ClipOrigin::OtherProgram;
+  return data->data(QString::fromLatin1(kOwnClipFormat)) == kCellsMark
+             ? ClipOrigin::ThisProgramCells
+             : ClipOrigin::ThisProgram;
 }
 
 // More cells than this would make clipboard texts of gigabytes (a TAB each even when empty):
@@ -82,13 +90,21 @@ void checkClipCells(long long rows, long long cols) {
   if (rows * cols > kMaxClipCells) throw ClipFailure{kClipOutOfMemory};
 }
 
-// The selected block as clipboard text: TAB between cells, CR LF after every row.
+// The selected block as clipboard text: TAB between cells, CR LF after every row, cells that
+// hold line breaks quoted.
 QString blockClipText(const GridControl& grid) {
-  checkClipCells(std::abs(grid.RowSel() - grid.Row()) + 1LL,
-                 std::abs(grid.ColSel() - grid.Col()) + 1LL);
-  QString text = grid.Clip();
-  text.replace(u'\r', QStringLiteral("\r\n"));
-  text += QStringLiteral("\r\n");
+  const int r1 = std::min(grid.Row(), grid.RowSel()), r2 = std::max(grid.Row(), grid.RowSel());
+  const int c1 = std::min(grid.Col(), grid.ColSel()), c2 = std::max(grid.Col(), grid.ColSel());
+  checkClipCells(r2 - r1 + 1LL, c2 - c1 + 1LL);
+  const CellStore& cells = grid.cells();
+  QString text;
+  for (int r = r1; r <= r2; ++r) {
+    for (int c = c1; c <= c2; ++c) {
+      if (c > c1) text += u'\t';
+      AppendClipCell(text, c == 0 ? QStringView(cells.text(r, 0)) : cells.view(r, c));
+    }
+    text += QStringLiteral("\r\n");
+  }
   return text;
 }
 
@@ -138,30 +154,27 @@ void growSheet(MainWindow& window, int lastRow, int lastCol) {
 
 }  // namespace
 
-void NormalizeClipText(QString& text, ClipOrigin origin) {
-  // Text from Linux programs ends its lines with LF alone; without any CR, an LF is a line end.
-  if (origin == ClipOrigin::OtherProgram && !text.contains(u'\r')) text.replace(u'\n', u'\r');
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
-  text.replace(QStringLiteral(" \u3000 "), QStringLiteral("\t"));
-  if (!text.endsWith(u'\r')) text += u'\r';
-}
+namespace {
 
-void MeasureClipText(QStringView text, int& rowsLessOne, int& colsLessOne) {
-  const qsizetype firstEnd = text.indexOf(u'\r');
-  if (firstEnd >= 0) colsLessOne += static_cast<int>(text.left(firstEnd + 1).count(u'\t'));
-  rowsLessOne += static_cast<int>(text.count(u'\r')) - 1;
-}
-
-long long TiledClipLength(QStringView text, int across, int down) {
-  QStringView body = text;
-  if (body.endsWith(u'\r')) body.chop(1);
-  const long long lines = body.count(u'\r') + 1;
+long long tiledLength(long long bodyLength, long long lines, int across, int down) {
   // Every line becomes across copies, each followed by a TAB or, the last one, by a CR.
-  const long long block = across > 0 ? static_cast<long long>(across) * (body.size() + 1) : lines;
+  const long long block = across > 0 ? static_cast<long long>(across) * (bodyLength + 1) : lines;
   if (down <= 0) return 0;
   if (block > std::numeric_limits<long long>::max() / down)
     return std::numeric_limits<long long>::max();
   return down * block - 1;
+}
+
+}  // namespace
+
+long long TiledClipLength(QStringView text, int across, int down) {
+  QStringView body = text;
+  if (body.endsWith(u'\r')) body.chop(1);
+  return tiledLength(body.size(), body.count(u'\r') + 1, across, down);
+}
+
+long long TiledClipLength(const ClipTable& table, int across, int down) {
+  return tiledLength(table.length(), table.rowCount(), across, down);
 }
 
 void TileClipText(QString& text, int across, int down) {
@@ -186,23 +199,22 @@ void TileClipText(QString& text, int across, int down) {
 
 void WriteTiledClipText(CellStore& cells, QStringView text, int top, int left, int across,
                         int down) {
-  QStringView body = text;
-  if (body.endsWith(u'\r')) body.chop(1);
-  const QList<QStringView> lines = body.split(u'\r');
-  int patternCols = 0, patternRowsLessOne = 0;
-  MeasureClipText(text, patternRowsLessOne, patternCols);
-  const long long width = static_cast<long long>(std::max(across, 0)) * (patternCols + 1);
+  WriteTiledClipTable(cells, ClipTable::fromNormalized(text.toString()), top, left, across, down);
+}
+
+void WriteTiledClipTable(CellStore& cells, const ClipTable& table, int top, int left, int across,
+                         int down) {
+  const long long lines = table.rowCount();
+  const long long width = static_cast<long long>(std::max(across, 0)) * (table.colsLessOne() + 1);
   // A tiled line is its pattern line's cells over and over; as with Clip, a line with fewer
   // cells than the area is wide leaves the rest of its row alone.
   std::vector<QStringView> fields;
-  std::vector<QStringView> pattern;
   for (long long copy = 0; copy < down; ++copy) {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-      const long long rowIndex = top + copy * lines.size() + i;
+    for (long long i = 0; i < lines; ++i) {
+      const long long rowIndex = top + copy * lines + i;
       if (rowIndex >= cells.rows()) throw std::out_of_range("tiled paste below the sheet");
       const int row = static_cast<int>(rowIndex);
-      pattern.clear();
-      for (const QStringView field : lines[i].tokenize(u'\t')) pattern.push_back(field);
+      const std::vector<QStringView>& pattern = table.cells(i);
       fields.clear();
       for (int k = 0; k < across && static_cast<long long>(fields.size()) < width; ++k)
         for (const QStringView field : pattern) {
@@ -224,7 +236,10 @@ void WriteTiledClipText(CellStore& cells, QStringView text, int top, int left, i
 void CopyCells(MainWindow& window) {
   const bool copied = runClipboardCommand(window, [&] {
     const QString selected = window.Text1().selectedText();
-    putOnClipboard(selected.isEmpty() ? blockClipText(window.MSFlexGrid1()) : selected);
+    if (selected.isEmpty())
+      putOnClipboard(blockClipText(window.MSFlexGrid1()), ClipOrigin::ThisProgramCells);
+    else
+      putOnClipboard(selected, ClipOrigin::ThisProgram);
   });
   if (!copied) {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->clear();
@@ -238,7 +253,7 @@ void ClearCells(MainWindow& window, int mode) {
     const QString text = mode == kClearCut ? blockClipText(grid) : QString();
     if (const int failure = WriteUndoSnapshot(window, kUndoBlock)) throw ClipFailure{failure};
     clearBlock(grid);
-    if (mode == kClearCut) putOnClipboard(text);
+    if (mode == kClearCut) putOnClipboard(text, ClipOrigin::ThisProgramCells);
     reloadCurrentCell(window);
   });
 }
@@ -256,9 +271,9 @@ void PasteCells(MainWindow& window) {
     QString text = clipboard.text();
     // No text has no shape to repeat over the selection.
     if (text.isEmpty() && several) throw ClipFailure{kClipNothingToPaste};
-    NormalizeClipText(text, clipboardOrigin(clipboard));
-    int pr = 0, pc = 0;
-    MeasureClipText(text, pr, pc);
+    const ClipTable table(std::move(text), clipboardOrigin(clipboard));
+    if (table.rowCount() > kMaxGridRows) throw ClipFailure{kClipGridRefused};
+    const int pr = static_cast<int>(table.rowCount() - 1), pc = table.colsLessOne();
     const long long lastRow = static_cast<long long>(top) + pr;
     const long long lastCol = static_cast<long long>(left) + pc;
     if (lastRow >= kMaxGridRows || lastCol >= kMaxGridCols) throw ClipFailure{kClipGridRefused};
@@ -270,7 +285,7 @@ void PasteCells(MainWindow& window) {
     }
     // What the paste would write is bounded, tiled or not, before anything is built.
     if (across) checkClipCells(e, g);
-    if ((across ? TiledClipLength(text, across, down) : text.size()) > kMaxPasteChars)
+    if (TiledClipLength(table, std::max(across, 1), std::max(down, 1)) > kMaxPasteChars)
       throw ClipFailure{kClipOutOfMemory};
     if (e % (pr + 1) != 0 || g % (pc + 1) != 0) {
       if (several)
@@ -299,13 +314,9 @@ void PasteCells(MainWindow& window) {
     growSheet(window, static_cast<int>(lastRow), static_cast<int>(lastCol));
     grid.setRowSel(area.rowSel);
     grid.setColSel(area.colSel);
-    if (across) {
-      // The copies go straight into the cells: a tiled text could be gigabytes.
-      WriteTiledClipText(grid.cells(), text, top, left, across, down);
-      grid.refresh();
-    } else {
-      grid.setClip(text);
-    }
+    // The copies go straight into the cells: a tiled text could be gigabytes.
+    WriteTiledClipTable(grid.cells(), table, top, left, std::max(across, 1), std::max(down, 1));
+    grid.refresh();
     reloadCurrentCell(window);
   });
 }

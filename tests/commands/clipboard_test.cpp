@@ -50,6 +50,31 @@ TEST_F(ClipboardTest, CopiedBlockPastesBackElsewhereUnchanged) {
   EXPECT_EQ(block(10, 5, 2, 3), block(1, 1, 2, 3));
 }
 
+// Line breaks and TABs inside cells go through the clipboard quoted, and come back exactly.
+TEST_F(ClipboardTest, CellsWithLineBreaksAndTabsCopyAndPasteBackExactly) {
+  grid().setTextMatrix(1, 1, QStringLiteral("line one\r\nline two"));
+  grid().setTextMatrix(1, 2, QStringLiteral("cr\ronly"));
+  grid().setTextMatrix(2, 1, QStringLiteral("tab\there"));
+  grid().setTextMatrix(2, 2, QStringLiteral("\"q\" \u3000 lf\n"));
+  select(1, 1, 2, 2);
+  EditMenuClick(window(), 3);
+  EXPECT_EQ(clipboard().text(), QStringLiteral("\"line one\r\nline two\"\t\"cr\ronly\"\r\n"
+                                               "\"tab\there\"\t\"\"\"q\"\" \u3000 lf\n\"\r\n"));
+  select(10, 5);
+  EditMenuClick(window(), 4);
+  EXPECT_EQ(block(10, 5, 2, 2), block(1, 1, 2, 2));
+  // Over a 4 x 2 selection the block repeats, each copy exact.
+  select(20, 1, 23, 2);
+  EditMenuClick(window(), 4);
+  EXPECT_EQ(block(22, 1, 2, 2), block(1, 1, 2, 2));
+  // The same text from another program is plain text: its line ends end rows.
+  const QString copied = clipboard().text();
+  clipboard().setText(copied);
+  select(30, 1);
+  EditMenuClick(window(), 4);
+  EXPECT_EQ(grid().TextMatrix(31, 1), QStringLiteral("line two\""));
+}
+
 // Cut and delete work on the block as selected, also when the keyboard selection runs above
 // and left of the cursor; undo brings the texts back.
 TEST_F(ClipboardTest, CutAndDeleteEmptyTheBlockAndUndoBringsItBack) {
