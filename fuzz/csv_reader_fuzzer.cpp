@@ -1,7 +1,8 @@
 // The CSV reader on any bytes: it never fails on its own, stays within its limits, and reads
 // the same rows whatever the size of the chunks it asks the device for.
 //
-// Input: one byte of settings (low four bits: a small chunk size; bit 4: tight limits), then
+// Input: one byte of settings (low four bits: a small chunk size, also the size from which a
+// record counts as big and is read on its own in the small-chunk read; bit 4: tight limits), then
 // the file's bytes. Which encoding and which line-end mode the reader takes is up to the
 // bytes, as it is for a real file.
 #include "csv_rows.h"
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CsvReadOptions tiny = large;
   tiny.chunkBytes = 1 + (settings & 0x0F);
+  tiny.bigRecordBytes = settings & 0x0F;
 
   const CsvOutcome whole = ReadCsvBytes(file, large);
   const CsvOutcome pieces = ReadCsvBytes(file, tiny);

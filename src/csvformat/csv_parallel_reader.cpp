@@ -144,6 +144,7 @@ CsvParallelReader::CsvParallelReader(QIODevice& device, CsvRowSink& sink,
       // Enough batches ahead to keep every worker busy while this thread hands lines over.
       maxInFlight_(2 * static_cast<size_t>(std::max(threads, 1))),
       result_(result),
+      direct_(splitter_, this->options(), sink, result),
       workers_(std::make_unique<Workers>(std::max(threads, 1), splitter_,
                                          options.limits.maxLineBytes)) {}
 
@@ -162,6 +163,7 @@ int CsvParallelReader::read(qint64 total) {
 }
 
 int CsvParallelReader::record(qint64 begin, qint64 end) {
+  if (direct_.isBig(end - begin)) return readDirectly(begin, end);
   if (!filling_) {
     if (spare_.empty()) {
       filling_ = std::make_unique<Batch>(options().batchBytes);
@@ -182,6 +184,19 @@ int CsvParallelReader::record(qint64 begin, qint64 end) {
       if (const int failure = handOverOldest()) return failure;
   }
   return kCsvReadOk;
+}
+
+// A record this big is not worth copying into a batch: once every line before it is handed
+// over, it is decoded here, its bytes released before the receiver stores it.
+int CsvParallelReader::readDirectly(qint64 begin, qint64 end) {
+  ++recordsFound_;
+  dispatch();
+  while (!inFlight_.empty())
+    if (const int failure = handOverOldest()) return failure;
+  const int failure =
+      direct_.read(QByteArrayView(buffer() + begin, end - begin), [this] { releaseRecord(); });
+  if (failure) handOverFailed_ = true;
+  return failure;
 }
 
 void CsvParallelReader::dispatch() {

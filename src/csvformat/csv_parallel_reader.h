@@ -4,6 +4,7 @@
 // does it all.
 #pragma once
 
+#include "csvformat/csv_direct_record.h"
 #include "csvformat/csv_field_splitter.h"
 #include "csvformat/csv_reader.h"
 #include "csvformat/csv_record_scanner.h"
@@ -29,6 +30,8 @@ class CsvParallelReader : public CsvRecordScanner {
   class Workers;
 
   int record(qint64 begin, qint64 end) override;
+  qint64 recordsFound() const override { return recordsFound_; }
+  int readDirectly(qint64 begin, qint64 end);
   void dispatch();
   int handOver(Batch& batch);
   int handOverOldest();
@@ -37,6 +40,7 @@ class CsvParallelReader : public CsvRecordScanner {
   const CsvFieldSplitter splitter_;
   const size_t maxInFlight_;
   CsvReadResult& result_;
+  CsvDirectRecord direct_;
 
   qint64 recordsFound_ = 0;
   std::unique_ptr<Batch> filling_;  // records copied out, not yet given to a worker

@@ -1,5 +1,6 @@
 #include "csvformat/csv_reader.h"
 
+#include "csvformat/csv_direct_record.h"
 #include "csvformat/csv_field_splitter.h"
 #include "csvformat/csv_parallel_reader.h"
 #include "csvformat/csv_record_scanner.h"
@@ -76,32 +77,19 @@ class SequentialReader : public CsvRecordScanner {
   SequentialReader(QIODevice& device, CsvRowSink& sink, const CsvReadOptions& options,
                    const FileFacts& facts, CsvReadResult& result)
       : CsvRecordScanner(device, options, !facts.hasCr),
-        sink_(sink),
         splitter_(facts.encoding, options.limits.maxFieldsPerLine),
-        result_(result) {}
+        result_(result),
+        direct_(splitter_, this->options(), sink, result) {}
 
  private:
   int record(qint64 begin, qint64 end) override {
-    if (result_.lineCount >= options().limits.maxLines) return kCsvTooManyLines;
-    const qint64 size = end - begin;
-    if (size > options().limits.maxLineBytes) return kCsvLineTooLong;
-    text_.reserve(size, 0);
-    size_t count = 0;
-    if (const int failure = splitter_.split(QByteArrayView(buffer() + begin, size), text_.data(),
-                                            &result_.escapeCount, fields_, count))
-      return failure;
-    ++result_.lineCount;
-    result_.maxFieldCount = std::max(result_.maxFieldCount, static_cast<int>(count));
-    if (!sink_.addRow(result_.lineCount, std::span(fields_.data(), count)))
-      return kCsvStoppedByReceiver;
-    return kCsvReadOk;
+    return direct_.read(QByteArrayView(buffer() + begin, end - begin), [this] { releaseRecord(); });
   }
+  qint64 recordsFound() const override { return result_.lineCount; }
 
-  CsvRowSink& sink_;
   const CsvFieldSplitter splitter_;
-  CsvReadResult& result_;
-  RawBuffer<char16_t> text_;
-  std::vector<QStringView> fields_;  // only grows
+  const CsvReadResult& result_;
+  CsvDirectRecord direct_;
 };
 
 CsvReadResult Fail(CsvReadResult result, int failure) {

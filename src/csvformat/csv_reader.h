@@ -118,6 +118,10 @@ struct CsvReadOptions {
   int threads = 0;
   // Bytes of records a worker thread decodes at a time (at least one record).
   qint64 batchBytes = qint64{1} << 15;
+  // Records of this many bytes or more are decoded on the calling thread into a buffer of their
+  // own, their bytes released before the receiver gets them: a 10 MB cell then costs its text
+  // once in the reader and once in the receiver, nothing more.
+  qint64 bigRecordBytes = qint64{1} << 22;
   // Called after every chunk of the second pass with the bytes read so far and the file's
   // size, and once more at the end with both equal to the size.
   std::function<void(qint64 bytesDone, qint64 bytesTotal)> progress;

@@ -32,7 +32,8 @@ int CsvRecordScanner::run(qint64 total) {
     if (options_.progress && !atEnd) options_.progress(done, total);
     if (const int failure = takeRecords(atEnd)) return failure;
     // The record still open must not outgrow the limit while it waits for more bytes.
-    if (size_ - lineStart_ > options_.limits.maxLineBytes) return kCsvLineTooLong;
+    if (size_ - lineStart_ > options_.limits.maxLineBytes)
+      return recordsFound() >= options_.limits.maxLines ? kCsvTooManyLines : kCsvLineTooLong;
   }
   if (options_.progress) options_.progress(total, total);
   return kCsvReadOk;
@@ -46,6 +47,28 @@ void CsvRecordScanner::compact() {
   scanPos_ -= lineStart_;
   if (firstLineEnd_ >= 0) firstLineEnd_ -= lineStart_;
   lineStart_ = 0;
+}
+
+int CsvRecordScanner::handOver(qint64 begin, qint64 end) {
+  recordEnd_ = end;
+  released_ = 0;
+  return record(begin, end);
+}
+
+void CsvRecordScanner::releaseRecord() {
+  // The byte at the record's end (its line end, if any) stays: the next record starts after it.
+  const qint64 drop = recordEnd_ - released_;
+  if (drop <= 0) return;
+  RawBuffer<char> rest;
+  const qint64 kept = size_ - drop;
+  rest.reserve(std::max(kept, options_.chunkBytes), 0);
+  std::memcpy(rest.data(), raw_.data() + drop, static_cast<size_t>(kept));
+  raw_ = std::move(rest);
+  size_ = kept;
+  lineStart_ = 0;
+  scanPos_ = std::max<qint64>(scanPos_ - drop, 0);
+  if (firstLineEnd_ >= 0) firstLineEnd_ -= drop;
+  released_ += drop;
 }
 
 // The next record starts after the line end at pos.
@@ -77,17 +100,17 @@ int CsvRecordScanner::takeRecords(bool atEnd) {
     }
     switch (scan) {
       case RecordScan::Ended:
-        if (const int failure = record(lineStart_, end)) return failure;
-        startAfter(end);
+        if (const int failure = handOver(lineStart_, end)) return failure;
+        startAfter(end - released_);
         break;
       case RecordScan::Runaway:
         // Read again line by line: its first line now, the rest as the records they make.
-        if (const int failure = record(lineStart_, firstLineEnd_)) return failure;
+        if (const int failure = handOver(lineStart_, firstLineEnd_)) return failure;
         startAfter(firstLineEnd_);
         break;
       case RecordScan::NeedMore: {
         if (!atEnd) return kCsvReadOk;
-        const int failure = record(lineStart_, size_);
+        const int failure = handOver(lineStart_, size_);
         lineStart_ = scanPos_ = size_;
         return failure;
       }

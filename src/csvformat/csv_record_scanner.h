@@ -49,9 +49,16 @@ class CsvRecordScanner {
   // The record held in bytes begin..end of buffer(), its line end excluded, valid until
   // record() returns. Returning a failure stops the scan.
   virtual int record(qint64 begin, qint64 end) = 0;
+  // Records handed to record() so far: a record still open once the limit is reached fails as
+  // one line too many, as it would once complete, rather than as too long.
+  virtual qint64 recordsFound() const = 0;
 
   const char* buffer() const { return raw_.data(); }
   const CsvReadOptions& options() const { return options_; }
+  // Inside record(): its bytes are no longer needed. They are dropped, and the buffer shrinks
+  // to what follows them, so that a record of many megabytes is not held twice (as bytes and
+  // as text) while the receiver stores it. buffer() is not to be used after this.
+  void releaseRecord();
 
  private:
   enum class RecordScan { Ended, NeedMore, Runaway };
@@ -59,6 +66,7 @@ class CsvRecordScanner {
   enum class QuoteScan { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
   void compact();
+  int handOver(qint64 begin, qint64 end);
   void startAfter(qint64 pos);
   int takeRecords(bool atEnd);
   RecordScan scanRecord(qint64& end);
@@ -76,6 +84,8 @@ class CsvRecordScanner {
   QuoteScan state_ = QuoteScan::FieldStart;  // where the scan stands at scanPos_
   int lineEndsTaken_ = 0;                    // by the record's open quoted field
   qint64 firstLineEnd_ = -1;                 // the record's first line end, -1 before one
+  qint64 recordEnd_ = 0;                     // of the record being handed over
+  qint64 released_ = 0;                      // bytes releaseRecord() dropped from the front
 };
 
 }  // namespace tavlo

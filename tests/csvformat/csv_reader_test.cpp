@@ -46,6 +46,17 @@ TEST_P(CsvReadTest, ReadsTheSameRowsWhateverTheChunkSize) {
     for (const auto& row : c.rows) widest = std::max(widest, row.size());
     EXPECT_EQ(result.maxFieldCount, static_cast<int>(widest));
   }
+  // Every record read as a big one (bytes released before the hand-over), on one thread and
+  // on several.
+  for (const int threads : {1, 2}) {
+    CsvReadOptions options;
+    options.chunkBytes = 3;
+    options.threads = threads;
+    options.bigRecordBytes = 0;
+    const auto [result, rows] = ReadBytes(c.bytes, options);
+    ASSERT_TRUE(result.ok()) << result.failureCode;
+    EXPECT_EQ(rows, c.rows) << threads;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,6 +223,11 @@ TEST(CsvReadRunaway, AThousandLineEndsInAQuotedFieldEndIt) {
     EXPECT_EQ(strayRows[1200], (std::vector<QString>{u"a"_s, u"b"_s}));
     const auto [heldResult, heldRows] = ReadBytes(held, options);
     ASSERT_TRUE(heldResult.ok());
+    // A big first record released early leaves the rest to be read again line by line.
+    CsvReadOptions big = options;
+    big.bigRecordBytes = 2;
+    EXPECT_EQ(ReadBytes(stray, big).rows, strayRows);
+    EXPECT_EQ(ReadBytes(held, big).rows, heldRows);
     ASSERT_EQ(heldRows.size(), 2u);
     EXPECT_EQ(heldRows[0][0].count(u"\r\n"_s), 999);
     EXPECT_EQ(heldRows[0][1], u"z"_s);
@@ -238,10 +254,16 @@ TEST(CsvReadProperty, ArbitraryBytesReadTheSameInAnyChunks) {
     CsvReadOptions whole;
     CsvReadOptions byteByByte;
     byteByByte.chunkBytes = 1;
+    CsvReadOptions bigOnes;
+    bigOnes.chunkBytes = 2;
+    bigOnes.bigRecordBytes = 3;
     const auto [wholeResult, wholeRows] = ReadBytes(bytes, whole);
     const auto [pieceResult, pieceRows] = ReadBytes(bytes, byteByByte);
+    const auto [bigResult, bigRows] = ReadBytes(bytes, bigOnes);
     ASSERT_TRUE(wholeResult.ok());
     ASSERT_EQ(pieceRows, wholeRows);
+    ASSERT_EQ(bigRows, wholeRows);
+    ASSERT_EQ(bigResult.escapeCount, wholeResult.escapeCount);
     ASSERT_EQ(pieceResult.encoding, wholeResult.encoding);
   }
 }
@@ -299,7 +321,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A record of several lines beyond the limit is read line by line.
         LimitCase{"open_quote_beyond", Bytes("\"ab\ncd\nef\ngh\""), LineBytes(8), kCsvReadOk, 4},
         LimitCase{"first_line_of_open_quote_beyond", Bytes("\"abcdefghij\ncd\""), LineBytes(8),
-                  kCsvLineTooLong, 0}),
+                  kCsvLineTooLong, 0},
+        // A long line after the last one allowed is one line too many, however it arrives.
+        LimitCase{"long_line_beyond_the_lines",
+                  Bytes("a\r\nbcdefghijklmnop\r\n"),
+                  {.maxLines = 1, .maxLineBytes = 4},
+                  kCsvTooManyLines,
+                  1}),
     test::CaseName());
 
 TEST(CsvLimits, LongLineFailsBeforeTheRestOfTheFileIsRead) {
