@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QUrl>
 
 #include <algorithm>
@@ -755,11 +756,67 @@ void GridControl::paintCell(QPainter& painter, const QRect& rect, int row, int c
   if (row == 0 && col >= 1 && whole.size() <= kMaxLabelChars &&
       painter.fontMetrics().horizontalAdvance(whole.toString()) > inner.width())
     text = CompactColumnLabel(whole);
+  // Line breaks already show as arrows; TABs and the line and paragraph separators would still
+  // widen or break the one line.
+  for (const QChar c :
+       {QChar(u'\t'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
+    if (text.contains(c)) text.replace(c, u' ');
   const int code = fixed ? fixedAlignment_[static_cast<std::size_t>(col)]
                          : colAlignment_[static_cast<std::size_t>(col)];
-  Qt::Alignment align =
-      Qt::AlignVCenter | (code == kAlignCenter ? Qt::AlignHCenter : Qt::AlignLeft);
-  painter.drawText(inner, static_cast<int>(align) | Qt::TextSingleLine, text);
+  const QStaticText& laidOut = textCache_.get(text, cellFont_);
+  const QSizeF size = laidOut.size();
+  const double x = code == kAlignCenter
+                       ? inner.left() + std::floor((inner.width() - size.width()) / 2)
+                       : inner.left();
+  const double y = inner.top() + std::floor((inner.height() - size.height()) / 2);
+  // Only a text larger than its cell needs the (costly) clip.
+  const bool clip = size.width() > inner.width() || size.height() > inner.height();
+  if (clip) {
+    painter.save();
+    painter.setClipRect(inner, Qt::IntersectClip);
+  }
+  painter.drawStaticText(QPointF(x, y), laidOut);
+  if (clip) painter.restore();
+}
+
+// Every cell has a line along its right and its bottom edge, in the header colour for header
+// cells. Drawn as one long line per run of cells of one colour: a frame draws a few dozen lines
+// instead of two per cell.
+void GridControl::paintCellLines(QPainter& painter, const std::vector<ShownBand>& rows,
+                                 const std::vector<ShownBand>& cols) const {
+  QVector<QLine> lines[2];  // grid, header
+  // The line along one edge of a band (a row or a column), cut where the cells change colour.
+  auto addRuns = [&lines](const ShownBand& band, bool vertical,
+                          const std::vector<ShownBand>& across) {
+    const int at = band.start + band.size - 1;
+    int runStart = -1, runEnd = -1;
+    bool runHeader = false;
+    auto flush = [&] {
+      if (runStart < 0) return;
+      lines[runHeader ? 1 : 0].push_back(vertical ? QLine(at, runStart, at, runEnd)
+                                                  : QLine(runStart, at, runEnd, at));
+      runStart = -1;
+    };
+    for (const ShownBand& cell : across) {
+      if (cell.size == 0) continue;
+      const bool header = band.index == 0 || cell.index == 0;
+      if (runStart >= 0 && header != runHeader) flush();
+      if (runStart < 0) {
+        runStart = cell.start;
+        runHeader = header;
+      }
+      runEnd = cell.start + cell.size - 1;
+    }
+    flush();
+  };
+  for (const ShownBand& col : cols)
+    if (col.size > 0) addRuns(col, true, rows);
+  for (const ShownBand& row : rows)
+    if (row.size > 0) addRuns(row, false, cols);
+  painter.setPen(kGridLine);
+  painter.drawLines(lines[0]);
+  painter.setPen(kHeaderLine);
+  painter.drawLines(lines[1]);
 }
 
 void GridControl::paintEvent(QPaintEvent*) {
@@ -769,37 +826,40 @@ void GridControl::paintEvent(QPaintEvent*) {
   const int r1 = std::min(row_, rowSel_), r2 = std::max(row_, rowSel_);
   const int c1 = std::min(col_, colSel_), c2 = std::max(col_, colSel_);
 
-  // Visible rows and columns with their pixel positions: the fixed ones, then from the top.
-  std::vector<std::pair<int, int>> rowsShown, colsShown;  // (index, top/left)
-  int y = 0;
+  // Visible rows and columns with their pixel positions and sizes, each size worked out once:
+  // the header column's width measures the row labels in view.
+  std::vector<ShownBand> rowsShown, colsShown;
+  int y = 0, fixedH = 0;
   for (int r = 0; r < std::min(fixedRows_, Rows()); ++r) {
-    rowsShown.emplace_back(r, y);
-    y += rowPx(r);
+    rowsShown.push_back({r, y, rowPx(r)});
+    y += rowsShown.back().size;
   }
+  fixedH = y;
   for (int r = topRow_; r < Rows() && y < area.height(); ++r) {
-    rowsShown.emplace_back(r, y);
-    y += rowPx(r);
+    rowsShown.push_back({r, y, rowPx(r)});
+    y += rowsShown.back().size;
   }
   const int bottom = y;
-  int x = 0;
+  int x = 0, fixedW = 0;
   for (int c = 0; c < std::min(fixedCols_, Cols()); ++c) {
-    colsShown.emplace_back(c, x);
-    x += colPx(c);
+    colsShown.push_back({c, x, colPx(c)});
+    x += colsShown.back().size;
   }
+  fixedW = x;
   for (int c = leftCol_; c < Cols() && x < area.width(); ++c) {
-    colsShown.emplace_back(c, x);
-    x += colPx(c);
+    colsShown.push_back({c, x, colPx(c)});
+    x += colsShown.back().size;
   }
   const int right = x;
 
   QRect currentRect;
-  for (const auto& [r, top] : rowsShown) {
-    const int h = rowPx(r);
-    if (h == 0) continue;
-    for (const auto& [c, left] : colsShown) {
-      const int w = colPx(c);
-      if (w == 0) continue;
-      const QRect rect(left, top, w, h);
+  for (const ShownBand& row : rowsShown) {
+    if (row.size == 0) continue;
+    const int r = row.index;
+    for (const ShownBand& col : colsShown) {
+      if (col.size == 0) continue;
+      const int c = col.index;
+      const QRect rect(col.start, row.start, col.size, row.size);
       const bool fixed = r < fixedRows_ || c < fixedCols_;
       const bool header = r == 0 || c == 0;
       const bool selected = r >= r1 && r <= r2 && c >= c1 && c <= c2;
@@ -812,18 +872,24 @@ void GridControl::paintEvent(QPaintEvent*) {
       } else if (fixed) {
         painter.fillRect(rect, QColor(0xF6, 0xF8, 0xFA));
       }
-      painter.setPen(header ? kHeaderLine : kGridLine);
-      painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
-      painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
-      painter.setPen(header ? kHeaderText : palette().color(QPalette::Text));
-      // Cells of fixed rows take the fixed alignment; the rest, the column's own.
-      paintCell(painter, rect, r, c, r < fixedRows_);
       if (r == row_ && c == col_) currentRect = rect;
+    }
+  }
+  paintCellLines(painter, rowsShown, colsShown);
+  const QColor textColor = palette().color(QPalette::Text);
+  for (const ShownBand& row : rowsShown) {
+    if (row.size == 0) continue;
+    for (const ShownBand& col : colsShown) {
+      if (col.size == 0) continue;
+      const bool header = row.index == 0 || col.index == 0;
+      painter.setPen(header ? kHeaderText : textColor);
+      // Cells of fixed rows take the fixed alignment; the rest, the column's own.
+      paintCell(painter, QRect(col.start, row.start, col.size, row.size), row.index, col.index,
+                row.index < fixedRows_);
     }
   }
   // The edges between the fixed area and the scrolling cells.
   painter.setPen(kHeaderLine);
-  const int fixedH = fixedHeightPx(), fixedW = fixedWidthPx();
   painter.drawLine(0, fixedH - 1, right, fixedH - 1);
   painter.drawLine(fixedW - 1, 0, fixedW - 1, bottom);
   if (!currentRect.isNull()) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/cell_store.h"
+#include "grid/cell_text_cache.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -197,6 +198,14 @@ class GridControl : public QAbstractScrollArea {
   int defaultRowHeight() const;
   int defaultColWidth() const;
   void paintCell(QPainter& painter, const QRect& rect, int row, int col, bool fixed) const;
+  // A row or column on screen: its index, where it starts and its size, in pixels.
+  struct ShownBand {
+    int index;
+    int start;
+    int size;
+  };
+  void paintCellLines(QPainter& painter, const std::vector<ShownBand>& rows,
+                      const std::vector<ShownBand>& cols) const;
 
   CellStore cells_;
   std::vector<int> rowHeights_;
@@ -216,6 +225,7 @@ class GridControl : public QAbstractScrollArea {
   QString fontName_;
   float fontSize_ = 9.0f;
   QFont cellFont_;
+  mutable CellTextCache textCache_;
   bool syncingScrollBars_ = false;
   bool refreshPending_ = false;
   // What the left button started: none, cells, whole columns or whole rows.
