@@ -140,6 +140,26 @@ int main(int argc, char** argv) {
       best([&] { tavlo::NewSheet(window); }, [&] { tavlo::EditMenuClick(window, 4); },
            [&] { return grid.Rows() == kBlockRows + 2 && grid.Cols() == 27; }, ok);
 
+  // One text pasted over the whole sheet selected, and its undo (a snapshot of every cell).
+  auto pasteOverAll = [&] {
+    state.undoCount = 0;
+    clipboard.setText(QStringLiteral("x"));
+    tavlo::SelectAllCells(window);
+    tavlo::EditMenuClick(window, 4);
+  };
+  const double pasteAll = best(
+      [&] { tavlo::bench::FillBenchSheet(window, kWords, kSheetRows, kSheetCols); }, pasteOverAll,
+      [&] { return grid.cells().view(kSheetRows, kSheetCols) == u"x" && state.undoCount == 1; },
+      ok);
+  const long long allCells = static_cast<long long>(grid.Rows() - 1) * (grid.Cols() - 1);
+  const double undoPasteAll = best(
+      [&] {
+        tavlo::bench::FillBenchSheet(window, kWords, kSheetRows, kSheetCols);
+        pasteOverAll();
+      },
+      [&] { tavlo::EditMenuClick(window, 0); },
+      [&] { return sameCells(grid, kSheetRows, kSheetCols) && state.undoCount == 0; }, ok);
+
   // The sum badge's run: 100,000 numbers in one column.
   tavlo::CellStore run;
   run.resize(kSumCells + 2, 3);
@@ -158,6 +178,8 @@ int main(int argc, char** argv) {
               kBlockRows, kBlockCols, copy, cut, paste, undoPaste);
   std::printf("paste of %d x %d into a new sheet that grows: %.3f s\n", kBlockRows, kBlockCols,
               growPaste);
+  std::printf("one text pasted over all %lld cells: %.3f s, its undo %.3f s\n", allCells, pasteAll,
+              undoPasteAll);
   std::printf("sum of a run of %d cells: %.4f s\n", kSumCells, sum);
   std::printf("results %s\n", ok ? "checked" : "WRONG");
   return ok ? 0 : 1;

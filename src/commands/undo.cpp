@@ -272,14 +272,13 @@ void restoreSnapshot(MainWindow& window) {
   --state.undoCount;
   if (state.undoCount == 0) window.mEdit(0)->setEnabled(false);
 
-  std::optional<QString> text;
-  bestEffort([&] {
-    QFile file(UndoFilePath(state, state.undoCount));
-    if (file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.readAll());
-  });
+  QFile file(UndoFilePath(state, state.undoCount));
+  bool opened = false;
+  // Unbuffered: the reader reads big pieces itself.
+  bestEffort([&] { opened = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered); });
   // A missing file has nothing to give back: the sheet stays as it is.
-  if (!text) return;
-  SnapshotReader in(std::move(*text));
+  if (!opened) return;
+  SnapshotReader in(file);
   const std::optional<SnapshotHeader> header = readHeader(in);
   if (!header) {
     window.showMessage(QStringLiteral("戻せません"), PromptIcon::Information);

@@ -1,8 +1,12 @@
 #include "commands/undo_file.h"
 
 #include "core/numbers.h"
+#include "core/text_codec.h"
 
 #include <QChar>
+
+#include <algorithm>
+#include <cstring>
 
 namespace tavlo {
 
@@ -125,15 +129,52 @@ std::optional<int> SnapshotNumber(QStringView text) {
   return *rounded;
 }
 
+namespace {
+
+constexpr qsizetype kReadBytes = qsizetype{1} << 20;
+
+}  // namespace
+
+SnapshotReader::SnapshotReader(QIODevice& device) : device_(&device) {}
+
+SnapshotReader::SnapshotReader(const QString& text)
+    : bytes_(text.toUtf8()), end_(bytes_.size()), atEnd_(true) {}
+
+qsizetype SnapshotReader::findLineEnd() {
+  qsizetype searched = pos_;
+  for (;;) {
+    if (const void* found =
+            std::memchr(bytes_.constData() + searched, '\n', static_cast<size_t>(end_ - searched)))
+      return static_cast<const char*>(found) - bytes_.constData();
+    if (atEnd_) return pos_ < end_ ? end_ : -1;
+    // Keep the line begun, drop what was read before it, and read on.
+    if (pos_ > 0) {
+      std::memmove(bytes_.data(), bytes_.constData() + pos_, static_cast<size_t>(end_ - pos_));
+      end_ -= pos_;
+      pos_ = 0;
+    }
+    searched = end_;
+    if (bytes_.size() < end_ + kReadBytes)
+      bytes_.resize(std::max(end_ + kReadBytes, bytes_.size() * 2));
+    const qint64 got = device_->read(bytes_.data() + end_, kReadBytes);
+    if (got <= 0)
+      atEnd_ = true;
+    else
+      end_ += got;
+  }
+}
+
 std::optional<QStringView> SnapshotReader::nextLine() {
-  if (pos_ >= text_.size()) return std::nullopt;
-  qsizetype end = text_.indexOf(u'\n', pos_);
-  const qsizetype next = end < 0 ? text_.size() : end + 1;
-  if (end < 0) end = text_.size();
-  if (end > pos_ && text_[end - 1] == u'\r') --end;
-  const QStringView line = QStringView(text_).mid(pos_, end - pos_);
-  pos_ = next;
-  return line;
+  const qsizetype lineEnd = findLineEnd();
+  if (lineEnd < 0) return std::nullopt;
+  qsizetype end = lineEnd;
+  if (end > pos_ && bytes_[end - 1] == '\r') --end;
+  const QByteArrayView bytes(bytes_.constData() + pos_, end - pos_);
+  pos_ = std::min(lineEnd + 1, end_);
+  if (line_.size() < static_cast<size_t>(bytes.size()))
+    line_.resize(static_cast<size_t>(bytes.size()));
+  const qsizetype length = DecodeUtf8(bytes, line_.data());
+  return QStringView(line_.data(), length);
 }
 
 std::optional<int> SnapshotReader::nextInt() {

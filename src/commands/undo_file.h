@@ -12,6 +12,8 @@
 // sizes as the one line "size*count", so that a sheet of a million equal rows takes one line.
 #pragma once
 
+#include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringView>
 
@@ -32,11 +34,19 @@ QString UnescapeSnapshotValue(QStringView value);
 void AppendSizeRuns(std::string& out, std::span<const int> sizes);
 
 // Reads a snapshot's text line by line.
+//
+// The file is read a piece at a time and each line decoded when it is reached, into buffers
+// used again for every line: a snapshot of a whole sheet costs no memory of its size, and the
+// system need not hand the program fresh pages for it (which costs more than the decoding).
 class SnapshotReader {
  public:
-  explicit SnapshotReader(QString text) : text_(std::move(text)) {}
+  // Reads the device from its position on; it must outlive the reader. A read error ends the
+  // text there.
+  explicit SnapshotReader(QIODevice& device);
+  // Reads a text held in memory.
+  explicit SnapshotReader(const QString& text);
 
-  // The next line without its line end; nullopt after the last one.
+  // The next line without its line end, valid until the next call; nullopt after the last one.
   std::optional<QStringView> nextLine();
 
   // The next line as a whole number, rounded half to even; an empty line or one without a
@@ -60,8 +70,16 @@ class SnapshotReader {
   std::optional<SizeRun> nextSizeRun();
 
  private:
-  QString text_;
-  qsizetype pos_ = 0;
+  // Bytes up to the next LF in bytes_ from pos_ on, reading more as needed: -1 when there is no
+  // byte left, else the end of the line (end_ when the text ends without a line end).
+  qsizetype findLineEnd();
+
+  QIODevice* device_ = nullptr;
+  QByteArray bytes_;
+  qsizetype pos_ = 0;  // the next line starts here in bytes_
+  qsizetype end_ = 0;  // bytes_ holds this many bytes
+  bool atEnd_ = false;
+  std::vector<char16_t> line_;  // the last line, decoded
 };
 
 // A number in a snapshot line, rounded half to even; nullopt when too large for an int.
