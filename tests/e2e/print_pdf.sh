@@ -5,7 +5,8 @@
 # the preview is shot in A4 portrait, then the orientation becomes landscape (shot again), the
 # paper A3 and the top margin 20, and 印刷開始 asks for the PDF's name, which is accepted as
 # offered (the sheet's name with .pdf, beside it). The PDF must have A3 landscape pages, six of
-# them, in the order down then across; the settings file written on closing holds the choices.
+# them, in the order down then across, with the ink of page 1 starting at the margins; the
+# settings file written on closing holds the choices.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
 SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
