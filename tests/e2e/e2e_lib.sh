@@ -84,3 +84,26 @@ wait_app_exit() {
 screenshot() {
   import -window root "$1" 2>/dev/null || true
 }
+
+# wait_window_gone PATTERN: waits until no visible window's name matches.
+wait_window_gone() {
+  for _ in $(seq 150); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "the window named '$1' stayed open"
+}
+
+# wait_same_bytes EXPECTED FILE: waits until FILE holds exactly the bytes of EXPECTED (a save
+# runs after the key that asks for it); on a timeout shows both and fails.
+wait_same_bytes() {
+  for _ in $(seq 100); do
+    cmp -s "$1" "$2" && return 0
+    sleep 0.1
+  done
+  echo "expected:" >&2
+  od -c "$1" >&2 || true
+  echo "got:" >&2
+  od -c "$2" >&2 || true
+  fail "$2 differs from the expected bytes"
+}

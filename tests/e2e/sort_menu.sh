@@ -1,0 +1,96 @@
+#!/bin/bash
+# Sorting with real input. A small CP932 sheet (numbers, words, ties, an empty row, a quoted
+# comma) gets its first row frozen through the Sheet menu, then is sorted three times through
+# シート > 並べ替え: by column B numerically descending (the column chosen by its header, the
+# order by a mouse click), by column C as text ascending (after the sort button was pressed
+# without an order, which only shows a message), and by column B numerically ascending with
+# the keyboard alone. Ctrl+S after each sort writes the file, compared byte for byte; one
+# Ctrl+Z then brings back the order before the last sort. The dialog is shot when it opens.
+source "$(dirname "$0")/e2e_lib.sh"
+APP="$1"
+SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
+
+# cp932 TEXT: the text (UTF-8 here, with \r\n escapes) in the program's default code page.
+cp932() { printf "$1" | iconv -f UTF-8 -t CP932; }
+expect() { cp932 "$1" >"$E2E_TMP/expected.csv"; }
+
+start_xvfb
+CSV="$E2E_TMP/fruit.csv"
+cp932 '品名,数量,備考\r\n"梨,洋",10,b\r\nりんご,2,A\r\n,,\r\nキウイ,x,c\r\nいちじく,2,a\r\nぷらむ,-3.5,B\r\nぶどう,,d\r\nメロン,007,e\r\n' >"$CSV"
+start_app "$APP" "$CSV"
+
+# As in rows_columns.sh: the header row's top at y 49, rows 18 px, header column 40 px,
+# columns 73 px.
+cell_x() { echo $((40 + 73 * ($1 - 1) + 36)); }
+cell_y() { echo $((49 + 18 + 18 * ($1 - 1) + 9)); }
+header_y=$((49 + 9))
+click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
+
+# The Sheet menu opens on 行の高さ; Up wraps to the last item, 1行目を固定化 is 7 up;
+# 並べ替え is 7 down (列の幅, then 行の挿入 to 列・行数設定, then 並べ替え).
+keys alt+s
+keys Up Up Up Up Up Up Up Return
+click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 3)"
+
+open_sort_dialog() {
+  keys alt+s
+  keys Down Down Down Down Down Down Down
+  keys Return
+  SORT_DIALOG="$(wait_window_name '^並べ替え$')"
+  sleep 0.3
+}
+# The dialog's options sit in two rows of two, 130 px apart, the first at (86, 65).
+option_x() { echo $((86 + ($1 % 2) * 130)); }
+option_y() { echo $((65 + ($1 / 2) * 32)); }
+sorted() {  # leaves the dialog with Enter and saves
+  keys Return
+  wait_window_gone '^並べ替え$'
+  click_at "$MAIN_WINDOW" "$(cell_x 4)" "$(cell_y 12)"
+  keys ctrl+s
+}
+
+# 1. Column B through its header, numbers descending: 007 is 7, ties keep their order, and the
+#    empty row and the word sort after every number; the frozen header row stays on top.
+click_at "$MAIN_WINDOW" "$(cell_x 2)" "$header_y"
+open_sort_dialog
+screenshot "$SHOTS/sort_dialog.png"
+click_at "$SORT_DIALOG" "$(option_x 1)" "$(option_y 1)"
+screenshot "$SHOTS/sort_dialog_chosen.png"
+sorted
+expect '品名,数量,備考\r\n"梨,洋",10,b\r\nメロン,007,e\r\nりんご,2,A\r\nいちじく,2,a\r\nぷらむ,-3.5,B\r\n,,\r\nキウイ,x,c\r\nぶどう,,d\r\n'
+wait_same_bytes "$E2E_TMP/expected.csv" "$CSV"
+
+# 2. Column C as text ascending, letter case ignored (A and a, b and B are ties), the empty
+#    key first. The sort button without an order only shows the message.
+click_at "$MAIN_WINDOW" "$(cell_x 3)" "$(cell_y 5)"
+open_sort_dialog
+keys Return
+wait_window_name '^TavloEditor$' >/dev/null
+screenshot "$SHOTS/sort_no_order.png"
+keys Return
+wait_window_gone '^TavloEditor$'
+xdotool search --onlyvisible --name '^並べ替え$' >/dev/null || fail "the message closed the dialog"
+cmp -s "$E2E_TMP/expected.csv" "$CSV" || fail "the sort without an order changed the file"
+click_at "$SORT_DIALOG" "$(option_x 2)" "$(option_y 2)"
+sorted
+expect '品名,数量,備考\r\n,,\r\nりんご,2,A\r\nいちじく,2,a\r\n"梨,洋",10,b\r\nぷらむ,-3.5,B\r\nキウイ,x,c\r\nぶどう,,d\r\nメロン,007,e\r\n'
+wait_same_bytes "$E2E_TMP/expected.csv" "$CSV"
+cp "$E2E_TMP/expected.csv" "$E2E_TMP/before_third.csv"
+
+# 3. Column B, numbers ascending, by the keyboard: the dialog opens with the focus on the
+#    first option, which Space chooses.
+click_at "$MAIN_WINDOW" "$(cell_x 2)" "$(cell_y 4)"
+open_sort_dialog
+keys space
+sorted
+expect '品名,数量,備考\r\nぷらむ,-3.5,B\r\nりんご,2,A\r\nいちじく,2,a\r\nメロン,007,e\r\n"梨,洋",10,b\r\n,,\r\nキウイ,x,c\r\nぶどう,,d\r\n'
+wait_same_bytes "$E2E_TMP/expected.csv" "$CSV"
+
+# One undo gives back the order before the last sort.
+keys ctrl+z
+keys ctrl+s
+wait_same_bytes "$E2E_TMP/before_third.csv" "$CSV"
+
+keys alt+f x
+wait_app_exit
+echo "sort_menu: ok"
