@@ -54,6 +54,8 @@ for file in "$@"; do
   until [ -n "$window" ]; do
     window="$(xdotool search --onlyvisible --name "TavloEditor - .*$name" 2>/dev/null | head -1 || true)"
     kill -0 "$APP_PID" 2>/dev/null || { echo "the program ended:" >&2; cat "$TMP/app.log" >&2; exit 1; }
+    # A pause between looks, so that the looking does not take the processor from the program.
+    [ -n "$window" ] || sleep 0.01
   done
   opened="$(now)"
   open_cpu="$(cpu_of "$APP_PID")"
