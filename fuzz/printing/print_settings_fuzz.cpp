@@ -1,5 +1,6 @@
 // Feeds any bytes to the print settings reader, then writes what it read and reads that back:
 // the reader must never crash, and a file the program writes must read back as written.
+#include "core/text_codec.h"
 #include "printcore/print_settings.h"
 
 #include <cstddef>
@@ -20,9 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (again.paperIndex != read.paperIndex || again.orientationIndex != read.orientationIndex ||
       again.gridLines != read.gridLines)
     std::abort();
-  // The name comes back unless it held line breaks, which are written as blanks.
+  // The name comes back unless it held line breaks, which are written as blanks; bytes kept from
+  // the file that no encoding can write back alone may come back as placeholders.
   if (!read.printerName.contains(u'\r') && !read.printerName.contains(u'\n') &&
-      again.printerName != read.printerName)
+      again.printerName != read.printerName &&
+      again.printerName != tavlo::ShowEscapes(read.printerName))
     std::abort();
   return 0;
 }

@@ -94,10 +94,18 @@ QByteArray WritePrintSettings(const PrintSettings& settings) {
   for (int i = 0; i < 4; ++i)
     lines[9 + i] = MarginFileText(settings.margins[static_cast<std::size_t>(i)]);
   const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-  // A printer name that CP932 cannot hold would come back as another name: such a file is
-  // written as UTF-8 with its mark, which the reader recognises.
-  if (IsCp932Encodable(text)) return EncodeCp932(text);
-  return kUtf8Bom.toByteArray() + text.toUtf8();
+  // A printer name that CP932 cannot hold, or bytes kept from a file read as UTF-8 that mean
+  // other characters in CP932, would come back as another name: such a file is written as
+  // UTF-8 with its mark, which the reader recognises.
+  if (IsCp932Encodable(text)) {
+    QByteArray cp932 = EncodeCp932(text);
+    if (DecodeCp932(cp932) == text) return cp932;
+  }
+  const QByteArray utf8 = EncodeUtf8(text);
+  if (DecodeUtf8(utf8) == text) return kUtf8Bom.toByteArray() + utf8;
+  // Kept bytes that join their neighbours into other characters in either encoding: the name
+  // keeps a placeholder for each, rather than turning into another name.
+  return kUtf8Bom.toByteArray() + EncodeUtf8(ShowEscapes(text));
 }
 
 std::optional<PrintSettings> LoadPrintSettings(const QString& path, PrintSettings defaults) {

@@ -61,6 +61,15 @@ TEST(PrintSettingsFile, PrinterNamesKeepTheirCharacters) {
   ReadPrintSettings(WritePrintSettings(settings), read);
   EXPECT_EQ(read.printerName, QStringLiteral("two  lines"));
   EXPECT_EQ(read.paperIndex, 1);
+  // Bytes of a UTF-8 file that are no character come back as the same bytes, not as the CP932
+  // characters they would be.
+  ReadPrintSettings(QByteArrayView("\xEF\xBB\xBF"
+                                   "Ca\xFF\xFD"
+                                   "k\r\n"),
+                    read);
+  const QString kept = read.printerName;
+  ReadPrintSettings(WritePrintSettings(read), read);
+  EXPECT_EQ(read.printerName, kept);
 }
 
 TEST(PrintSettingsFile, ReadingClampsMargins) {
