@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace tavlo {
 namespace {
@@ -31,6 +32,15 @@ struct Cp932Tables {
   char16_t pairs[61][256];
   // A code below 0x100 is one byte, else lead byte × 256 + second byte.
   quint16 encode[65536];
+  // The other code of characters that have two (the NEC and IBM duplicates), by character.
+  std::vector<std::pair<char16_t, quint16>> otherCodes;
+
+  std::optional<quint16> otherCode(char16_t ch) const {
+    const auto found =
+        std::lower_bound(otherCodes.begin(), otherCodes.end(), std::pair<char16_t, quint16>{ch, 0});
+    if (found == otherCodes.end() || found->first != ch) return std::nullopt;
+    return found->second;
+  }
 };
 
 // One iconv conversion descriptor, reset before each character so that no state carries over.
@@ -163,7 +173,10 @@ std::unique_ptr<Cp932Tables> BuildCp932Tables() {
   for (unsigned ch = 0; ch < 0x10000; ++ch) {
     if (t->encode[ch] == kNoCode) continue;
     const auto code = EncodeChar(encoder, static_cast<char16_t>(ch));
-    if (code && DecodeFromTables(*t, *code) == ch) t->encode[ch] = *code;
+    if (code && DecodeFromTables(*t, *code) == ch && *code != t->encode[ch]) {
+      t->otherCodes.emplace_back(static_cast<char16_t>(ch), t->encode[ch]);
+      t->encode[ch] = *code;
+    }
   }
   AddWindowsExtras(*t);
   return t;
@@ -243,21 +256,37 @@ char* EncodeCp932To(QStringView text, char* out, char replacement, qsizetype* re
   const char16_t* p = text.utf16();
   const char16_t* const end = p + text.size();
   qsizetype replacements = 0;
+  // A kept lead byte just written: the next character's first byte must not pair with it.
+  unsigned keptLead = 0;
+  auto pairs = [&t](unsigned lead, unsigned second) {
+    return IsSecondByte(second) &&
+           DecodeFromTables(t, static_cast<quint16>((lead << 8) | second)) != kNoChar;
+  };
   while (p < end) {
     const char16_t ch = *p++;
     if (ch < 0x80) {
       *out++ = static_cast<char>(ch);
+      keptLead = 0;
       continue;
     }
-    const quint16 code = t.encode[ch];
+    quint16 code = t.encode[ch];
     if (code == kNoCode) {
       if (QChar::isHighSurrogate(ch) && p < end && QChar::isLowSurrogate(*p)) ++p;
       *out++ = replacement;
       ++replacements;
+      keptLead = 0;
       continue;
+    }
+    // After a kept lead byte, a character with two codes takes the one that stays apart from
+    // it, as it did in the file it was read from.
+    if (keptLead && code > 0xFF && pairs(keptLead, code >> 8)) {
+      if (const std::optional<quint16> other = t.otherCode(ch);
+          other && *other > 0xFF && !pairs(keptLead, *other >> 8))
+        code = *other;
     }
     if (code > 0xFF) *out++ = static_cast<char>(code >> 8);
     *out++ = static_cast<char>(code & 0xFF);
+    keptLead = ch >= kFirstEscape && ch <= kLastEscape && IsLeadByte(code) ? code : 0;
   }
   if (replaced) *replaced += replacements;
   return out;

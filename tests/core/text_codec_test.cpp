@@ -102,6 +102,13 @@ TEST(Cp932Encode, WritesTheCodeWindowsWritesForDuplicates) {
   // The NEC-selected rows ED and EE read as their characters and save as the IBM codes.
   EXPECT_EQ(DecodeCp932(Bytes("\xed\x40\xee\xec")), u"纊黑"_s);
   EXPECT_EQ(EncodeCp932(u"纊黑"), Bytes("\xfa\x5c\xfc\x4b"));
+  // Except after a kept lead byte that the IBM code's first byte would pair with: there the
+  // code the file had keeps the two apart, and the text reads back the same.
+  for (const QByteArray& bytes : {Bytes("\xee\xee\x81"), Bytes("\xee\xee\xee\x81\xe3\x81")}) {
+    const QString text = DecodeCp932(bytes);
+    EXPECT_EQ(CountEscapes(text), bytes.size() == 3 ? 1 : 2);
+    EXPECT_EQ(DecodeCp932(EncodeCp932(text)), text) << bytes.toHex().constData();
+  }
 }
 
 TEST(Cp932Encode, WindowsExtrasAndEscapesEncodeAsTheirBytes) {
