@@ -32,15 +32,9 @@ struct Cp932Tables {
   char16_t pairs[61][256];
   // A code below 0x100 is one byte, else lead byte × 256 + second byte.
   quint16 encode[65536];
-  // The other code of characters that have two (the NEC and IBM duplicates), by character.
+  // The other codes of characters that have several (the NEC and IBM duplicates), sorted by
+  // character.
   std::vector<std::pair<char16_t, quint16>> otherCodes;
-
-  std::optional<quint16> otherCode(char16_t ch) const {
-    const auto found =
-        std::lower_bound(otherCodes.begin(), otherCodes.end(), std::pair<char16_t, quint16>{ch, 0});
-    if (found == otherCodes.end() || found->first != ch) return std::nullopt;
-    return found->second;
-  }
 };
 
 // One iconv conversion descriptor, reset before each character so that no state carries over.
@@ -173,11 +167,17 @@ std::unique_ptr<Cp932Tables> BuildCp932Tables() {
   for (unsigned ch = 0; ch < 0x10000; ++ch) {
     if (t->encode[ch] == kNoCode) continue;
     const auto code = EncodeChar(encoder, static_cast<char16_t>(ch));
-    if (code && DecodeFromTables(*t, *code) == ch && *code != t->encode[ch]) {
-      t->otherCodes.emplace_back(static_cast<char16_t>(ch), t->encode[ch]);
-      t->encode[ch] = *code;
+    if (code && DecodeFromTables(*t, *code) == ch) t->encode[ch] = *code;
+  }
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsLeadByte(lead)) continue;
+    for (unsigned second = 0x40; second <= 0xFC; ++second) {
+      const auto code = static_cast<quint16>((lead << 8) | second);
+      const char16_t ch = IsSecondByte(second) ? DecodeFromTables(*t, code) : kNoChar;
+      if (ch != kNoChar && t->encode[ch] != code) t->otherCodes.emplace_back(ch, code);
     }
   }
+  std::sort(t->otherCodes.begin(), t->otherCodes.end());
   AddWindowsExtras(*t);
   return t;
 }
@@ -280,9 +280,14 @@ char* EncodeCp932To(QStringView text, char* out, char replacement, qsizetype* re
     // After a kept lead byte, a character with two codes takes the one that stays apart from
     // it, as it did in the file it was read from.
     if (keptLead && code > 0xFF && pairs(keptLead, code >> 8)) {
-      if (const std::optional<quint16> other = t.otherCode(ch);
-          other && *other > 0xFF && !pairs(keptLead, *other >> 8))
-        code = *other;
+      auto other = std::lower_bound(t.otherCodes.begin(), t.otherCodes.end(),
+                                    std::pair<char16_t, quint16>{ch, 0});
+      for (; other != t.otherCodes.end() && other->first == ch; ++other) {
+        if (!pairs(keptLead, other->second >> 8)) {
+          code = other->second;
+          break;
+        }
+      }
     }
     if (code > 0xFF) *out++ = static_cast<char>(code >> 8);
     *out++ = static_cast<char>(code & 0xFF);
