@@ -87,7 +87,8 @@ screenshot() {
 
 # wait_window_gone PATTERN: waits until no visible window's name matches.
 wait_window_gone() {
-  for _ in $(seq 150); do
+  # A window may stay while slow work ends (printing in a sanitizer build on a busy machine).
+  for _ in $(seq 600); do
     xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
     sleep 0.1
   done

@@ -35,7 +35,7 @@ keys alt+f p
 MESSAGE="$(wait_window_name '^印刷$')"
 [ "$(window_height "$MESSAGE")" -lt 300 ] || fail "no no-printer message before the print window"
 keys Return
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   FORM="$(xdotool search --onlyvisible --name '^印刷$' 2>/dev/null | head -1 || true)"
   [ -n "$FORM" ] && [ "$FORM" != "$MESSAGE" ] && break
   FORM=""
@@ -69,8 +69,9 @@ screenshot "$SHOTS/print_pdf_dialog.png"
 keys Return            # the offered name
 wait_window_gone '^印刷$'
 PDF="$E2E_TMP/sheet.pdf"
-for _ in $(seq 100); do [ -s "$PDF" ] && break; sleep 0.1; done
-[ -s "$PDF" ] || fail "no PDF beside the sheet"
+# Until the PDF is whole (a slow build may still be writing it); a minute at most.
+for _ in $(seq 600); do pdfinfo "$PDF" >/dev/null 2>&1 && break; sleep 0.1; done
+pdfinfo "$PDF" >/dev/null 2>&1 || fail "no whole PDF beside the sheet"
 
 # A3 landscape is 420 × 297 mm, 1190.55 × 841.89 points. With the top margin 20 (1195 twips)
 # and the others 10 (597 twips) a page holds 54 rows of 275 twips (usable height 16838 − 1195 −
