@@ -110,6 +110,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(utf8.isUtf8(), "CP932 is taken for UTF-8 only when it looks like UTF-8");
     return 0;
   }
+  if (encoding == TextEncoding::Utf8 && back.result.encoding == TextEncoding::Cp932) {
+    // UTF-8 without its mark whose every character could as well be two CP932 half-width
+    // katakana ("é" is C3 A9, ﾃｩ) is read as CP932: the detection prefers it, and the bytes
+    // save back the same.
+    Utf8Census utf8;
+    utf8.feed(file);
+    utf8.finish();
+    Check(!utf8.isUtf8() && utf8.onlyKanaLike(),
+          "UTF-8 is taken for CP932 only when it looks like half-width katakana");
+    return 0;
+  }
   Check(static_cast<int>(back.rows.size()) == rows, "every row comes back");
   for (int r = 1; r <= rows; ++r) {
     const auto& row = back.rows[static_cast<std::size_t>(r - 1)];
