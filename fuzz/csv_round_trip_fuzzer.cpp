@@ -74,9 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const char* bytes = reinterpret_cast<const char*>(data + pos);
       QString text;
       if (utf16) {
-        for (std::size_t i = 0; i + 1 < length; i += 2)
-          text += QChar(static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) |
-                                              (static_cast<std::uint8_t>(bytes[i + 1]) << 8)));
+        for (std::size_t i = 0; i + 1 < length; i += 2) {
+          auto unit = static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                            (static_cast<std::uint8_t>(bytes[i + 1]) << 8));
+          // Escapes stand for bytes read from a file and write those bytes, which may join
+          // their neighbours (the codec's own target covers them); here they are plain lone
+          // surrogates.
+          if (unit >= kFirstEscape && unit <= kLastEscape) unit = 0xDC00;
+          text += QChar(unit);
+        }
       } else {
         text = QString::fromUtf8(bytes, static_cast<qsizetype>(length));
       }
