@@ -6,6 +6,8 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
+
 namespace tavlo {
 
 // The sheet's capacity: rows and columns of data.
@@ -23,6 +25,8 @@ inline constexpr qint64 kInflateRatioFreeBytes = qint64{16} * 1024 * 1024;
 inline constexpr qint64 kMaxInflateRatio = 200;
 // XML nesting: real workbook parts go a dozen levels deep.
 inline constexpr int kMaxXmlDepth = 256;
+// One tag or one run of text in an XML part, in bytes.
+inline constexpr std::size_t kMaxXmlTokenBytes = std::size_t{64} * 1024 * 1024;
 // Texts in one cell, in UTF-16 units (a spreadsheet cell holds at most 32,767 characters).
 inline constexpr qsizetype kMaxCellTextUnits = 1024 * 1024;
 
