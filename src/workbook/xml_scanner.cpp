@@ -3,6 +3,7 @@
 #include "workbook/import_limits.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace tavlo {
@@ -80,6 +81,37 @@ char32_t referencedChar(std::string_view name) {
   return isXmlChar(code) ? code : 0;
 }
 
+// The character a UTF-8 sequence at p starts with, and its length in bytes: 0 when the
+// sequence runs past end, -1 when it is malformed or no character XML allows.
+int decodeUtf8(const unsigned char* p, const unsigned char* end, char32_t& code) {
+  const unsigned char lead = *p;
+  if (lead < 0x80) {
+    code = lead;
+    return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : -1;
+  }
+  int more;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    more = 1;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    more = 2;
+    code = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    more = 3;
+    code = lead & 0x07;
+  } else {
+    return -1;
+  }
+  for (int k = 1; k <= more; ++k) {
+    if (p + k == end) return 0;
+    if ((p[k] & 0xC0) != 0x80) return -1;
+    code = (code << 6) | (p[k] & 0x3F);
+  }
+  // Overlong forms, surrogates and values past Unicode are no characters.
+  if ((more == 2 && code < 0x800) || (more == 3 && code < 0x10000) || !isXmlChar(code)) return -1;
+  return more + 1;
+}
+
 }  // namespace
 
 bool XmlScanner::AppendUtf8(std::string_view bytes, QString& out) {
@@ -90,36 +122,17 @@ bool XmlScanner::AppendUtf8(std::string_view bytes, QString& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const unsigned char* const end = p + bytes.size();
   while (p < end) {
-    const unsigned char lead = *p;
-    if (lead < 0x80) {
-      if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r') return false;
-      *to++ = lead;
-      ++p;
+    if (*p < 0x80 && *p >= 0x20) {
+      *to++ = *p++;
       continue;
     }
-    int more;
     char32_t code;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      more = 1;
-      code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      more = 2;
-      code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      more = 3;
-      code = lead & 0x07;
-    } else {
+    const int length = decodeUtf8(p, end, code);
+    if (length <= 0) {
+      out.resize(old);
       return false;
     }
-    if (end - p <= more) return false;
-    for (int k = 1; k <= more; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return false;
-      code = (code << 6) | (p[k] & 0x3F);
-    }
-    // Overlong forms, surrogates and values past Unicode are no characters.
-    if ((more == 2 && code < 0x800) || (more == 3 && code < 0x10000) || !isXmlChar(code))
-      return false;
-    p += more + 1;
+    p += length;
     if (code >= 0x10000) {
       code -= 0x10000;
       *to++ = static_cast<char16_t>(0xD800 + (code >> 10));
@@ -208,7 +221,7 @@ bool XmlScanner::start() {
     }
   }
   if (decoder_) {
-    // What was read so far is passed through the decoder like everything after it.
+    // What was read so far goes through the decoder like everything after it.
     raw_.assign(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(end_));
     begin_ = end_ = 0;
     const QString decoded = (*decoder_)(QByteArrayView(raw_.data(), std::ssize(raw_)));
@@ -219,18 +232,32 @@ bool XmlScanner::start() {
     std::memcpy(buffer_.data(), utf8.constData(), static_cast<std::size_t>(utf8.size()));
     end_ = static_cast<std::size_t>(utf8.size());
   }
-  return true;
+  checking_ = true;
+  checked_ = begin_;
+  return checkBytes() && (!eof_ || checked_ == end_);
 }
 
-// Keeps the unscanned bytes and reads more after them; false at the end of the part or on a
-// failure (then failed_ is set).
+// Keeps the unscanned bytes and reads more after them, checked; false at the end of the part or
+// on a failure (then failed_ is set).
 bool XmlScanner::refill() {
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
+    checked_ = checked_ > begin_ ? checked_ - begin_ : 0;
     begin_ = 0;
   }
   if (eof_ || failed_) return false;
+  const bool more = readMore();
+  if (!checking_) return more;
+  // A part cut inside a character fails too.
+  if (!checkBytes() || (!more && checked_ != end_)) {
+    failed_ = true;
+    return false;
+  }
+  return more;
+}
+
+bool XmlScanner::readMore() {
   if (end_ + kReadBytes / 2 > buffer_.size()) {
     // One tag or text fills the buffer: it may grow up to the bound on a single token.
     if (end_ >= kMaxXmlTokenBytes) {
@@ -267,6 +294,35 @@ bool XmlScanner::refill() {
   if (end_ + size > buffer_.size()) buffer_.resize(end_ + size);
   std::memcpy(buffer_.data() + end_, utf8.constData(), size);
   end_ += size;
+  return true;
+}
+
+// Every byte of the part is checked as it arrives, the way an XML processor decodes the whole
+// document: well-formed UTF-8 and only characters XML allows. A sequence cut by the end of
+// what has been read waits for the next read.
+bool XmlScanner::checkBytes() {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(buffer_.data());
+  const unsigned char* const end = bytes + end_;
+  const unsigned char* p = bytes + checked_;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
+  while (p < end) {
+    // Eight printable ASCII bytes at a time: no high bit, and none below a space.
+    if (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if ((word & kHighBits) == 0 && ((word - kSpaces) & ~word & kHighBits) == 0) {
+        p += 8;
+        continue;
+      }
+    }
+    char32_t code;
+    const int length = decodeUtf8(p, end, code);
+    if (length < 0) return false;
+    if (length == 0) break;
+    p += length;
+  }
+  checked_ = static_cast<std::size_t>(p - bytes);
   return true;
 }
 

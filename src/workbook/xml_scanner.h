@@ -2,8 +2,8 @@
 // big parts (a sheet's cells, the shared strings) where a general XML reader's cost per token
 // outweighs everything else the import does. The same limits as XmlPartReader: no document type
 // declaration (so no entity expansion), bounded nesting, bounded size of one tag or text, and a
-// failure once the part's device fails. Tags must pair up and nest, references and the
-// characters of texts that are read must be sound; finer rules that change no text (declared
+// failure once the part's device fails. Tags must pair up and nest, every character and the
+// references in texts that are read must be sound; finer rules that change no text (declared
 // namespace prefixes, unique attribute names, no "--" inside comments) are not checked, and
 // prefixes are dropped from names. Parts in another encoding (UTF-16, a declared legacy
 // encoding) are converted to UTF-8 as they are read.
@@ -57,6 +57,8 @@ class XmlScanner {
 
   bool start();
   bool refill();
+  bool readMore();
+  bool checkBytes();
   Token fail();
   Parse parseMarkup(Token& token);
   Parse parseStartTag(Token& token);
@@ -69,6 +71,10 @@ class XmlScanner {
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  // Bytes before this one are known to be sound UTF-8 (once checking_, after the encoding is
+  // known).
+  std::size_t checked_ = 0;
+  bool checking_ = false;
   bool eof_ = false;
   bool started_ = false;
   bool failed_ = false;

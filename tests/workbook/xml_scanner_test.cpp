@@ -61,21 +61,27 @@ QString trace(QIODevice& device) {
       continue;
     }
     out += QStringLiteral("S(") + utf16(xml.name());
-    if (const auto value = xml.attribute("a", scratch)) out += QStringLiteral(" a=") + utf16(*value);
+    if (const auto value = xml.attribute("a", scratch))
+      out += QStringLiteral(" a=") + utf16(*value);
     out += u')';
   }
   flush();
   return out;
 }
 
-QString traceOf(const QByteArray& bytes) {
+std::string traceOf(const QByteArray& bytes) {
   QBuffer whole;
   whole.setData(bytes);
   whole.open(QIODevice::ReadOnly);
   const QString result = trace(whole);
+  // Read byte by byte, the same tokens; a fault in the bytes may only show later.
   TrickleDevice trickle(bytes);
-  EXPECT_EQ(trace(trickle), result) << "read byte by byte: " << bytes.toStdString();
-  return result;
+  const QString trickled = trace(trickle);
+  if (result.endsWith(u"FAIL"))
+    EXPECT_TRUE(trickled.endsWith(u"FAIL")) << trickled.toStdString();
+  else
+    EXPECT_EQ(trickled, result) << bytes.toStdString();
+  return result.toStdString();
 }
 
 struct Case {
@@ -106,10 +112,13 @@ TEST(XmlScannerTest, ReadsWhatAnXmlProcessorReads) {
       {"<r>&amp</r>", u"S(r)FAIL"},
       {"<r>&#0;</r>", u"S(r)FAIL"},
       {"<r>&#xD800;</r>", u"S(r)FAIL"},
-      {"<r>\x01</r>", u"S(r)FAIL"},
-      {"<r>\xFF</r>", u"S(r)FAIL"},
-      {"<r>\xC0\x80</r>", u"S(r)FAIL"},
-      {"<r>\xED\xA0\x80</r>", u"S(r)FAIL"},
+      {"<r>\x01</r>", u"FAIL"},
+      {"<r>\xFF</r>", u"FAIL"},
+      {"<r>\xC0\x80</r>", u"FAIL"},
+      {"<r>\xED\xA0\x80</r>", u"FAIL"},
+      {"<r a=\"\xFF\"/>", u"FAIL"},
+      {"<r>\xE6\x9D</r>", u"FAIL"},
+      {"<r/>\xE6\x9D", u"FAIL"},
       {"<r></s>", u"S(r)FAIL"},
       {"<r><c>", u"S(r)S(c)FAIL"},
       {"<r a=\"1", u"FAIL"},
@@ -124,7 +133,8 @@ TEST(XmlScannerTest, ReadsWhatAnXmlProcessorReads) {
       {"<?xml version=\"1.0\" encoding=\"no-such-encoding\"?><r/>", u"FAIL"},
   };
   for (const Case& each : cases)
-    EXPECT_EQ(traceOf(QByteArray(each.xml)), QString::fromUtf16(each.tokens)) << each.xml;
+    EXPECT_EQ(traceOf(QByteArray(each.xml)), QString::fromUtf16(each.tokens).toStdString())
+        << each.xml;
 }
 
 TEST(XmlScannerTest, ReadsUtf16) {
@@ -132,15 +142,15 @@ TEST(XmlScannerTest, ReadsUtf16) {
       QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r a=\"東\">京</r>");
   for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
     QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
-    EXPECT_EQ(traceOf(encoder(xml)), QStringLiteral("S(r a=東)T(京)E(r)"));
+    EXPECT_EQ(traceOf(encoder(xml)), "S(r a=東)T(京)E(r)");
   }
 }
 
 TEST(XmlScannerTest, NestingIsBounded) {
   const QByteArray deep = QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300);
-  EXPECT_TRUE(traceOf(deep).endsWith(u"FAIL"));
+  EXPECT_TRUE(traceOf(deep).ends_with("FAIL"));
   const QByteArray fine = QByteArray("<a>").repeated(200) + QByteArray("</a>").repeated(200);
-  EXPECT_FALSE(traceOf(fine).endsWith(u"FAIL"));
+  EXPECT_FALSE(traceOf(fine).ends_with("FAIL"));
 }
 
 // Tokens much longer than one read, and many reads' worth of tokens, come out whole.
