@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <optional>
+#include <span>
+#include <string_view>
 
 namespace tavlo {
 
@@ -27,6 +30,10 @@ DateTimeFormat DateTimeFormatOfCode(QStringView code);
 // Plain notation from 1E-9 up to below 1E+21 ("81022745596535296", "0.1"), else the exponent
 // form ("1E+300"); "0" for either zero. Requires: value is finite.
 QString NumberText(double value);
+// The same characters into a buffer, without making a text; their count, 0 when they do not
+// fit (never for a finite value).
+inline constexpr std::size_t kNumberChars = 512;
+int NumberChars(double value, std::span<char, kNumberChars> out);
 // The text of a number under a format; a value no date can show (negative, past 9999) stays a
 // number. The 1900 system counts its fictitious 29 February 1900 as day 60.
 QString SerialNumberText(double value, DateTimeFormat format, bool date1904);
@@ -39,5 +46,7 @@ QString IsoDateTimeText(QStringView stored);
 QString IsoDurationText(QStringView stored);
 // A decimal text as stored in a workbook, rewritten by NumberText; nullopt when it is none.
 std::optional<double> ParseStoredNumber(QStringView text);
+// The same for UTF-8 bytes.
+std::optional<double> ParseStoredNumber(std::string_view utf8);
 
 }  // namespace tavlo

@@ -15,6 +15,8 @@ inline constexpr int kMaxImportRows = kMaxDataRows;
 inline constexpr int kMaxImportCols = kMaxDataCols;
 // Cells holding text, over the whole sheet. Each costs a few dozen bytes while it is held.
 inline constexpr qint64 kMaxImportCells = qint64{16} * 1024 * 1024;
+// UTF-16 units of text kept over the whole sheet (a text many cells show counts once).
+inline constexpr qint64 kMaxImportTextUnits = qint64{512} * 1024 * 1024;
 // Workbook files bigger than this are not read at all.
 inline constexpr qint64 kMaxWorkbookFileBytes = qint64{1} << 30;
 // Bytes inflated from a package, all parts together.

@@ -13,12 +13,21 @@ class SheetCellSink {
   SheetCellSink(ImportedTable& table, ImportStage stage) : table_(table), stage_(stage) {}
 
   // Requires nothing of row and col: out-of-range positions end the read as too big.
-  void put(qint64 row, qint64 col, QString text) {
+  void put(qint64 row, qint64 col, ImportedTable::Text text) {
     if (row < 0 || col < 0 || row >= kMaxImportRows || col >= kMaxImportCols) tooBig();
     if (text.isEmpty()) return;
-    if (text.size() > kMaxCellTextUnits) tooBig();
-    table_.set(static_cast<int>(row), static_cast<int>(col), std::move(text));
+    table_.set(static_cast<int>(row), static_cast<int>(col), text);
     if (table_.cellCount() > kMaxImportCells) tooBig();
+  }
+  void put(qint64 row, qint64 col, QStringView text) {
+    if (row < 0 || col < 0 || row >= kMaxImportRows || col >= kMaxImportCols) tooBig();
+    put(row, col, keep(text));
+  }
+  // A text kept for any number of cells.
+  ImportedTable::Text keep(QStringView text) {
+    if (text.size() > kMaxCellTextUnits || text.size() > kMaxImportTextUnits - table_.keptUnits())
+      tooBig();
+    return table_.keep(text);
   }
   // Fails before a run of count more cells is put, when they could not all be kept.
   void expect(qint64 count) const {

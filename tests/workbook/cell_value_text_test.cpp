@@ -157,17 +157,42 @@ TEST(ImportedTableTest, KeepsCellsSparseAndInOrder) {
   table.set(2, 3, QStringLiteral("d"));
   table.set(2, 3, QStringLiteral("D"));
   table.set(0, 0, QStringLiteral("a"));
+  table.finish();
   EXPECT_EQ(table.rows(), 3);
   EXPECT_EQ(table.cols(), 6);
   EXPECT_EQ(table.cellCount(), 4);
+  EXPECT_TRUE(table.row(1).empty());
   ASSERT_EQ(table.row(2).size(), 3u);
-  EXPECT_EQ(table.row(2)[1].text, QStringLiteral("D"));
+  EXPECT_EQ(table.row(2)[1].text.view(), u"D");
+  EXPECT_EQ(table.text(0, 0), QStringLiteral("a"));
   table.set(2, 5, QString());
+  table.finish();
   EXPECT_EQ(table.cols(), 4);
   table.set(2, 1, QString());
   table.set(2, 3, QString());
+  table.finish();
   EXPECT_EQ(table.rows(), 1);
   EXPECT_EQ(table.cellCount(), 1);
+}
+
+TEST(ImportedTableTest, AKeptTextServesManyCellsAndSurvivesAMove) {
+  ImportedTable table;
+  const ImportedTable::Text shared = table.keep(u"共有");
+  // Enough long texts to fill several of the table's blocks.
+  const QString longText(300'000, u'x');
+  for (int row = 0; row < 20; ++row) {
+    table.set(row, 0, shared);
+    table.set(row, 1, longText);
+    table.set(row, 2, QString::number(row));
+  }
+  table.finish();
+  const ImportedTable moved = std::move(table);
+  ASSERT_EQ(moved.rows(), 20);
+  EXPECT_EQ(moved.cellCount(), 60);
+  EXPECT_EQ(moved.row(19)[0].text.view().data(), shared.view().data());
+  EXPECT_EQ(moved.text(19, 0), QStringLiteral("共有"));
+  EXPECT_EQ(moved.text(7, 1), longText);
+  EXPECT_EQ(moved.text(13, 2), QStringLiteral("13"));
 }
 
 }  // namespace
