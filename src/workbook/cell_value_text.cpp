@@ -115,6 +115,31 @@ int NumberChars(double value, std::span<char, kNumberChars> out) {
   return static_cast<int>(result.ptr - out.data());
 }
 
+bool IsNumberText(std::string_view stored) {
+  if (stored == "0") return true;
+  std::size_t i = stored.starts_with('-') ? 1 : 0;
+  const auto digitAt = [&stored](std::size_t at) {
+    return at < stored.size() && stored[at] >= '0' && stored[at] <= '9';
+  };
+  std::size_t digits = 0;
+  if (stored.substr(i).starts_with("0.")) {
+    // Below 1: at most eight zeros after the point keep it at or above 1E-9.
+    i += 2;
+    std::size_t zeros = 0;
+    while (i < stored.size() && stored[i] == '0') ++zeros, ++i;
+    if (zeros > 8) return false;
+  } else {
+    if (!digitAt(i) || stored[i] == '0') return false;
+    while (digitAt(i)) ++digits, ++i;
+    if (i == stored.size()) return digits <= 15;
+    if (stored[i++] != '.') return false;
+  }
+  // The fraction: digits to the end, the last of them not a zero.
+  if (!digitAt(i)) return false;
+  while (digitAt(i)) ++digits, ++i;
+  return i == stored.size() && stored.back() != '0' && digits <= 15;
+}
+
 QString NumberText(double value) {
   std::array<char, kNumberChars> buffer{};
   const int length = NumberChars(value, buffer);

@@ -44,6 +44,10 @@ QString IsoDateTimeText(QStringView stored);
 // An ISO 8601 duration ("PT13H45M30S", "P1DT2H") as h:mm:ss, hours past 24 kept; the text
 // itself when it is none.
 QString IsoDurationText(QStringView stored);
+// Whether a stored decimal is already what NumberText writes for the number it reads as: plain
+// notation, no surplus zeros or signs, at most 15 significant digits (which always read back),
+// not below 1E-9. Lets most stored numbers pass without being read and written again.
+bool IsNumberText(std::string_view stored);
 // A decimal text as stored in a workbook, rewritten by NumberText; nullopt when it is none.
 std::optional<double> ParseStoredNumber(QStringView text);
 // The same for UTF-8 bytes.

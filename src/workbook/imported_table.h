@@ -42,6 +42,9 @@ class ImportedTable {
   ImportedTable(const ImportedTable&) = delete;
   ImportedTable& operator=(const ImportedTable&) = delete;
 
+  // Room for this many cells, so that a big sheet's cells are not moved as they grow; memory
+  // the cells do not fill is never touched.
+  void reserve(std::int64_t cells) { cells_.reserve(static_cast<std::size_t>(cells)); }
   // Copies a text into the table.
   Text keep(QStringView text);
   // Sets a cell; an empty text empties it. Requires: row >= 0, col >= 0 (callers check them

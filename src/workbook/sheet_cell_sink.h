@@ -6,6 +6,8 @@
 #include "workbook/import_limits.h"
 #include "workbook/imported_table.h"
 
+#include <algorithm>
+
 namespace tavlo {
 
 class SheetCellSink {
@@ -29,6 +31,8 @@ class SheetCellSink {
       tooBig();
     return table_.keep(text);
   }
+  // Makes room for about this many cells (within the cell budget).
+  void reserve(qint64 cells) { table_.reserve(std::clamp<qint64>(cells, 0, kMaxImportCells)); }
   // Fails before a run of count more cells is put, when they could not all be kept.
   void expect(qint64 count) const {
     if (count > kMaxImportCells - table_.cellCount()) tooBig();

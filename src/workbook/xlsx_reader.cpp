@@ -307,25 +307,32 @@ class XlsxReader {
   }
 
   void putNumber(const Cell& cell, std::string_view value) {
-    const std::optional<double> number = ParseStoredNumber(value);
-    if (!number) {
-      sink_.put(cell.row, cell.col, textOf(value));
-      return;
-    }
     const DateTimeFormat format =
         cell.style >= 0 && cell.style < static_cast<int>(cellFormats_.size())
             ? cellFormats_[static_cast<std::size_t>(cell.style)]
             : DateTimeFormat{};
-    if (format.any()) {
-      sink_.put(cell.row, cell.col, SerialNumberText(*number, format, date1904_));
-      return;
-    }
-    // Most cells are plain numbers: their characters go to the table without a text between.
+    // Most cells are plain numbers: their characters go to the table without a text between,
+    // and most are stored as they are shown.
     std::array<char, kNumberChars> chars;
-    const int length = NumberChars(*number, chars);
-    if (length == 0) {
-      sink_.put(cell.row, cell.col, NumberText(*number));
-      return;
+    int length = 0;
+    if (!format.any() && IsNumberText(value) && value.size() < chars.size()) {
+      length = static_cast<int>(value.size());
+      std::copy(value.begin(), value.end(), chars.begin());
+    } else {
+      const std::optional<double> number = ParseStoredNumber(value);
+      if (!number) {
+        sink_.put(cell.row, cell.col, textOf(value));
+        return;
+      }
+      if (format.any()) {
+        sink_.put(cell.row, cell.col, SerialNumberText(*number, format, date1904_));
+        return;
+      }
+      length = NumberChars(*number, chars);
+      if (length == 0) {
+        sink_.put(cell.row, cell.col, NumberText(*number));
+        return;
+      }
     }
     std::array<char16_t, kNumberChars> units;
     std::copy(chars.begin(), chars.begin() + length, units.begin());
@@ -336,6 +343,8 @@ class XlsxReader {
     const std::unique_ptr<QIODevice> device = openPart(part);
     const qint64 startInflated = package_.inflatedTotal();
     const qint64 size = device->size();
+    // The shortest cells take some 16 bytes of XML ("<c><v>1</v></c>").
+    sink_.reserve(size / 16);
     XmlScanner xml(device.get());
     bool inData = false, inCell = false, inValue = false, inInline = false, inText = false;
     int phoneticDepth = 0;

@@ -3,6 +3,7 @@
 #include "workbook/import_limits.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -19,14 +20,29 @@ bool isSpace(char ch) {
 
 // Anything up to a space, "=", "/", ">" or a quote belongs to a name; XML's finer rules on
 // name characters change nothing the readers look at.
-bool isNameByte(char ch) {
-  return !isSpace(ch) && ch != '=' && ch != '/' && ch != '>' && ch != '<' && ch != '"' &&
-         ch != '\'' && ch != '&';
+constexpr std::array<bool, 256> kNameBytes = [] {
+  std::array<bool, 256> table{};
+  for (int ch = 0; ch < 256; ++ch) table[static_cast<std::size_t>(ch)] = true;
+  for (const char ch : std::string_view(" \t\n\r=/><\"'&"))
+    table[static_cast<unsigned char>(ch)] = false;
+  return table;
+}();
+
+// Where the name from `from` ends; local is where its part after any prefix starts.
+std::size_t scanName(const char* data, std::size_t from, std::size_t end, std::size_t& local) {
+  local = from;
+  std::size_t i = from;
+  for (; i < end && kNameBytes[static_cast<unsigned char>(data[i])]; ++i)
+    if (data[i] == ':') local = i + 1;
+  return i;
 }
 
-std::string_view localPart(std::string_view qualified) {
-  const std::size_t colon = qualified.rfind(':');
-  return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+// Names are short: a loop beats a call to memcmp.
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
 bool isXmlChar(char32_t code) {
@@ -401,11 +417,12 @@ XmlScanner::Parse XmlScanner::skipPast(std::string_view terminator, std::size_t 
 
 XmlScanner::Parse XmlScanner::parseStartTag(Token& token) {
   const char* const data = buffer_.data();
-  std::size_t i = begin_ + 1;
-  while (i < end_ && isNameByte(data[i])) ++i;
+  std::size_t local;
+  std::size_t i = scanName(data, begin_ + 1, end_, local);
   if (i == end_) return Parse::NeedMore;
   const std::string_view qualified(data + begin_ + 1, i - begin_ - 1);
   if (qualified.empty()) return Parse::Bad;
+  const std::string_view localName(data + local, i - local);
   attributes_.clear();
   bool empty = false;
   for (;;) {
@@ -425,10 +442,11 @@ XmlScanner::Parse XmlScanner::parseStartTag(Token& token) {
     }
     if (i == beforeSpace) return Parse::Bad;  // attributes stand apart
     const std::size_t nameStart = i;
-    while (i < end_ && isNameByte(data[i])) ++i;
+    std::size_t attributeLocal;
+    i = scanName(data, i, end_, attributeLocal);
     if (i == end_) return Parse::NeedMore;
-    const std::string_view attributeName(data + nameStart, i - nameStart);
-    if (attributeName.empty()) return Parse::Bad;
+    if (i == nameStart) return Parse::Bad;
+    const std::string_view attributeName(data + attributeLocal, i - attributeLocal);
     while (i < end_ && isSpace(data[i])) ++i;
     if (i == end_) return Parse::NeedMore;
     if (data[i++] != '=') return Parse::Bad;
@@ -441,14 +459,14 @@ XmlScanner::Parse XmlScanner::parseStartTag(Token& token) {
     const std::string_view value(
         data + i + 1, static_cast<std::size_t>(static_cast<const char*>(close) - data) - i - 1);
     if (value.find('<') != std::string_view::npos) return Parse::Bad;
-    attributes_.push_back({localPart(attributeName), value});
+    attributes_.push_back({attributeName, value});
     i += value.size() + 2;
   }
   // One root, nested no deeper than the bound.
   if (rootSeen_ && openLengths_.empty()) return Parse::Bad;
   if (openLengths_.size() >= static_cast<std::size_t>(kMaxXmlDepth)) return Parse::Bad;
   rootSeen_ = true;
-  name_ = localPart(qualified);
+  name_ = localName;
   if (empty) {
     pendingEnd_ = true;
   } else {
@@ -462,18 +480,19 @@ XmlScanner::Parse XmlScanner::parseStartTag(Token& token) {
 
 XmlScanner::Parse XmlScanner::parseEndTag(Token& token) {
   const char* const data = buffer_.data();
-  std::size_t i = begin_ + 2;
-  while (i < end_ && isNameByte(data[i])) ++i;
-  const std::string_view qualified(data + begin_ + 2, i - begin_ - 2);
+  std::size_t local;
+  const std::size_t nameEnd = scanName(data, begin_ + 2, end_, local);
+  std::size_t i = nameEnd;
   while (i < end_ && isSpace(data[i])) ++i;
   if (i == end_) return Parse::NeedMore;
   if (data[i] != '>' || openLengths_.empty()) return Parse::Bad;
+  const std::string_view qualified(data + begin_ + 2, nameEnd - begin_ - 2);
   const std::size_t length = openLengths_.back();
-  if (std::string_view(openNames_).substr(openNames_.size() - length) != qualified)
+  if (!sameName(std::string_view(openNames_).substr(openNames_.size() - length), qualified))
     return Parse::Bad;
   openNames_.resize(openNames_.size() - length);
   openLengths_.pop_back();
-  name_ = localPart(qualified);
+  name_ = std::string_view(data + local, nameEnd - local);
   begin_ = i + 1;
   token = Token::End;
   return Parse::Done;
@@ -511,7 +530,7 @@ bool XmlScanner::decodeInto(std::string_view raw, bool attribute, std::string& o
 std::optional<std::string_view> XmlScanner::attribute(std::string_view localName,
                                                       std::string& scratch) {
   for (const Attribute& each : attributes_) {
-    if (each.localName != localName) continue;
+    if (!sameName(each.localName, localName)) continue;
     if (isPlain(each.raw, true)) return each.raw;
     scratch.clear();
     if (!decodeInto(each.raw, true, scratch)) return std::string_view();
