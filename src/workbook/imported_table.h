@@ -44,7 +44,7 @@ class ImportedTable {
 
   // Room for this many cells, so that a big sheet's cells are not moved as they grow; memory
   // the cells do not fill is never touched.
-  void reserve(std::int64_t cells) { cells_.reserve(static_cast<std::size_t>(cells)); }
+  void reserve(std::int64_t cells);
   // Copies a text into the table.
   Text keep(QStringView text);
   // Sets a cell; an empty text empties it. Requires: row >= 0, col >= 0 (callers check them
@@ -75,7 +75,10 @@ class ImportedTable {
   // Whether every cell set so far came after the one before, row by row, column by column.
   bool ordered_ = true;
   int cols_ = 0;
-  std::vector<std::unique_ptr<char16_t[]>> blocks_;
+  struct FreeBlock {
+    void operator()(char16_t* block) const;
+  };
+  std::vector<std::unique_ptr<char16_t[], FreeBlock>> blocks_;
   char16_t* free_ = nullptr;
   std::size_t freeUnits_ = 0;
   std::int64_t keptUnits_ = 0;
