@@ -290,7 +290,10 @@ class XlsxReader {
       }
       sink_.put(cell.row, cell.col, strings_[static_cast<std::size_t>(*index)]);
     } else if (type == "inlineStr") {
-      sink_.put(cell.row, cell.col, DecodeXlsxEscapes(cell.inlineText));
+      if (cell.inlineText.contains(u"_x"))
+        sink_.put(cell.row, cell.col, DecodeXlsxEscapes(cell.inlineText));
+      else
+        sink_.put(cell.row, cell.col, QStringView(cell.inlineText));
     } else if (type == "str") {
       sink_.put(cell.row, cell.col, DecodeXlsxEscapes(textOf(value)));
     } else if (type == "e") {
@@ -380,7 +383,7 @@ class XlsxReader {
           const std::optional<std::string_view> style = xml.attribute("s", scratch);
           cell.style = style ? storedInt(*style) : 0;
           cell.value.clear();
-          cell.inlineText.clear();
+          cell.inlineText.resize(0);  // keeps its room for the next cell's text
           inCell = true;
         } else if (inCell && name == "v") {
           inValue = true;
