@@ -13,6 +13,10 @@ namespace {
 
 // Bytes asked of the device at a time: big reads keep the inflater's calls few.
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+// Real names are a few letters, real tags carry a few attributes; these bounds keep what the
+// open elements and one tag hold small whatever a part says.
+constexpr std::size_t kMaxNameBytes = 4096;
+constexpr std::size_t kMaxAttributes = 1024;
 
 bool isSpace(char ch) {
   return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
@@ -421,7 +425,7 @@ XmlScanner::Parse XmlScanner::parseStartTag(Token& token) {
   std::size_t i = scanName(data, begin_ + 1, end_, local);
   if (i == end_) return Parse::NeedMore;
   const std::string_view qualified(data + begin_ + 1, i - begin_ - 1);
-  if (qualified.empty()) return Parse::Bad;
+  if (qualified.empty() || qualified.size() > kMaxNameBytes) return Parse::Bad;
   const std::string_view localName(data + local, i - local);
   attributes_.clear();
   bool empty = false;
@@ -459,6 +463,7 @@ XmlScanner::Parse XmlScanner::parseStartTag(Token& token) {
     const std::string_view value(
         data + i + 1, static_cast<std::size_t>(static_cast<const char*>(close) - data) - i - 1);
     if (value.find('<') != std::string_view::npos) return Parse::Bad;
+    if (attributes_.size() == kMaxAttributes) return Parse::Bad;
     attributes_.push_back({attributeName, value});
     i += value.size() + 2;
   }

@@ -146,11 +146,14 @@ TEST(XmlScannerTest, ReadsUtf16) {
   }
 }
 
-TEST(XmlScannerTest, NestingIsBounded) {
+TEST(XmlScannerTest, NestingNamesAndAttributesAreBounded) {
   const QByteArray deep = QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300);
   EXPECT_TRUE(traceOf(deep).ends_with("FAIL"));
   const QByteArray fine = QByteArray("<a>").repeated(200) + QByteArray("</a>").repeated(200);
   EXPECT_FALSE(traceOf(fine).ends_with("FAIL"));
+  const QByteArray name(5000, 'n');
+  EXPECT_EQ(traceOf("<" + name + "/>"), "FAIL");
+  EXPECT_EQ(traceOf("<r" + QByteArray(" a=''").repeated(2000) + "/>"), "FAIL");
 }
 
 // Tokens much longer than one read, and many reads' worth of tokens, come out whole.
