@@ -13,6 +13,7 @@ namespace {
 
 // Bytes asked of the device at a time: big reads keep the inflater's calls few.
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+constexpr std::size_t kMinReadBytes = 4096;
 // Real names are a few letters, real tags carry a few attributes; these bounds keep what the
 // open elements and one tag hold small whatever a part says.
 constexpr std::size_t kMaxNameBytes = 4096;
@@ -212,7 +213,12 @@ bool isUtf8Name(std::string_view name) {
 
 }  // namespace
 
-XmlScanner::XmlScanner(QIODevice* device) : device_(device), buffer_(kReadBytes) {}
+// A small part needs no more than its own size.
+XmlScanner::XmlScanner(QIODevice* device)
+    : device_(device),
+      buffer_(device->size() > 0 ? std::clamp(static_cast<std::size_t>(device->size()) + 1,
+                                              kMinReadBytes, kReadBytes)
+                                 : kReadBytes) {}
 
 XmlScanner::Token XmlScanner::fail() {
   failed_ = true;
@@ -278,13 +284,13 @@ bool XmlScanner::refill() {
 }
 
 bool XmlScanner::readMore() {
-  if (end_ + kReadBytes / 2 > buffer_.size()) {
-    // One tag or text fills the buffer: it may grow up to the bound on a single token.
+  if (buffer_.size() - end_ < buffer_.size() / 2) {
+    // One tag or text fills half the buffer: it may grow up to the bound on a single token.
     if (end_ >= kMaxXmlTokenBytes) {
       failed_ = true;
       return false;
     }
-    buffer_.resize(std::max(buffer_.size() * 2, end_ + kReadBytes));
+    buffer_.resize(std::min(buffer_.size() * 2, kMaxXmlTokenBytes + kReadBytes));
   }
   if (!decoder_) {
     const qint64 got =
