@@ -31,8 +31,12 @@ class SheetCellSink {
       tooBig();
     return table_.keep(text);
   }
-  // Makes room for about this many cells (within the cell budget).
-  void reserve(qint64 cells) { table_.reserve(std::clamp<qint64>(cells, 0, kMaxImportCells)); }
+  // Makes room for about this many cells. The count comes from sizes a file claims: past a few
+  // million the table grows as the cells come instead.
+  void reserve(qint64 cells) {
+    constexpr qint64 kMaxReserved = qint64{4} * 1024 * 1024;
+    table_.reserve(std::clamp<qint64>(cells, 0, kMaxReserved));
+  }
   // Fails before a run of count more cells is put, when they could not all be kept.
   void expect(qint64 count) const {
     if (count > kMaxImportCells - table_.cellCount()) tooBig();
