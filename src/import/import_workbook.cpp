@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <span>
 #include <vector>
 
 namespace tavlo {
@@ -34,11 +35,11 @@ void copyIntoGrid(MainWindow& window, const ImportedTable& table, ProgressWindow
   grid.setRows(std::max(state.defaultRows, table.rows() + 2));
   std::vector<QStringView> fields;
   for (int r = 0; r < table.rows(); ++r) {
-    const std::vector<ImportedTable::Cell>& cells = table.row(r);
+    const std::span<const ImportedTable::Cell> cells = table.row(r);
     if (cells.empty()) continue;
     fields.assign(static_cast<std::size_t>(cells.back().col + 1), QStringView());
     for (const ImportedTable::Cell& cell : cells)
-      fields[static_cast<std::size_t>(cell.col)] = cell.text;
+      fields[static_cast<std::size_t>(cell.col)] = cell.text.view();
     grid.cells().setRowCells(r + 1, 1, fields);
     if ((r & 1023) == 0) progress.update(r, table.rows());
   }

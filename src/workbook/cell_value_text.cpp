@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -99,18 +100,51 @@ DateTimeFormat DateTimeFormatOfCode(QStringView code) {
   return format;
 }
 
-QString NumberText(double value) {
-  if (value == 0) return QStringLiteral("0");
-  std::array<char, 512> buffer{};
+int NumberChars(double value, std::span<char, kNumberChars> out) {
+  if (value == 0) {
+    out[0] = '0';
+    return 1;
+  }
   const double magnitude = std::fabs(value);
   const bool plain = magnitude >= 1e-9 && magnitude < 1e21;
   const auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+      std::to_chars(out.data(), out.data() + out.size(), value,
                     plain ? std::chars_format::fixed : std::chars_format::scientific);
-  if (result.ec != std::errc()) return QString::number(value, 'g', 17);
-  QString text = QString::fromLatin1(buffer.data(), result.ptr - buffer.data());
-  if (!plain) text.replace(u'e', u'E');
-  return text;
+  if (result.ec != std::errc()) return 0;
+  if (!plain) std::replace(out.data(), result.ptr, 'e', 'E');
+  return static_cast<int>(result.ptr - out.data());
+}
+
+bool IsNumberText(std::string_view stored) {
+  if (stored == "0") return true;
+  std::size_t i = stored.starts_with('-') ? 1 : 0;
+  const auto digitAt = [&stored](std::size_t at) {
+    return at < stored.size() && stored[at] >= '0' && stored[at] <= '9';
+  };
+  std::size_t digits = 0;
+  if (stored.substr(i).starts_with("0.")) {
+    // Below 1: at most eight zeros after the point keep it at or above 1E-9.
+    i += 2;
+    std::size_t zeros = 0;
+    while (i < stored.size() && stored[i] == '0') ++zeros, ++i;
+    if (zeros > 8) return false;
+  } else {
+    if (!digitAt(i) || stored[i] == '0') return false;
+    while (digitAt(i)) ++digits, ++i;
+    if (i == stored.size()) return digits <= 15;
+    if (stored[i++] != '.') return false;
+  }
+  // The fraction: digits to the end, the last of them not a zero.
+  if (!digitAt(i)) return false;
+  while (digitAt(i)) ++digits, ++i;
+  return i == stored.size() && stored.back() != '0' && digits <= 15;
+}
+
+QString NumberText(double value) {
+  std::array<char, kNumberChars> buffer{};
+  const int length = NumberChars(value, buffer);
+  if (length == 0) return QString::number(value, 'g', 17);
+  return QString::fromLatin1(buffer.data(), length);
 }
 
 QString SerialNumberText(double value, DateTimeFormat format, bool date1904) {
@@ -196,6 +230,26 @@ QString IsoDurationText(QStringView stored) {
          timeText(total / 3600, total / 60 % 60, total % 60);
 }
 
+namespace {
+
+// Requires: text holds ASCII only, without surrounding white space.
+std::optional<double> parseAsciiNumber(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  const char* first = text.data();
+  const char* const last = text.data() + text.size();
+  if (*first == '+') ++first;
+  double value = 0;
+  const auto result = std::from_chars(first, last, value);
+  if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+bool isAsciiSpace(char ch) {
+  return ch == ' ' || (ch >= '\t' && ch <= '\r');
+}
+
+}  // namespace
+
 std::optional<double> ParseStoredNumber(QStringView text) {
   std::array<char, 64> ascii{};
   qsizetype begin = 0, end = text.size();
@@ -208,13 +262,20 @@ std::optional<double> ParseStoredNumber(QStringView text) {
     if (ch > 0x7F) return std::nullopt;
     ascii[static_cast<std::size_t>(n++)] = static_cast<char>(ch);
   }
-  const char* first = ascii.data();
-  if (*first == '+') ++first;
-  double value = 0;
-  const auto result = std::from_chars(first, ascii.data() + n, value);
-  if (result.ec != std::errc() || result.ptr != ascii.data() + n || !std::isfinite(value))
-    return std::nullopt;
-  return value;
+  return parseAsciiNumber(std::string_view(ascii.data(), static_cast<std::size_t>(n)));
+}
+
+std::optional<double> ParseStoredNumber(std::string_view utf8) {
+  std::size_t begin = 0, end = utf8.size();
+  while (begin < end && isAsciiSpace(utf8[begin])) ++begin;
+  while (end > begin && isAsciiSpace(utf8[end - 1])) --end;
+  const std::string_view text = utf8.substr(begin, end - begin);
+  if (text.size() >= 64) return std::nullopt;
+  // White space beyond ASCII may surround the number too.
+  for (const char ch : text)
+    if (static_cast<unsigned char>(ch) >= 0x80)
+      return ParseStoredNumber(QString::fromUtf8(text.data(), std::ssize(text)));
+  return parseAsciiNumber(text);
 }
 
 }  // namespace tavlo

@@ -47,7 +47,7 @@ class OdsReader {
     int tableNesting = 0;  // tables inside the first table's cells are no rows of it
     bool seenTable = false;
     qint64 row = 0, col = 0, rowRepeat = 1, cellRepeat = 1;
-    std::vector<std::pair<qint64, QString>> rowCells;
+    std::vector<std::pair<qint64, ImportedTable::Text>> rowCells;
     bool inCell = false;
     int paragraphDepth = 0, ignoredDepth = 0, sinceProgress = 0;
     QString valueText, stringValue, paragraphs, paragraph;
@@ -119,8 +119,9 @@ class OdsReader {
           if (text.isEmpty() && paragraphCount == 0) text = stringValue;
           if (!text.isEmpty()) {
             if (col + cellRepeat > kMaxImportCols) sink_.tooBig();
+            const ImportedTable::Text kept = sink_.keep(text);
             for (qint64 i = 0; i < cellRepeat; ++i) {
-              rowCells.emplace_back(col + i, text);
+              rowCells.emplace_back(col + i, kept);
               if (static_cast<qint64>(rowCells.size()) > kMaxImportCells) sink_.tooBig();
             }
           }

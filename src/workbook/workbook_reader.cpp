@@ -48,17 +48,23 @@ WorkbookReadResult readPackage(QByteArrayView bytes, const ImportProgress& progr
   return failed(ImportStage::Package);
 }
 
+WorkbookReadResult readAny(QByteArrayView bytes, const ImportProgress& progress) {
+  if (isZip(bytes)) return readPackage(bytes, progress);
+  if (CompoundFile::hasSignature(bytes)) {
+    const CompoundFile file(bytes);
+    if (!file.isOpen()) return failed(ImportStage::CompoundFile);
+    return ReadXls(file, progress);
+  }
+  return failed(ImportStage::ChooseFile);
+}
+
 }  // namespace
 
 WorkbookReadResult ReadWorkbook(QByteArrayView bytes, const ImportProgress& progress) {
   try {
-    if (isZip(bytes)) return readPackage(bytes, progress);
-    if (CompoundFile::hasSignature(bytes)) {
-      const CompoundFile file(bytes);
-      if (!file.isOpen()) return failed(ImportStage::CompoundFile);
-      return ReadXls(file, progress);
-    }
-    return failed(ImportStage::ChooseFile);
+    WorkbookReadResult result = readAny(bytes, progress);
+    result.table.finish();
+    return result;
   } catch (const ImportFailure& failure) {
     return failed(failure.stage, failure.reason);
   } catch (const std::bad_alloc&) {

@@ -314,7 +314,7 @@ class XlsReader {
     const quint32 unique = reader.dword();
     strings_.reserve(std::min<quint32>(unique, 1 << 20));
     for (quint32 i = 0; i < unique && !reader.atEnd(); ++i) {
-      strings_.push_back(reader.unicodeString());
+      strings_.push_back(sink_.keep(reader.unicodeString()));
       if (static_cast<qint64>(strings_.size()) > kMaxImportCells) sink_.tooBig();
     }
   }
@@ -419,7 +419,7 @@ class XlsReader {
   int version_ = kBiff8;
   int codePage_ = 1252;
   bool date1904_ = false;
-  std::vector<QString> strings_;
+  std::vector<ImportedTable::Text> strings_;
   std::vector<int> xfFormats_;
   std::map<int, DateTimeFormat> formats_;
 };

@@ -6,10 +6,17 @@
 #include "workbook/package_paths.h"
 #include "workbook/sheet_cell_sink.h"
 #include "workbook/xml_part_reader.h"
+#include "workbook/xml_scanner.h"
 #include "workbook/zip_package.h"
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavlo {
@@ -29,18 +36,20 @@ bool hexDigit(QChar ch) {
 
 // Reads "AB12" into a column and row counted from 0; false when it is no cell reference.
 // Numbers too big for the sheet come out as positions past its capacity.
-bool parseCellReference(QStringView ref, qint64& row, qint64& col) {
-  qsizetype i = 0;
+bool parseCellReference(std::string_view ref, qint64& row, qint64& col) {
+  std::size_t i = 0;
   qint64 c = 0;
-  while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 0x80) {
-    c = std::min<qint64>(c * 26 + (ref[i].toUpper().unicode() - u'A' + 1), kMaxImportCols + 1);
-    ++i;
+  for (; i < ref.size(); ++i) {
+    const char ch = ref[i];
+    const char upper = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
+    if (upper < 'A' || upper > 'Z') break;
+    c = std::min<qint64>(c * 26 + (upper - 'A' + 1), kMaxImportCols + 1);
   }
   if (i == 0 || i == ref.size()) return false;
   qint64 r = 0;
   for (; i < ref.size(); ++i) {
-    if (!ref[i].isDigit() || ref[i].unicode() >= 0x80) return false;
-    r = std::min<qint64>(r * 10 + (ref[i].unicode() - u'0'), kMaxImportRows + 1);
+    if (ref[i] < '0' || ref[i] > '9') return false;
+    r = std::min<qint64>(r * 10 + (ref[i] - '0'), kMaxImportRows + 1);
   }
   if (r == 0) return false;
   row = r - 1;
@@ -48,12 +57,31 @@ bool parseCellReference(QStringView ref, qint64& row, qint64& col) {
   return true;
 }
 
-// A row number as stored ("12"); -1 when it is none.
-qint64 parseRowNumber(QStringView text) {
-  if (text.isEmpty() || text.size() > 12) return -1;
+// An integer as stored: plain digits straight away, anything else (signs, white space) the
+// way QString reads it; nullopt when it is none.
+std::optional<qint64> storedInteger(std::string_view text) {
+  if (!text.empty() && text.size() <= 18 &&
+      std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+    qint64 n = 0;
+    for (const char ch : text) n = n * 10 + (ch - '0');
+    return n;
+  }
   bool ok = false;
-  const qint64 n = text.toLongLong(&ok);
-  return ok && n >= 1 ? n - 1 : -1;
+  const qint64 n = QString::fromUtf8(text.data(), std::ssize(text)).toLongLong(&ok);
+  return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+// A style index as stored; 0 when it is none.
+int storedInt(std::string_view text) {
+  const std::optional<qint64> n = storedInteger(text);
+  return n && *n >= INT_MIN && *n <= INT_MAX ? static_cast<int>(*n) : 0;
+}
+
+// A row number as stored ("12"); -1 when it is none.
+qint64 rowNumber(std::string_view text) {
+  if (text.empty() || text.size() > 12) return -1;
+  const std::optional<qint64> n = storedInteger(text);
+  return n && *n >= 1 ? *n - 1 : -1;
 }
 
 class XlsxReader {
@@ -185,150 +213,211 @@ class XlsxReader {
     finish(xml);
   }
 
+  void finish(const XmlScanner& xml) {
+    if (xml.failed() || package_.error() != ZipPackage::Error::None) fail();
+  }
+
   void readSharedStrings(const QString& part) {
     const std::unique_ptr<QIODevice> device = openPart(part);
-    XmlPartReader xml(device.get());
+    XmlScanner xml(device.get());
     QString text;
     bool inItem = false, inText = false;
     int phoneticDepth = 0;  // inside <rPh>, whose reading aid is no part of the text
-    while (xml.next()) {
-      if (xml.isStart()) {
-        if (xml.name() == u"si") {
+    for (XmlScanner::Token token; (token = xml.next()) != XmlScanner::Token::Done;) {
+      if (token == XmlScanner::Token::Failed) fail();
+      const std::string_view name = xml.name();
+      if (token == XmlScanner::Token::Start) {
+        if (name == "si") {
           inItem = true;
           text.clear();
-        } else if (xml.name() == u"rPh") {
+        } else if (name == "rPh") {
           ++phoneticDepth;
-        } else if (inItem && phoneticDepth == 0 && xml.name() == u"t") {
+        } else if (inItem && phoneticDepth == 0 && name == "t") {
           inText = true;
         }
-      } else if (xml.isEnd()) {
-        if (xml.name() == u"si") {
+      } else if (token == XmlScanner::Token::End) {
+        if (name == "si") {
           if (static_cast<qint64>(strings_.size()) >= kMaxImportCells) sink_.tooBig();
-          strings_.push_back(DecodeXlsxEscapes(text));
+          strings_.push_back(sink_.keep(DecodeXlsxEscapes(text)));
           inItem = false;
-        } else if (xml.name() == u"rPh") {
+        } else if (name == "rPh") {
           if (phoneticDepth > 0) --phoneticDepth;
-        } else if (xml.name() == u"t") {
+        } else if (name == "t") {
           inText = false;
         }
       } else if (inText) {
-        appendBounded(text, xml.text());
+        appendText(xml, text);
       }
     }
     finish(xml);
   }
 
-  void appendBounded(QString& text, QStringView more) const {
-    if (text.size() + more.size() > kMaxCellTextUnits) sink_.tooBig();
-    text += more;
+  void appendText(XmlScanner& xml, QString& text) const {
+    if (!xml.appendText(text)) fail();
+    if (text.size() > kMaxCellTextUnits) sink_.tooBig();
+  }
+
+  void appendValue(XmlScanner& xml, std::string& value) const {
+    if (!xml.appendTextBytes(value)) fail();
+    // A UTF-16 unit takes at most three UTF-8 bytes: past this the text is surely too long.
+    if (static_cast<qsizetype>(value.size()) > 3 * kMaxCellTextUnits) sink_.tooBig();
+  }
+
+  QString textOf(std::string_view utf8) const {
+    QString text;
+    if (!XmlScanner::AppendUtf8(utf8, text)) fail();
+    if (text.size() > kMaxCellTextUnits) sink_.tooBig();
+    return text;
   }
 
   struct Cell {
     qint64 row = 0;
     qint64 col = 0;
-    QString type;
+    std::string type;
     int style = 0;
-    QString value;
+    std::string value;  // UTF-8, references decoded
     QString inlineText;
   };
 
-  QString cellText(const Cell& cell) const {
-    const QString& type = cell.type;
-    if (type == u"s") {
-      bool ok = false;
-      const qint64 index = cell.value.trimmed().toLongLong(&ok);
-      if (!ok || index < 0 || index >= static_cast<qint64>(strings_.size())) {
-        if (cell.value.isEmpty()) return {};
+  void putCell(const Cell& cell) {
+    const std::string_view type = cell.type;
+    const std::string_view value = cell.value;
+    if (type == "s") {
+      const std::optional<qint64> index = storedInteger(value);
+      if (!index || *index < 0 || *index >= static_cast<qint64>(strings_.size())) {
+        if (value.empty()) return;
         fail();
       }
-      return strings_[static_cast<std::size_t>(index)];
+      sink_.put(cell.row, cell.col, strings_[static_cast<std::size_t>(*index)]);
+    } else if (type == "inlineStr") {
+      if (cell.inlineText.contains(u"_x"))
+        sink_.put(cell.row, cell.col, DecodeXlsxEscapes(cell.inlineText));
+      else
+        sink_.put(cell.row, cell.col, QStringView(cell.inlineText));
+    } else if (type == "str") {
+      sink_.put(cell.row, cell.col, DecodeXlsxEscapes(textOf(value)));
+    } else if (type == "e") {
+      sink_.put(cell.row, cell.col, textOf(value));
+    } else if (type == "b") {
+      if (value.empty()) return;
+      const QString v = textOf(value).trimmed();
+      sink_.put(cell.row, cell.col, v == u"1" || v == u"true" ? u"TRUE" : u"FALSE");
+    } else if (type == "d") {
+      sink_.put(cell.row, cell.col, IsoDateTimeText(textOf(value)));
+    } else if (!value.empty()) {
+      putNumber(cell, value);
     }
-    if (type == u"inlineStr") return DecodeXlsxEscapes(cell.inlineText);
-    if (type == u"str") return DecodeXlsxEscapes(cell.value);
-    if (type == u"e") return cell.value;
-    if (type == u"b") {
-      if (cell.value.isEmpty()) return {};
-      const QString v = cell.value.trimmed();
-      return v == u"1" || v == u"true" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    }
-    if (type == u"d") return IsoDateTimeText(cell.value);
-    if (cell.value.isEmpty()) return {};
-    const std::optional<double> number = ParseStoredNumber(cell.value);
-    if (!number) return cell.value;
+  }
+
+  void putNumber(const Cell& cell, std::string_view value) {
     const DateTimeFormat format =
         cell.style >= 0 && cell.style < static_cast<int>(cellFormats_.size())
             ? cellFormats_[static_cast<std::size_t>(cell.style)]
             : DateTimeFormat{};
-    return SerialNumberText(*number, format, date1904_);
+    // Most cells are plain numbers: their characters go to the table without a text between,
+    // and most are stored as they are shown.
+    std::array<char, kNumberChars> chars;
+    int length = 0;
+    if (!format.any() && IsNumberText(value) && value.size() < chars.size()) {
+      length = static_cast<int>(value.size());
+      std::copy(value.begin(), value.end(), chars.begin());
+    } else {
+      const std::optional<double> number = ParseStoredNumber(value);
+      if (!number) {
+        sink_.put(cell.row, cell.col, textOf(value));
+        return;
+      }
+      if (format.any()) {
+        sink_.put(cell.row, cell.col, SerialNumberText(*number, format, date1904_));
+        return;
+      }
+      length = NumberChars(*number, chars);
+      if (length == 0) {
+        sink_.put(cell.row, cell.col, NumberText(*number));
+        return;
+      }
+    }
+    std::array<char16_t, kNumberChars> units;
+    std::copy(chars.begin(), chars.begin() + length, units.begin());
+    sink_.put(cell.row, cell.col, QStringView(units.data(), length));
   }
 
   void readSheet(const QString& part) {
     const std::unique_ptr<QIODevice> device = openPart(part);
     const qint64 startInflated = package_.inflatedTotal();
     const qint64 size = device->size();
-    XmlPartReader xml(device.get());
+    // The shortest cells take some 16 bytes of XML ("<c><v>1</v></c>").
+    sink_.reserve(size / 16);
+    XmlScanner xml(device.get());
     bool inData = false, inCell = false, inValue = false, inInline = false, inText = false;
     int phoneticDepth = 0;
     qint64 row = -1, col = -1;
     Cell cell;
+    std::string scratch;
     int sinceProgress = 0;
-    while (xml.next()) {
-      if (xml.isStart()) {
-        const QStringView name = xml.name();
+    for (XmlScanner::Token token; (token = xml.next()) != XmlScanner::Token::Done;) {
+      if (token == XmlScanner::Token::Failed) fail();
+      const std::string_view name = xml.name();
+      if (token == XmlScanner::Token::Start) {
         if (!inData) {
-          inData = name == u"sheetData";
-        } else if (name == u"row") {
-          const QStringView number = xml.attribute(u"r");
-          row = number.isEmpty() ? row + 1 : parseRowNumber(number);
+          inData = name == "sheetData";
+        } else if (name == "row") {
+          const std::optional<std::string_view> number = xml.attribute("r", scratch);
+          row = !number || number->empty() ? row + 1 : rowNumber(*number);
           if (row < 0) fail();
           if (row >= kMaxImportRows) sink_.tooBig();
           col = -1;
-        } else if (name == u"c") {
+        } else if (name == "c") {
           qint64 refRow = 0, refCol = 0;
-          if (parseCellReference(xml.attribute(u"r"), refRow, refCol)) {
+          if (parseCellReference(xml.attribute("r", scratch).value_or(std::string_view()), refRow,
+                                 refCol)) {
             row = refRow;
             col = refCol;
           } else {
             row = std::max<qint64>(row, 0);
             ++col;
           }
-          cell =
-              Cell{row, col, xml.attribute(u"t").toString(), xml.attribute(u"s").toInt(), {}, {}};
+          cell.row = row;
+          cell.col = col;
+          cell.type = xml.attribute("t", scratch).value_or(std::string_view());
+          const std::optional<std::string_view> style = xml.attribute("s", scratch);
+          cell.style = style ? storedInt(*style) : 0;
+          cell.value.clear();
+          cell.inlineText.resize(0);  // keeps its room for the next cell's text
           inCell = true;
-        } else if (inCell && name == u"v") {
+        } else if (inCell && name == "v") {
           inValue = true;
-        } else if (inCell && name == u"is") {
+        } else if (inCell && name == "is") {
           inInline = true;
-        } else if (inInline && name == u"rPh") {
+        } else if (inInline && name == "rPh") {
           ++phoneticDepth;
-        } else if (inInline && phoneticDepth == 0 && name == u"t") {
+        } else if (inInline && phoneticDepth == 0 && name == "t") {
           inText = true;
         }
-      } else if (xml.isEnd()) {
-        const QStringView name = xml.name();
-        if (name == u"v") {
+      } else if (token == XmlScanner::Token::End) {
+        if (name == "v") {
           inValue = false;
-        } else if (name == u"t") {
+        } else if (name == "t") {
           inText = false;
-        } else if (name == u"rPh") {
+        } else if (name == "rPh") {
           if (phoneticDepth > 0) --phoneticDepth;
-        } else if (name == u"is") {
+        } else if (name == "is") {
           inInline = false;
-        } else if (name == u"c" && inCell) {
+        } else if (name == "c" && inCell) {
           inCell = inValue = inInline = inText = false;
           phoneticDepth = 0;
-          sink_.put(cell.row, cell.col, cellText(cell));
+          putCell(cell);
           if (++sinceProgress == 4096 && progress_) {
             sinceProgress = 0;
             progress_(package_.inflatedTotal() - startInflated, size);
           }
-        } else if (name == u"sheetData") {
+        } else if (name == "sheetData") {
           break;
         }
       } else if (inValue) {
-        appendBounded(cell.value, xml.text());
+        appendValue(xml, cell.value);
       } else if (inText) {
-        appendBounded(cell.inlineText, xml.text());
+        appendText(xml, cell.inlineText);
       }
     }
     finish(xml);
@@ -338,7 +427,7 @@ class XlsxReader {
   SheetCellSink sink_;
   const ImportProgress& progress_;
   bool date1904_ = false;
-  std::vector<QString> strings_;
+  std::vector<ImportedTable::Text> strings_;
   std::vector<DateTimeFormat> cellFormats_;
 };
 

@@ -44,6 +44,39 @@ TEST(NumberTextTest, ParsesStoredNumbersStrictly) {
   EXPECT_EQ(ParseStoredNumber(u"1e999"), std::nullopt);
   EXPECT_EQ(ParseStoredNumber(u"nan"), std::nullopt);
   EXPECT_EQ(ParseStoredNumber(u"１２"), std::nullopt);
+  // The same read over UTF-8 bytes, white space beyond ASCII included.
+  EXPECT_EQ(ParseStoredNumber(std::string_view(" 12\t")), 12.0);
+  EXPECT_EQ(ParseStoredNumber(std::string_view("\xE3\x80\x80"
+                                               "7")),
+            7.0);
+  EXPECT_EQ(ParseStoredNumber(std::string_view("+5")), 5.0);
+  EXPECT_EQ(ParseStoredNumber(std::string_view("\xEF\xBC\x91")), std::nullopt);
+  EXPECT_EQ(ParseStoredNumber(std::string_view("1e999")), std::nullopt);
+}
+
+// A stored number taken as it is must be exactly what reading and writing it would give.
+TEST(NumberTextTest, StoredNumbersTakenAsTheyAre) {
+  for (const char* text : {"0", "7", "-12", "123456789012345", "3.25", "-0.5", "0.000000001",
+                           "0.0000000099", "99999999999999.9", "0.1"})
+    EXPECT_TRUE(IsNumberText(text)) << text;
+  for (const char* text : {"-0", "007", "1.50", "1.", ".5", "+5", "1e5", " 1", "0.0000000001",
+                           "1234567890123456", "0.30000000000000004", "1,5", ""})
+    EXPECT_FALSE(IsNumberText(text)) << text;
+  // Many numbers written the ways workbooks write them.
+  std::uint64_t state = 12345;
+  for (int i = 0; i < 100'000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const double magnitude = std::pow(10.0, static_cast<int>(state >> 59) - 12);
+    const double value = static_cast<double>(state >> 11) / 9007199254740992.0 * magnitude;
+    for (const char format : {'g', 'f'})
+      for (const int precision : {3, 9, 15, 17}) {
+        const QByteArray text = QByteArray::number(i % 2 ? -value : value, format, precision);
+        const std::string_view stored(text.constData(), static_cast<std::size_t>(text.size()));
+        if (IsNumberText(stored)) {
+          ASSERT_EQ(NumberText(*ParseStoredNumber(stored)), QString::fromLatin1(text));
+        }
+      }
+  }
 }
 
 TEST(DateTimeFormatTest, RecognisesDateAndTimeCodes) {
@@ -157,17 +190,42 @@ TEST(ImportedTableTest, KeepsCellsSparseAndInOrder) {
   table.set(2, 3, QStringLiteral("d"));
   table.set(2, 3, QStringLiteral("D"));
   table.set(0, 0, QStringLiteral("a"));
+  table.finish();
   EXPECT_EQ(table.rows(), 3);
   EXPECT_EQ(table.cols(), 6);
   EXPECT_EQ(table.cellCount(), 4);
+  EXPECT_TRUE(table.row(1).empty());
   ASSERT_EQ(table.row(2).size(), 3u);
-  EXPECT_EQ(table.row(2)[1].text, QStringLiteral("D"));
+  EXPECT_EQ(table.row(2)[1].text.view(), u"D");
+  EXPECT_EQ(table.text(0, 0), QStringLiteral("a"));
   table.set(2, 5, QString());
+  table.finish();
   EXPECT_EQ(table.cols(), 4);
   table.set(2, 1, QString());
   table.set(2, 3, QString());
+  table.finish();
   EXPECT_EQ(table.rows(), 1);
   EXPECT_EQ(table.cellCount(), 1);
+}
+
+TEST(ImportedTableTest, AKeptTextServesManyCellsAndSurvivesAMove) {
+  ImportedTable table;
+  const ImportedTable::Text shared = table.keep(u"共有");
+  // Enough long texts to fill several of the table's blocks.
+  const QString longText(300'000, u'x');
+  for (int row = 0; row < 20; ++row) {
+    table.set(row, 0, shared);
+    table.set(row, 1, longText);
+    table.set(row, 2, QString::number(row));
+  }
+  table.finish();
+  const ImportedTable moved = std::move(table);
+  ASSERT_EQ(moved.rows(), 20);
+  EXPECT_EQ(moved.cellCount(), 60);
+  EXPECT_EQ(moved.row(19)[0].text.view().data(), shared.view().data());
+  EXPECT_EQ(moved.text(19, 0), QStringLiteral("共有"));
+  EXPECT_EQ(moved.text(7, 1), longText);
+  EXPECT_EQ(moved.text(13, 2), QStringLiteral("13"));
 }
 
 }  // namespace
