@@ -1,5 +1,5 @@
-// Collects a reader's cells into the table, holding every cell to the sheet's capacity and
-// the import's cell budget, and reporting progress now and then.
+// Collects a reader's cells into the table, holding every cell to the sheet's capacity and the
+// import's budgets of cells and kept text.
 #pragma once
 
 #include "workbook/import_failure.h"
