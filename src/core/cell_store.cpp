@@ -27,7 +27,8 @@ void CellStore::checkRowSpan(int row, int firstCol, std::size_t count) const {
           "CellStore: cells outside the sheet");
 }
 
-CellStore::RowBlock CellStore::RowBlock::build(std::span<const QStringView> cells) {
+CellStore::RowBlock CellStore::RowBlock::build(std::span<const QStringView> cells,
+                                               BlockArena& arena) {
   int count = static_cast<int>(cells.size());
   while (count > 0 && cells[count - 1].isEmpty()) --count;
   RowBlock block;
@@ -35,8 +36,9 @@ CellStore::RowBlock CellStore::RowBlock::build(std::span<const QStringView> cell
   std::size_t chars = 0;
   for (int i = 0; i < count; ++i) chars += static_cast<std::size_t>(cells[i].size());
   const std::size_t headerWords = static_cast<std::size_t>(count) + 2;
-  block.data_ = std::make_unique_for_overwrite<char16_t[]>(headerWords * kWordChars + chars);
-  char16_t* base = block.data_.get();
+  block.data_ =
+      static_cast<char16_t*>(arena.allocate((headerWords * kWordChars + chars) * sizeof(char16_t)));
+  char16_t* base = block.data_;
   auto putWord = [base](std::size_t index, std::uint32_t value) {
     std::memcpy(base + index * kWordChars, &value, sizeof value);
   };
@@ -57,14 +59,8 @@ QStringView CellStore::RowBlock::cell(int index) const {
   if (index < 0 || index >= count()) return {};
   const std::uint32_t begin = word(index + 1);
   const std::uint32_t end = word(index + 2);
-  const char16_t* chars = data_.get() + (static_cast<std::size_t>(count()) + 2) * kWordChars;
+  const char16_t* chars = data_ + (static_cast<std::size_t>(count()) + 2) * kWordChars;
   return QStringView(chars + begin, static_cast<qsizetype>(end - begin));
-}
-
-std::size_t CellStore::RowBlock::bytes() const {
-  if (!data_) return 0;
-  const int n = count();
-  return ((static_cast<std::size_t>(n) + 2) * kWordChars + word(n + 1)) * sizeof(char16_t);
 }
 
 void CellStore::trackRemoved(const RowBlock& block) {
@@ -94,7 +90,7 @@ void CellStore::resize(int rows, int cols) {
       if (block.count() <= cols - 1) continue;
       std::vector<QStringView> cells = cellsOf(static_cast<int>(r));
       cells.resize(static_cast<std::size_t>(std::max(cols - 1, 0)));
-      RowBlock shorter = RowBlock::build(cells);
+      RowBlock shorter = build(cells);
       if (r >= 1) {
         trackRemoved(block);
         trackAdded(shorter);
@@ -174,7 +170,7 @@ void CellStore::setText(int row, int col, QStringView text) {
   if (cells.size() < static_cast<std::size_t>(col)) cells.resize(static_cast<std::size_t>(col));
   // The new block must be built before the old one (which the views point into) goes away.
   cells[static_cast<std::size_t>(col) - 1] = text;
-  RowBlock replacement = RowBlock::build(cells);
+  RowBlock replacement = build(cells);
   if (row >= 1) {
     trackRemoved(block);
     trackAdded(replacement);
@@ -193,12 +189,12 @@ void CellStore::setRowCells(int row, int firstCol, std::span<const QStringView> 
   RowBlock& block = rows_[static_cast<std::size_t>(row)];
   RowBlock replacement;
   if (firstCol == 1) {
-    replacement = RowBlock::build(fields);
+    replacement = build(fields);
   } else {
     std::vector<QStringView> cells = cellsOf(row);
     cells.resize(static_cast<std::size_t>(firstCol) - 1);
     cells.insert(cells.end(), fields.begin(), fields.end());
-    replacement = RowBlock::build(cells);
+    replacement = build(cells);
   }
   if (row >= 1) {
     trackRemoved(block);
@@ -220,7 +216,7 @@ void CellStore::replaceRowCells(int row, int firstCol, std::span<const QStringVi
   if (cells.size() < end) cells.resize(end);
   std::copy(fields.begin(), fields.end(), cells.begin() + static_cast<std::ptrdiff_t>(first));
   // Built before the old block (which the views point into) goes away.
-  RowBlock replacement = RowBlock::build(cells);
+  RowBlock replacement = build(cells);
   if (row >= 1) {
     trackRemoved(block);
     trackAdded(replacement);
@@ -293,7 +289,7 @@ void CellStore::insertCols(int at, int count) {
     cells.clear();
     for (int i = 0; i < block.count(); ++i) cells.push_back(block.cell(i));
     cells.insert(cells.begin() + (at - 1), static_cast<std::size_t>(count), QStringView());
-    RowBlock moved = RowBlock::build(cells);
+    RowBlock moved = build(cells);
     block = std::move(moved);
   }
 }
@@ -307,7 +303,7 @@ void CellStore::removeCols(int first, int count) {
     cells.clear();
     for (int i = 0; i < block.count(); ++i)
       if (i < first - 1 || i >= first - 1 + count) cells.push_back(block.cell(i));
-    RowBlock moved = RowBlock::build(cells);
+    RowBlock moved = build(cells);
     block = std::move(moved);
   }
   columnUse_.erase(columnUse_.begin() + first, columnUse_.begin() + first + count);

@@ -3,14 +3,16 @@
 // column (row numbers) is kept as numbers rather than texts.
 #pragma once
 
+#include "core/block_arena.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tavlo {
@@ -83,12 +85,25 @@ class CellStore {
   // Trailing empty cells are not stored; a row without text has no block at all.
   class RowBlock {
    public:
-    static RowBlock build(std::span<const QStringView> cells);
+    static RowBlock build(std::span<const QStringView> cells, BlockArena& arena);
     RowBlock() = default;
+    RowBlock(RowBlock&& other) noexcept : data_(std::exchange(other.data_, nullptr)) {}
+    RowBlock& operator=(RowBlock&& other) noexcept {
+      if (this != &other) {
+        BlockArena::release(data_, bytes());
+        data_ = std::exchange(other.data_, nullptr);
+      }
+      return *this;
+    }
+    ~RowBlock() { BlockArena::release(data_, bytes()); }
     int count() const { return data_ ? static_cast<int>(word(0)) : 0; }
     QStringView cell(int index) const;  // index 0 is column 1
     bool empty() const { return !data_; }
-    std::size_t bytes() const;
+    std::size_t bytes() const {
+      if (!data_) return 0;
+      const int n = count();
+      return ((static_cast<std::size_t>(n) + 2) * kWordChars + word(n + 1)) * sizeof(char16_t);
+    }
 
    private:
     // Header words are read with memcpy so the block stays one plain char16_t array. Inline:
@@ -96,10 +111,10 @@ class CellStore {
     static constexpr int kWordChars = 2;  // one header word takes two char16_t slots
     std::uint32_t word(int index) const {
       std::uint32_t value;
-      std::memcpy(&value, data_.get() + index * kWordChars, sizeof value);
+      std::memcpy(&value, data_ + index * kWordChars, sizeof value);
       return value;
     }
-    std::unique_ptr<char16_t[]> data_;
+    char16_t* data_ = nullptr;
   };
 
   void checkCell(int row, int col) const;
@@ -113,6 +128,10 @@ class CellStore {
   static constexpr std::uint32_t kHeaderTextTag = 0xFFFFFFFFu;
   std::uint32_t encodeHeader(int row, QStringView text);
 
+  RowBlock build(std::span<const QStringView> cells) { return RowBlock::build(cells, arena_); }
+
+  // Declared before the rows, so that it outlives them.
+  BlockArena arena_;
   std::vector<RowBlock> rows_;
   std::vector<std::uint32_t> rowHeaders_;
   std::unordered_map<int, QString> rowHeaderTexts_;

@@ -1,0 +1,115 @@
+#include "core/block_arena.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+namespace tavlo {
+
+namespace {
+
+constexpr std::size_t kAlignment = 8;
+std::atomic<long> gSlabsMapped{0};
+
+std::size_t Aligned(std::size_t bytes) {
+  return (bytes + kAlignment - 1) & ~(kAlignment - 1);
+}
+
+}  // namespace
+
+// At the start of every slab. The arena that cuts blocks from it holds one reference itself,
+// so a slab whose blocks are all freed while it is still being filled stays.
+struct BlockArena::Slab {
+  std::atomic<std::size_t> references{1};
+};
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 64;
+static_assert(sizeof(std::atomic<std::size_t>) <= kHeaderBytes);
+
+// A slab aligned to its own size, so that a block finds its slab's header from its address.
+void* MapSlab() {
+  const std::size_t span = 2 * BlockArena::kSlabBytes;
+  void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  const auto begin = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned =
+      (begin + BlockArena::kSlabBytes - 1) & ~(BlockArena::kSlabBytes - 1);
+  if (aligned > begin) munmap(mapped, aligned - begin);
+  const std::uintptr_t end = aligned + BlockArena::kSlabBytes;
+  if (begin + span > end) munmap(reinterpret_cast<void*>(end), begin + span - end);
+  return reinterpret_cast<void*>(aligned);
+}
+
+void UnmapSlab(void* slab) {
+  munmap(slab, BlockArena::kSlabBytes);
+  gSlabsMapped.fetch_sub(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+BlockArena::BlockArena(BlockArena&& other) noexcept
+    : slab_(std::exchange(other.slab_, nullptr)),
+      used_(std::exchange(other.used_, 0)),
+      slabsTaken_(std::exchange(other.slabsTaken_, 0)) {}
+
+BlockArena& BlockArena::operator=(BlockArena&& other) noexcept {
+  if (this != &other) {
+    leaveSlab();
+    slab_ = std::exchange(other.slab_, nullptr);
+    used_ = std::exchange(other.used_, 0);
+    slabsTaken_ = std::exchange(other.slabsTaken_, 0);
+  }
+  return *this;
+}
+
+BlockArena::~BlockArena() {
+  leaveSlab();
+}
+
+void BlockArena::leaveSlab() noexcept {
+  if (!slab_) return;
+  if (slab_->references.fetch_sub(1, std::memory_order_acq_rel) == 1) UnmapSlab(slab_);
+  slab_ = nullptr;
+  used_ = 0;
+}
+
+void* BlockArena::allocate(std::size_t bytes) {
+  if (bytes > kMaxSlabBlockBytes) return ::operator new(bytes);
+  bytes = Aligned(bytes);
+  if (!slab_ || used_ + bytes > kSlabBytes) {
+    void* memory = MapSlab();
+    // A sheet of a few cells keeps to the small pages it touches; a long run of blocks is
+    // what huge pages are for.
+    if (slabsTaken_ >= 1) madvise(memory, kSlabBytes, MADV_HUGEPAGE);
+    leaveSlab();
+    slab_ = new (memory) Slab;
+    used_ = kHeaderBytes;
+    ++slabsTaken_;
+    gSlabsMapped.fetch_add(1, std::memory_order_relaxed);
+  }
+  slab_->references.fetch_add(1, std::memory_order_relaxed);
+  void* block = reinterpret_cast<char*>(slab_) + used_;
+  used_ += bytes;
+  return block;
+}
+
+void BlockArena::release(void* block, std::size_t bytes) noexcept {
+  if (!block) return;
+  if (bytes > kMaxSlabBlockBytes) {
+    ::operator delete(block);
+    return;
+  }
+  auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlabBytes - 1));
+  if (slab->references.fetch_sub(1, std::memory_order_acq_rel) == 1) UnmapSlab(slab);
+}
+
+long BlockArena::slabsMapped() {
+  return gSlabsMapped.load(std::memory_order_relaxed);
+}
+
+}  // namespace tavlo

@@ -1,0 +1,46 @@
+// Memory for many small blocks made in long runs (the rows of a file being read) and freed one
+// by one. Blocks are cut from 2 MB slabs in turn, with nothing kept per block; a slab goes back
+// to the system when its last block is freed, and its freed space is not reused before then.
+// From an arena's second slab on the kernel is asked for huge pages: a million rows then cost a
+// few dozen page faults instead of tens of thousands, which in a fresh process is most of the
+// time a big file takes to read.
+#pragma once
+
+#include <cstddef>
+
+namespace tavlo {
+
+class BlockArena {
+ public:
+  static constexpr std::size_t kSlabBytes = std::size_t{2} << 20;
+  // Larger blocks come from the general allocator: a slab is not pinned by one huge cell.
+  static constexpr std::size_t kMaxSlabBlockBytes = std::size_t{64} << 10;
+
+  BlockArena() = default;
+  BlockArena(BlockArena&& other) noexcept;
+  BlockArena& operator=(BlockArena&& other) noexcept;
+  BlockArena(const BlockArena&) = delete;
+  BlockArena& operator=(const BlockArena&) = delete;
+  ~BlockArena();
+
+  // Aligned to 8 bytes. Throws std::bad_alloc. Requires: bytes > 0.
+  void* allocate(std::size_t bytes);
+  // Gives back a block of any arena, on any thread, with the size it was asked for; its arena
+  // may be gone already.
+  static void release(void* block, std::size_t bytes) noexcept;
+
+  // Slabs this arena has taken so far.
+  int slabsTaken() const { return slabsTaken_; }
+  // Slabs of all arenas not yet given back to the system.
+  static long slabsMapped();
+
+ private:
+  struct Slab;
+  void leaveSlab() noexcept;
+
+  Slab* slab_ = nullptr;
+  std::size_t used_ = 0;
+  int slabsTaken_ = 0;
+};
+
+}  // namespace tavlo
