@@ -76,16 +76,17 @@ class GeneratedSheet : public tavlo::CsvCellSource {
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 32;
-    cell_ = words_[h % words_.size()];
-    if (h >> 60 == 0) cell_ += words_[(h >> 20) % words_.size()];
-    return cell_;
+    // One per thread: a file is written from several at once.
+    thread_local QString cell;
+    cell = words_[h % words_.size()];
+    if (h >> 60 == 0) cell += words_[(h >> 20) % words_.size()];
+    return cell;
   }
 
  private:
   std::vector<QString> words_;
   int rows_;
   int cols_;
-  mutable QString cell_;
 };
 
 inline std::vector<QString> Words(std::initializer_list<const char16_t*> words) {

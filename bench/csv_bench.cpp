@@ -89,6 +89,7 @@ struct Figures {
   Timing readOne;
   Timing read;
   Timing scan;
+  Timing writeOne;
   Timing write;
   Timing writeSynced;
   double rssBefore = 0;
@@ -134,6 +135,15 @@ Figures Measure(const QString& path, const QString& outPath) {
     if (found.any()) return f;
   }
   tavlo::CsvWriteOptions options;
+  options.sync = false;
+  options.threads = 1;
+  watch = Stopwatch();
+  if (!tavlo::WriteCsvFile(outPath, sheet, read.lineCount, read.maxFieldCount, read.encoding,
+                           options)
+           .ok())
+    return f;
+  f.writeOne = Timing::Of(watch);
+  options.threads = 0;
   for (const bool sync : {false, true}) {
     options.sync = sync;
     watch = Stopwatch();
@@ -175,9 +185,9 @@ int main(int argc, char** argv) {
   std::printf("Generating files in %s ...\n", qPrintable(folder));
   if (!WriteBenchFiles(files)) return 1;
 
-  std::printf("\n%-22s %6s %8s %4s %-6s %11s %11s %11s %11s %11s %11s %6s %6s %s\n", "file", "MB",
-              "lines", "cols", "enc", "reader", "read 1 thr", "read", "scan", "write", "write+sync",
-              "RSS0", "peak", "same");
+  std::printf("\n%-22s %6s %8s %4s %-6s %11s %11s %11s %11s %11s %11s %11s %6s %6s %s\n", "file",
+              "MB", "lines", "cols", "enc", "reader", "read 1 thr", "read", "scan", "write 1 thr",
+              "write", "write+sync", "RSS0", "peak", "same");
   for (const BenchFile& c : files) {
     const Figures f =
         RunInChild<Figures>([&c] { return Measure(c.path, c.path + QStringLiteral(".out")); });
@@ -190,15 +200,17 @@ int main(int argc, char** argv) {
     };
     std::printf("%-22s %6.1f %8d %4d %-6s %11s %11s ", c.name, f.sizeMb, f.lines, f.widest,
                 EncodingName(f.encoding), pair(f.readNull), pair(f.readOne));
-    std::printf("%11s %11s %11s %11s %6.1f %6.1f %s\n", pair(f.read), pair(f.scan), pair(f.write),
-                pair(f.writeSynced), f.rssBefore, f.rssPeak, f.same ? "yes" : "NO");
+    std::printf("%11s %11s %11s ", pair(f.read), pair(f.scan), pair(f.writeOne));
+    std::printf("%11s %11s %6.1f %6.1f %s\n", pair(f.write), pair(f.writeSynced), f.rssBefore,
+                f.rssPeak, f.same ? "yes" : "NO");
     QFile::remove(c.path + QStringLiteral(".out"));
   }
   std::printf(
       "\nWall/processor seconds (processor time of all threads), files in the page cache. "
       "reader: reading into a receiver that keeps nothing. read 1 thr: reading into a packed "
       "row store on one thread; read: the same on all processors. scan: the check for "
-      "characters CP932 cannot hold. write: encoding and replacing the file without sync; "
+      "characters CP932 cannot hold. write 1 thr: encoding on one thread and replacing the file "
+      "without sync; write: the same on all processors; "
       "write+sync: the same with fsync. Resident memory in MB: RSS0 before reading, peak the "
       "highest while reading and writing. same: the written file equals the one read.\n");
   return 0;

@@ -1,15 +1,11 @@
 #include "csvformat/csv_parallel_reader.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <thread>
 
 namespace tavlo {
 
 // Records copied out of the scanner's buffer, and what a worker made of them.
-struct CsvParallelReader::Batch {
+struct CsvParallelReader::Batch : Job {
   std::vector<char> raw;
   std::vector<qint64> records;  // begin, end, ... into raw
 
@@ -20,12 +16,13 @@ struct CsvParallelReader::Batch {
   std::vector<qsizetype> escapes;  // per record decoded, and per failing record it decoded
   size_t decoded = 0;
   int failure = kCsvReadOk;  // of the record after the decoded ones, when there is one
-  std::exception_ptr error;
-  bool ready = false;  // guarded by the workers' mutex
+  const CsvFieldSplitter& splitter;
+  const qint64 maxLineBytes;
 
   // Room for a batch of about the given size, taken on this thread: memory that worker
   // threads take and give back lingers in their own malloc arenas.
-  explicit Batch(qint64 bytes) {
+  Batch(qint64 bytes, const CsvFieldSplitter& fieldSplitter, qint64 lineLimit)
+      : splitter(fieldSplitter), maxLineBytes(lineLimit) {
     const auto room = static_cast<size_t>(std::max<qint64>(bytes, 1) * 2);
     raw.reserve(room);
     text.reserve(static_cast<qint64>(room), 0);
@@ -43,11 +40,9 @@ struct CsvParallelReader::Batch {
     escapes.clear();
     decoded = 0;
     failure = kCsvReadOk;
-    error = nullptr;
-    ready = false;
   }
 
-  void decode(const CsvFieldSplitter& splitter, qint64 maxLineBytes) {
+  void run() override {
     text.reserve(static_cast<qint64>(raw.size()), 0);
     rowStarts.reserve(recordCount() + 1);
     escapes.reserve(recordCount());
@@ -73,68 +68,6 @@ struct CsvParallelReader::Batch {
   }
 };
 
-// Threads that decode the batches given to them, oldest first, for as long as they live.
-class CsvParallelReader::Workers {
- public:
-  Workers(int count, const CsvFieldSplitter& splitter, qint64 maxLineBytes)
-      : splitter_(splitter), maxLineBytes_(maxLineBytes) {
-    for (int i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
-  }
-  // Batches still queued are dropped; one being decoded is finished first.
-  ~Workers() {
-    {
-      const std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-  }
-  Workers(const Workers&) = delete;
-  Workers& operator=(const Workers&) = delete;
-
-  void submit(Batch* batch) {
-    {
-      const std::lock_guard lock(mutex_);
-      queue_.push_back(batch);
-    }
-    wake_.notify_one();
-  }
-
-  void wait(Batch& batch) {
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&batch] { return batch.ready; });
-  }
-
- private:
-  void work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (stopping_) return;
-      Batch* batch = queue_.front();
-      queue_.pop_front();
-      lock.unlock();
-      try {
-        batch->decode(splitter_, maxLineBytes_);
-      } catch (...) {
-        batch->error = std::current_exception();
-      }
-      lock.lock();
-      batch->ready = true;
-      finished_.notify_all();
-    }
-  }
-
-  const CsvFieldSplitter& splitter_;
-  const qint64 maxLineBytes_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable finished_;
-  std::deque<Batch*> queue_;
-  bool stopping_ = false;
-  std::vector<std::thread> threads_;
-};
-
 CsvParallelReader::CsvParallelReader(QIODevice& device, CsvRowSink& sink,
                                      const CsvReadOptions& options, TextEncoding encoding,
                                      bool lfEndsLines, int threads, CsvReadResult& result)
@@ -145,8 +78,7 @@ CsvParallelReader::CsvParallelReader(QIODevice& device, CsvRowSink& sink,
       maxInFlight_(2 * static_cast<size_t>(std::max(threads, 1))),
       result_(result),
       direct_(splitter_, this->options(), sink, result),
-      workers_(std::make_unique<Workers>(std::max(threads, 1), splitter_,
-                                         options.limits.maxLineBytes)) {}
+      workers_(std::make_unique<JobThreads>(std::max(threads, 1))) {}
 
 CsvParallelReader::~CsvParallelReader() {
   workers_.reset();
@@ -166,7 +98,8 @@ int CsvParallelReader::record(qint64 begin, qint64 end) {
   if (direct_.isBig(end - begin)) return readDirectly(begin, end);
   if (!filling_) {
     if (spare_.empty()) {
-      filling_ = std::make_unique<Batch>(options().batchBytes);
+      filling_ =
+          std::make_unique<Batch>(options().batchBytes, splitter_, options().limits.maxLineBytes);
     } else {
       filling_ = std::move(spare_.back());
       spare_.pop_back();
@@ -201,7 +134,7 @@ int CsvParallelReader::readDirectly(qint64 begin, qint64 end) {
 
 void CsvParallelReader::dispatch() {
   if (!filling_) return;
-  workers_->submit(filling_.get());
+  workers_->submit(*filling_);
   inFlight_.push_back(std::move(filling_));
 }
 
@@ -209,7 +142,6 @@ int CsvParallelReader::handOverOldest() {
   std::unique_ptr<Batch> batch = std::move(inFlight_.front());
   inFlight_.pop_front();
   workers_->wait(*batch);
-  if (batch->error) std::rethrow_exception(batch->error);
   const int failure = handOver(*batch);
   if (failure) handOverFailed_ = true;
   batch->reset();

@@ -8,6 +8,7 @@
 #include "csvformat/csv_field_splitter.h"
 #include "csvformat/csv_reader.h"
 #include "csvformat/csv_record_scanner.h"
+#include "csvformat/job_threads.h"
 
 #include <deque>
 #include <memory>
@@ -27,7 +28,6 @@ class CsvParallelReader : public CsvRecordScanner {
 
  private:
   struct Batch;
-  class Workers;
 
   int record(qint64 begin, qint64 end) override;
   qint64 recordsFound() const override { return recordsFound_; }
@@ -48,7 +48,7 @@ class CsvParallelReader : public CsvRecordScanner {
   std::vector<std::unique_ptr<Batch>> spare_;  // handed over, buffers kept for the next
   bool handOverFailed_ = false;
   // Stopped first, before the batches they may still be decoding go away.
-  std::unique_ptr<Workers> workers_;
+  std::unique_ptr<JobThreads> workers_;
 };
 
 }  // namespace tavlo

@@ -1,8 +1,14 @@
 #include "csvformat/csv_writer.h"
 
+#include "core/sheet_limits.h"
+#include "csvformat/job_threads.h"
+
 #include <algorithm>
+#include <cstring>
+#include <deque>
 #include <initializer_list>
 #include <memory>
+#include <thread>
 
 namespace tavlo {
 namespace {
@@ -11,41 +17,6 @@ constexpr char16_t kQuote = u'"';
 constexpr char16_t kComma = u',';
 constexpr char16_t kIdeographicSpace = u'\u3000';
 constexpr char16_t kByteOrderMark = u'\uFEFF';
-
-// Collects bytes and hands them on in blocks, so that neither a whole file nor a write call per
-// cell is needed.
-class BlockBuffer {
- public:
-  BlockBuffer(const CsvByteSink& sink, qint64 blockBytes)
-      : sink_(sink), blockBytes_(std::max<qint64>(blockBytes, 1)) {}
-
-  // Room for at least n more bytes; hands on the block first when it is full.
-  char* room(qint64 n) {
-    if (used_ + n > capacity_) {
-      if (used_ > 0 && !flush()) return nullptr;
-      if (n > capacity_) {
-        capacity_ = std::max(n, blockBytes_ + blockBytes_ / 4);
-        data_.reset(new char[capacity_]);
-      }
-    }
-    return data_.get() + used_;
-  }
-  void commit(char* end) { used_ = end - data_.get(); }
-  bool full() const { return used_ >= blockBytes_; }
-
-  bool flush() {
-    const bool ok = used_ == 0 || sink_(QByteArrayView(data_.get(), used_));
-    used_ = 0;
-    return ok;
-  }
-
- private:
-  const CsvByteSink& sink_;
-  const qint64 blockBytes_;
-  std::unique_ptr<char[]> data_;
-  qint64 capacity_ = 0;
-  qint64 used_ = 0;
-};
 
 using EncodeFunction = char* (*)(QStringView, char*);
 
@@ -85,6 +56,69 @@ bool EscapesJoinIntoABlank(QStringView text) {
          startsWith({EscapeOfByte(0xEF), EscapeOfByte(0xBB), EscapeOfByte(0xBF)});
 }
 
+// Rows encoded into a buffer of their own, on whichever thread runs it. Reads the cells only.
+class RowRun : public Job {
+ public:
+  // Room for about a block is taken here, on the calling thread, and kept for every run.
+  RowRun(const CsvCellSource& cells, int lastCol, TextEncoding encoding, qint64 blockBytes)
+      : cells_(cells),
+        lastCol_(lastCol),
+        encode_(encoding == TextEncoding::Cp932 ? &EncodeCp932Replacing : &EncodeUtf8To),
+        // Bytes one UTF-16 unit may need; a doubled quote (two bytes) stays within it.
+        bytesPerUnit_(encoding == TextEncoding::Cp932 ? 2 : 3) {
+    room(blockBytes + blockBytes / 4);
+  }
+
+  void setRows(int first, int last) {
+    firstRow_ = first;
+    lastRow_ = last;
+  }
+  int lastRow() const { return lastRow_; }
+  int rowCount() const { return lastRow_ - firstRow_ + 1; }
+  QByteArrayView bytes() const { return QByteArrayView(data_.get(), size_); }
+
+  void run() override {
+    size_ = 0;
+    for (int row = firstRow_; row <= lastRow_; ++row) {
+      for (int col = 1; col <= lastCol_; ++col) {
+        const QStringView text = cells_.cell(row, col);
+        // Comma, two quotes, CR LF.
+        char* out = room(text.size() * bytesPerUnit_ + 5);
+        if (col > 1) *out++ = ',';
+        out = CsvFieldNeedsQuotes(text) ? EncodeQuoted(text, out, encode_) : encode_(text, out);
+        size_ = out - data_.get();
+      }
+      char* out = room(2);
+      *out++ = '\r';
+      *out++ = '\n';
+      size_ = out - data_.get();
+    }
+  }
+
+ private:
+  // Room for at least n more bytes; what is written so far stays.
+  char* room(qint64 n) {
+    if (size_ + n > capacity_) {
+      const qint64 capacity = std::max(size_ + n, 2 * capacity_);
+      std::unique_ptr<char[]> grown(new char[static_cast<std::size_t>(capacity)]);
+      if (size_ > 0) std::memcpy(grown.get(), data_.get(), static_cast<std::size_t>(size_));
+      data_ = std::move(grown);
+      capacity_ = capacity;
+    }
+    return data_.get() + size_;
+  }
+
+  const CsvCellSource& cells_;
+  const int lastCol_;
+  const EncodeFunction encode_;
+  const qint64 bytesPerUnit_;
+  int firstRow_ = 1;
+  int lastRow_ = 0;
+  std::unique_ptr<char[]> data_;
+  qint64 size_ = 0;
+  qint64 capacity_ = 0;
+};
+
 }  // namespace
 
 bool CsvFieldNeedsQuotes(QStringView text) {
@@ -100,74 +134,142 @@ bool CsvFieldNeedsQuotes(QStringView text) {
   return false;
 }
 
-CsvUnencodable FindCp932Unencodable(const CsvCellSource& cells, int lastRow, int lastCol,
-                                    int maxExamples) {
-  CsvUnencodable found;
-  for (int row = 1; row <= lastRow; ++row) {
-    for (int col = 1; col <= lastCol; ++col) {
-      const QStringView text = cells.cell(row, col);
-      if (IsCp932Encodable(text)) continue;
-      for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (IsCp932Encodable(unit)) continue;
-        char32_t ch = unit;
-        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-          ch = QChar::surrogateToUcs4(unit, text[++i].unicode());
-        if (found.count++ == 0) {
-          found.firstRow = row;
-          found.firstCol = col;
-        }
-        if (static_cast<int>(found.examples.size()) < maxExamples &&
-            std::find(found.examples.begin(), found.examples.end(), ch) == found.examples.end())
-          found.examples.push_back(ch);
+namespace {
+
+int ThreadsFor(int threads) {
+  return threads > 0 ? threads
+                     : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void AddExample(CsvUnencodable& found, char32_t ch, int maxExamples) {
+  if (static_cast<int>(found.examples.size()) < maxExamples &&
+      std::find(found.examples.begin(), found.examples.end(), ch) == found.examples.end())
+    found.examples.push_back(ch);
+}
+
+// The unencodable characters of a run of rows.
+class UnencodableSearch : public Job {
+ public:
+  UnencodableSearch(const CsvCellSource& cells, int firstRow, int lastRow, int lastCol,
+                    int maxExamples)
+      : cells_(cells),
+        firstRow_(firstRow),
+        lastRow_(lastRow),
+        lastCol_(lastCol),
+        maxExamples_(maxExamples) {}
+
+  const CsvUnencodable& found() const { return found_; }
+
+  void run() override {
+    for (int row = firstRow_; row <= lastRow_; ++row)
+      for (int col = 1; col <= lastCol_; ++col) {
+        const QStringView text = cells_.cell(row, col);
+        if (!IsCp932Encodable(text)) count(text, row, col);
       }
+  }
+
+ private:
+  void count(QStringView text, int row, int col) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const char16_t unit = text[i].unicode();
+      if (IsCp932Encodable(unit)) continue;
+      char32_t ch = unit;
+      if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        ch = QChar::surrogateToUcs4(unit, text[++i].unicode());
+      if (found_.count++ == 0) {
+        found_.firstRow = row;
+        found_.firstCol = col;
+      }
+      AddExample(found_, ch, maxExamples_);
     }
+  }
+
+  const CsvCellSource& cells_;
+  const int firstRow_;
+  const int lastRow_;
+  const int lastCol_;
+  const int maxExamples_;
+  CsvUnencodable found_;
+};
+
+}  // namespace
+
+CsvUnencodable FindCp932Unencodable(const CsvCellSource& cells, int lastRow, int lastCol,
+                                    int maxExamples, int threads) {
+  threads = ThreadsFor(threads);
+  // A few runs per thread, so that one whose rows hold more text does not hold the rest up.
+  const int runCount = threads > 1 ? std::clamp(lastRow / 1024, 1, 4 * threads) : 1;
+  std::vector<std::unique_ptr<UnencodableSearch>> runs;
+  for (int i = 0; i < runCount; ++i) {
+    const int first = 1 + static_cast<int>(qint64{lastRow} * i / runCount);
+    const int last = static_cast<int>(qint64{lastRow} * (i + 1) / runCount);
+    runs.push_back(std::make_unique<UnencodableSearch>(cells, first, last, lastCol, maxExamples));
+  }
+  if (runCount == 1) {
+    runs.front()->run();
+    return runs.front()->found();
+  }
+  JobThreads workers(threads);
+  for (auto& run : runs) workers.submit(*run);
+  CsvUnencodable found;
+  for (auto& run : runs) {
+    workers.wait(*run);
+    const CsvUnencodable& part = run->found();
+    if (part.count == 0) continue;
+    if (found.count == 0) {
+      found.firstRow = part.firstRow;
+      found.firstCol = part.firstCol;
+    }
+    found.count += part.count;
+    for (const char32_t ch : part.examples) AddExample(found, ch, maxExamples);
   }
   return found;
 }
 
 bool WriteCsvBlocks(const CsvCellSource& cells, int lastRow, int lastCol, TextEncoding encoding,
                     const CsvByteSink& sink, const CsvWriteOptions& options) {
-  BlockBuffer buffer(sink, options.blockBytes);
-  if (encoding == TextEncoding::Utf8Bom) {
-    char* out = buffer.room(kUtf8Bom.size());
-    std::copy(kUtf8Bom.begin(), kUtf8Bom.end(), out);
-    buffer.commit(out + kUtf8Bom.size());
-  }
-  if (lastRow < 1 || lastCol < 1) {
-    char* out = buffer.room(2);
-    *out++ = '\r';
-    *out++ = '\n';
-    buffer.commit(out);
-    return buffer.flush();
-  }
+  if (encoding == TextEncoding::Utf8Bom && !sink(kUtf8Bom)) return false;
+  if (lastRow < 1 || lastCol < 1) return sink("\r\n");
 
-  const EncodeFunction encode =
-      encoding == TextEncoding::Cp932 ? &EncodeCp932Replacing : &EncodeUtf8To;
-  // Bytes one UTF-16 unit may need; a doubled quote (two bytes) stays within it.
-  const qint64 bytesPerUnit = encoding == TextEncoding::Cp932 ? 2 : 3;
-  for (int row = 1; row <= lastRow; ++row) {
-    for (int col = 1; col <= lastCol; ++col) {
-      const QStringView text = cells.cell(row, col);
-      // Comma, two quotes, CR LF.
-      char* out = buffer.room(text.size() * bytesPerUnit + 5);
-      if (!out) return false;
-      if (col > 1) *out++ = ',';
-      out = CsvFieldNeedsQuotes(text) ? EncodeQuoted(text, out, encode) : encode(text, out);
-      buffer.commit(out);
+  const int threads = ThreadsFor(options.threads);
+  // Declared before the threads, so that a run still being encoded outlives them.
+  std::deque<std::unique_ptr<RowRun>> inFlight;
+  std::vector<std::unique_ptr<RowRun>> spare;
+  std::unique_ptr<JobThreads> workers;
+  if (threads > 1) workers = std::make_unique<JobThreads>(threads);
+  // Enough runs ahead to keep every thread busy while this one writes.
+  const std::size_t maxInFlight = workers ? static_cast<std::size_t>(threads) + 1 : 1;
+  const qint64 blockBytes = std::max<qint64>(options.blockBytes, 1);
+  // Rows per run, so that a run makes about a block; guessed at first, then learnt.
+  qint64 rowsPerRun = std::max<qint64>(blockBytes / (8 * qint64{lastCol}), 1);
+  int nextRow = 1;
+  while (nextRow <= lastRow || !inFlight.empty()) {
+    while (nextRow <= lastRow && inFlight.size() < maxInFlight) {
+      std::unique_ptr<RowRun> run;
+      if (spare.empty()) {
+        run = std::make_unique<RowRun>(cells, lastCol, encoding, blockBytes);
+      } else {
+        run = std::move(spare.back());
+        spare.pop_back();
+      }
+      const int last = static_cast<int>(std::min<qint64>(lastRow, nextRow + rowsPerRun - 1));
+      run->setRows(nextRow, last);
+      nextRow = last + 1;
+      if (workers)
+        workers->submit(*run);
+      else
+        run->run();
+      inFlight.push_back(std::move(run));
     }
-    char* out = buffer.room(2);
-    if (!out) return false;
-    *out++ = '\r';
-    *out++ = '\n';
-    buffer.commit(out);
-    if (buffer.full()) {
-      if (!buffer.flush()) return false;
-      if (options.progress) options.progress(row, lastRow);
-    }
+    std::unique_ptr<RowRun> run = std::move(inFlight.front());
+    inFlight.pop_front();
+    if (workers) workers->wait(*run);
+    if (!sink(run->bytes())) return false;
+    if (options.progress) options.progress(run->lastRow(), lastRow);
+    const qint64 bytesPerRow = std::max<qint64>(run->bytes().size() / run->rowCount(), 1);
+    rowsPerRun = std::clamp<qint64>(blockBytes / bytesPerRow, 1, kMaxGridRows);
+    spare.push_back(std::move(run));
   }
-  if (!buffer.flush()) return false;
-  if (options.progress) options.progress(lastRow, lastRow);
   return true;
 }
 

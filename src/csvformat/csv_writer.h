@@ -25,11 +25,12 @@
 
 namespace tavlo {
 
-// The cells to write, counted from 1.
+// The cells to write, counted from 1. Several threads may read them at once while a file is
+// written, and nothing may change them meanwhile.
 class CsvCellSource {
  public:
   virtual ~CsvCellSource() = default;
-  // The view must stay valid until the next call.
+  // The view must stay valid until the same thread calls again.
   virtual QStringView cell(int row, int col) const = 0;
 };
 
@@ -44,8 +45,9 @@ struct CsvUnencodable {
   bool any() const { return count > 0; }
 };
 
+// Threads as in CsvWriteOptions.
 CsvUnencodable FindCp932Unencodable(const CsvCellSource& cells, int lastRow, int lastCol,
-                                    int maxExamples = 8);
+                                    int maxExamples = 8, int threads = 0);
 
 bool CsvFieldNeedsQuotes(QStringView text);
 
@@ -53,18 +55,21 @@ struct CsvWriteOptions {
   // Only WriteCsvFile uses these two (see SafeWriteOptions).
   bool sync = true;
   QString backupFolder;
-  // Bytes handed on at a time.
-  qint64 blockBytes = qint64{1} << 20;
-  // Called after each block with the rows written so far.
+  // Bytes handed on at a time, about: runs of whole rows.
+  qint64 blockBytes = qint64{1} << 18;
+  // Threads that encode runs of rows while the calling thread hands the bytes on, in order; 0
+  // for one per processor, 1 to do it all on the calling thread.
+  int threads = 0;
+  // Called on the calling thread after each block with the rows written so far.
   std::function<void(int rowsDone, int rowsTotal)> progress;
 };
 
 // Receives the file's bytes in order; returning false stops the writing.
 using CsvByteSink = std::function<bool(QByteArrayView bytes)>;
 
-// Produces the file's bytes. In CP932 every character that is not encodable becomes "?", one
-// for each character; escapes are encodable in both encodings. Returns false when the sink stopped
-// it.
+// Produces the file's bytes, the same whatever the threads and block size. In CP932 every character
+// that is not encodable becomes "?", one for each character; escapes are encodable in both
+// encodings. Returns false when the sink stopped it.
 bool WriteCsvBlocks(const CsvCellSource& cells, int lastRow, int lastCol, TextEncoding encoding,
                     const CsvByteSink& sink, const CsvWriteOptions& options = {});
 

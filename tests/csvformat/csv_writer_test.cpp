@@ -117,6 +117,28 @@ TEST(CsvUnencodable, FindsNothingInAnEncodableSheet) {
   EXPECT_EQ(found.firstRow, 0);
 }
 
+TEST(CsvUnencodable, ManyThreadsFindWhatOneFinds) {
+  // Rows spread over many runs: examples recur across runs, the list fills part-way.
+  SheetSource sheet;
+  const QString unencodable[] = {u"¥"_s, u"😀x"_s, u"〜"_s, u"−"_s, u"¢"_s, u"£"_s};
+  for (int row = 1; row <= 20'000; ++row) {
+    sheet.set(row, 1, u"あいう"_s);
+    if (row > 5000 && row % 1500 == 0) sheet.set(row, 2, unencodable[(row / 1500) % 6]);
+  }
+  for (const int maxExamples : {3, 8}) {
+    const CsvUnencodable one = FindCp932Unencodable(sheet, 20'000, 2, maxExamples, 1);
+    EXPECT_EQ(one.firstRow, 6000);
+    EXPECT_EQ(one.firstCol, 2);
+    for (const int threads : {2, 5}) {
+      const CsvUnencodable many = FindCp932Unencodable(sheet, 20'000, 2, maxExamples, threads);
+      EXPECT_EQ(many.count, one.count);
+      EXPECT_EQ(many.examples, one.examples) << threads;
+      EXPECT_EQ(many.firstRow, one.firstRow);
+      EXPECT_EQ(many.firstCol, one.firstCol);
+    }
+  }
+}
+
 // ---- Round trip: whatever the writer writes, the reader gives back. ----
 
 class RandomSheet {
@@ -248,6 +270,101 @@ TEST(CsvWriteFile, WritesTheSameBytesToDiskAndReportsProgress) {
   ASSERT_GE(done.size(), 2u);
   EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
   EXPECT_EQ(done.back(), 2000);
+}
+
+// A sheet of varied rows: short and long, quoted, a big cell, empty rows.
+SheetSource VariedSheet(int rows, int cols) {
+  SheetSource sheet;
+  std::mt19937 random(7);
+  const QString words[] = {u"東京"_s,        u"a,b"_s,   u" lead"_s,           u"\"q\""_s,
+                           u"line\nbreak"_s, u"12345"_s, QString(5000, u'長'), u"x"_s};
+  for (int row = 1; row <= rows; ++row) {
+    if (row % 97 == 0) continue;
+    for (int col = 1; col <= cols; ++col)
+      if (random() % 3 != 0) sheet.set(row, col, words[random() % std::size(words)]);
+  }
+  return sheet;
+}
+
+TEST(CsvWriteBlocks, TheBytesAreTheSameWhateverTheThreadsAndBlocks) {
+  const SheetSource sheet = VariedSheet(3000, 7);
+  const QByteArray expected = [&] {
+    CsvWriteOptions one;
+    one.threads = 1;
+    QByteArray bytes;
+    EXPECT_TRUE(WriteCsvBlocks(
+        sheet, 3000, 7, TextEncoding::Utf8Bom,
+        [&](QByteArrayView b) {
+          bytes.append(b);
+          return true;
+        },
+        one));
+    return bytes;
+  }();
+  ASSERT_TRUE(expected.startsWith(kUtf8Bom.toByteArray()));
+  for (const int threads : {1, 2, 5})
+    for (const qint64 blockBytes : {qint64{1}, qint64{700}, qint64{1} << 20}) {
+      CsvWriteOptions options;
+      options.threads = threads;
+      options.blockBytes = blockBytes;
+      std::vector<int> done;
+      options.progress = [&done](int rows, int total) {
+        EXPECT_EQ(total, 3000);
+        done.push_back(rows);
+      };
+      QByteArray bytes;
+      ASSERT_TRUE(WriteCsvBlocks(
+          sheet, 3000, 7, TextEncoding::Utf8Bom,
+          [&](QByteArrayView b) {
+            bytes.append(b);
+            return true;
+          },
+          options));
+      EXPECT_EQ(bytes, expected) << threads << " threads, blocks of " << blockBytes;
+      EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+      EXPECT_EQ(done.back(), 3000);
+      if (blockBytes == 1) {
+        EXPECT_EQ(done.size(), 3000u);  // a row at a time
+      }
+    }
+}
+
+// Cells that fail to be read from the given row on, as memory running out would.
+class FailingSheet : public CsvCellSource {
+ public:
+  explicit FailingSheet(int failingRow) : failingRow_(failingRow) {}
+  QStringView cell(int row, int) const override {
+    if (row >= failingRow_) throw std::bad_alloc();
+    return u"cell";
+  }
+
+ private:
+  int failingRow_;
+};
+
+TEST(CsvWriteBlocks, AStoppingSinkOrAFailingCellEndsTheWriteOnTheCallingThread) {
+  for (const int threads : {1, 2}) {
+    CsvWriteOptions options;
+    options.threads = threads;
+    options.blockBytes = 64;
+    int calls = 0;
+    const SheetSource sheet = VariedSheet(2000, 3);
+    EXPECT_FALSE(WriteCsvBlocks(
+        sheet, 2000, 3, TextEncoding::Cp932, [&](QByteArrayView) { return ++calls < 5; }, options));
+    EXPECT_EQ(calls, 5) << threads;
+    QByteArray bytes;
+    EXPECT_THROW(WriteCsvBlocks(
+                     FailingSheet(1500), 2000, 3, TextEncoding::Utf8,
+                     [&](QByteArrayView b) {
+                       bytes.append(b);
+                       return true;
+                     },
+                     options),
+                 std::bad_alloc)
+        << threads;
+    // Only whole rows before the failing one were handed on.
+    EXPECT_LE(bytes.count('\n'), 1499) << threads;
+  }
 }
 
 // ---- Files from elsewhere: opened and saved without edits, nothing is lost. ----
