@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <new>
+#include <system_error>
 #include <utility>
 
 namespace tavlo {
@@ -45,6 +46,18 @@ void* MapSlab() {
   return reinterpret_cast<void*>(aligned);
 }
 
+// Memory for a long run of blocks: huge pages where the kernel has them, faulted in now.
+void* MapSlabForRun() {
+  void* memory = MapSlab();
+  madvise(memory, BlockArena::kSlabBytes, MADV_HUGEPAGE);
+  if (madvise(memory, BlockArena::kSlabBytes, MADV_POPULATE_WRITE) != 0) {
+    // An older kernel: one write per small page does the same.
+    auto* bytes = static_cast<volatile char*>(memory);
+    for (std::size_t at = 0; at < BlockArena::kSlabBytes; at += 4096) bytes[at] = 0;
+  }
+  return memory;
+}
+
 void UnmapSlab(void* slab) {
   munmap(slab, BlockArena::kSlabBytes);
   gSlabsMapped.fetch_sub(1, std::memory_order_relaxed);
@@ -54,13 +67,16 @@ void UnmapSlab(void* slab) {
 
 BlockArena::BlockArena(BlockArena&& other) noexcept
     : slab_(std::exchange(other.slab_, nullptr)),
+      ahead_(std::move(other.ahead_)),
       used_(std::exchange(other.used_, 0)),
       slabsTaken_(std::exchange(other.slabsTaken_, 0)) {}
 
 BlockArena& BlockArena::operator=(BlockArena&& other) noexcept {
   if (this != &other) {
     leaveSlab();
+    dropSlabAhead();
     slab_ = std::exchange(other.slab_, nullptr);
+    ahead_ = std::move(other.ahead_);
     used_ = std::exchange(other.used_, 0);
     slabsTaken_ = std::exchange(other.slabsTaken_, 0);
   }
@@ -69,6 +85,16 @@ BlockArena& BlockArena::operator=(BlockArena&& other) noexcept {
 
 BlockArena::~BlockArena() {
   leaveSlab();
+  dropSlabAhead();
+}
+
+void BlockArena::dropSlabAhead() noexcept {
+  if (!ahead_.valid()) return;
+  try {
+    munmap(ahead_.get(), kSlabBytes);
+  } catch (...) {
+    // It could not be mapped: nothing to give back.
+  }
 }
 
 void BlockArena::leaveSlab() noexcept {
@@ -82,15 +108,21 @@ void* BlockArena::allocate(std::size_t bytes) {
   if (bytes > kMaxSlabBlockBytes) return ::operator new(bytes);
   bytes = Aligned(bytes);
   if (!slab_ || used_ + bytes > kSlabBytes) {
-    void* memory = MapSlab();
     // A sheet of a few cells keeps to the small pages it touches; a long run of blocks is
-    // what huge pages are for.
-    if (slabsTaken_ >= 1) madvise(memory, kSlabBytes, MADV_HUGEPAGE);
+    // what huge pages, and a slab made ready ahead, are for.
+    void* memory = ahead_.valid() ? ahead_.get() : slabsTaken_ >= 1 ? MapSlabForRun() : MapSlab();
     leaveSlab();
     slab_ = new (memory) Slab;
     used_ = kHeaderBytes;
     ++slabsTaken_;
     gSlabsMapped.fetch_add(1, std::memory_order_relaxed);
+    if (slabsTaken_ >= 2) {
+      try {
+        ahead_ = std::async(std::launch::async, MapSlabForRun);
+      } catch (const std::system_error&) {
+        // No thread to spare: the next slab is made ready when it is needed.
+      }
+    }
   }
   slab_->references.fetch_add(1, std::memory_order_relaxed);
   void* block = reinterpret_cast<char*>(slab_) + used_;

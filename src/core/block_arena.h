@@ -3,10 +3,13 @@
 // to the system when its last block is freed, and its freed space is not reused before then.
 // From an arena's second slab on the kernel is asked for huge pages: a million rows then cost a
 // few dozen page faults instead of tens of thousands, which in a fresh process is most of the
-// time a big file takes to read.
+// time a big file takes to read. From then on the next slab is also mapped and cleared ahead on
+// another thread, so that the thread filling the arena does not wait for the kernel to clear
+// its memory.
 #pragma once
 
 #include <cstddef>
+#include <future>
 
 namespace tavlo {
 
@@ -37,8 +40,10 @@ class BlockArena {
  private:
   struct Slab;
   void leaveSlab() noexcept;
+  void dropSlabAhead() noexcept;
 
   Slab* slab_ = nullptr;
+  std::future<void*> ahead_;  // the next slab, mapped and cleared on another thread
   std::size_t used_ = 0;
   int slabsTaken_ = 0;
 };
