@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -85,6 +86,15 @@ void checkUtf8(QByteArrayView bytes, std::size_t cut, QStringView units) {
   Check(whole.valid() == pieces.valid() && whole.invalid() == pieces.invalid() &&
             whole.onlyKanaLike() == pieces.onlyKanaLike(),
         "the census does not care where the stream is cut");
+  Utf8Census first;
+  Utf8Census second;
+  first.feed(bytes.first(at));
+  second.feed(bytes.sliced(at));
+  first.merge(second, bytes.sliced(at).first(std::min<qsizetype>(bytes.size() - at, 3)));
+  first.finish();
+  Check(whole.valid() == first.valid() && whole.invalid() == first.invalid() &&
+            whole.onlyKanaLike() == first.onlyKanaLike(),
+        "two parts counted apart and merged count as the whole");
   // Bytes that are no character are kept as escapes: whatever was read is written back.
   const QString text = decodeUtf8Exact(bytes);
   Check(encodeUtf8Exact(text) == bytes, "any bytes come back byte for byte");

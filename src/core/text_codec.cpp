@@ -414,6 +414,36 @@ void Utf8Census::feed(QByteArrayView bytes) {
   take(p, end, false);
 }
 
+void Utf8Census::merge(const Utf8Census& following, QByteArrayView followingStart) {
+  qint64 followingInvalid = following.invalid_;
+  if (pendingSize_ > 0) {
+    unsigned char joined[4];
+    std::memcpy(joined, pending_, pendingSize_);
+    const int added =
+        static_cast<int>(std::min<qsizetype>(4 - pendingSize_, followingStart.size()));
+    std::memcpy(joined + pendingSize_, followingStart.data(), added);
+    const int length = Utf8SequenceAt(joined, pendingSize_ + added);
+    if (length > 0) {
+      ++valid_;
+      onlyKanaLike_ =
+          onlyKanaLike_ && length == 2 && IsKanaLikeByte(joined[0]) && IsKanaLikeByte(joined[1]);
+      // The following census took the rest of the sequence, continuation bytes, for as many
+      // invalid bytes, and was in step from there on.
+      followingInvalid -= length - pendingSize_;
+    } else {
+      // The lead fails, or the stream ends before the sequence does: the bytes after the lead
+      // are continuation bytes, each invalid, as the following census found those it had.
+      invalid_ += pendingSize_;
+    }
+    pendingSize_ = 0;
+  }
+  valid_ += following.valid_;
+  invalid_ += followingInvalid;
+  onlyKanaLike_ = onlyKanaLike_ && following.onlyKanaLike_;
+  std::memcpy(pending_, following.pending_, following.pendingSize_);
+  pendingSize_ = following.pendingSize_;
+}
+
 void Utf8Census::finish() {
   invalid_ += pendingSize_;
   pendingSize_ = 0;

@@ -88,6 +88,10 @@ class Utf8Census {
   void feed(QByteArrayView bytes);
   // Counts a sequence still waiting for its next piece as the invalid bytes it is.
   void finish();
+  // Adds the census of the bytes that follow, taken on its own (on another thread, say), as if
+  // they had been fed here. followingStart is the start of those bytes: at least three of them,
+  // or all when fewer are left in the stream.
+  void merge(const Utf8Census& following, QByteArrayView followingStart);
 
   qint64 valid() const { return valid_; }
   qint64 invalid() const { return invalid_ + pendingSize_; }

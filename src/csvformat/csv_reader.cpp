@@ -4,6 +4,7 @@
 #include "csvformat/csv_field_splitter.h"
 #include "csvformat/csv_parallel_reader.h"
 #include "csvformat/csv_record_scanner.h"
+#include "csvformat/job_threads.h"
 
 #include <QFile>
 
@@ -29,30 +30,65 @@ struct FileFacts {
   bool hasCr = false;
 };
 
+// One piece of the first pass, counted on a thread of its own.
+struct CensusJob : Job {
+  QByteArrayView bytes;
+  Utf8Census census;
+  void run() override {
+    census = Utf8Census();
+    census.feed(bytes);
+  }
+};
+
 // First pass: the encoding and whether any CR occurs. Stops as soon as both are settled: the
 // census can tell before the end when the bytes still to come could no longer change the
-// answer, which for a Japanese CP932 file with CR LF line ends is within the first chunk.
-int ScanFile(QIODevice& device, qint64 chunkBytes, FileFacts& facts) {
+// answer, which for a Japanese CP932 file with CR LF line ends is within the first half. Reads
+// a chunk per thread at a time and counts the chunks at once, merged in order.
+int ScanFile(QIODevice& device, qint64 chunkBytes, int threads, FileFacts& facts) {
+  const qint64 size = device.size();
+  const int pieces = size > chunkBytes ? std::max(threads, 1) : 1;
+  const qint64 roundBytes = chunkBytes * pieces;
   RawBuffer<char> buffer;
-  buffer.reserve(chunkBytes, 0);
+  buffer.reserve(roundBytes, 0);
+  std::vector<CensusJob> jobs(static_cast<std::size_t>(pieces));
+  std::unique_ptr<JobThreads> workers;
+  if (pieces > 1) workers = std::make_unique<JobThreads>(pieces - 1);
   Utf8Census census;
   char head[3];
   int headSize = 0;
   bool hasCr = false;
   auto hasBom = [&] { return headSize == 3 && QByteArrayView(head, 3) == kUtf8Bom; };
-  const qint64 size = device.size();
   qint64 done = 0;
   bool settled = false;
   for (;;) {
-    const qint64 n = device.read(buffer.data(), chunkBytes);
-    if (n < 0) return kCsvReadError;
+    qint64 n = 0;
+    while (n < roundBytes) {
+      const qint64 got = device.read(buffer.data() + n, roundBytes - n);
+      if (got < 0) return kCsvReadError;
+      if (got == 0) break;
+      n += got;
+    }
     if (n == 0) break;
     done += n;
     const char* bytes = buffer.data();
     for (qint64 i = 0; headSize < 3 && i < n; ++i) head[headSize++] = bytes[i];
     if (!hasCr) hasCr = std::memchr(bytes, kCr, n) != nullptr;
     if (!settled) {
-      census.feed(QByteArrayView(bytes, n));
+      // Pieces of at least four bytes, so that a sequence cut by a piece's end is completed by
+      // the start of the next.
+      const int used = n >= 4 * qint64{pieces} ? pieces : 1;
+      const qint64 pieceBytes = (n + used - 1) / used;
+      for (int i = 1; i < used; ++i) {
+        const qint64 begin = i * pieceBytes;
+        jobs[i].bytes = QByteArrayView(bytes + begin, std::min(n, begin + pieceBytes) - begin);
+        workers->submit(jobs[i]);
+      }
+      census.feed(QByteArrayView(bytes, std::min(n, pieceBytes)));
+      for (int i = 1; i < used; ++i) {
+        workers->wait(jobs[i]);
+        census.merge(jobs[i].census,
+                     jobs[i].bytes.first(std::min<qsizetype>(3, jobs[i].bytes.size())));
+      }
       // Each byte still to come adds at most one invalid byte, or half a valid sequence.
       const qint64 left = std::max<qint64>(size - done, 0) + 3;
       settled = hasBom() || census.valid() + left / 2 < census.invalid() ||
@@ -120,15 +156,16 @@ CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink, const CsvReadOp
   CsvReadOptions checked = options;
   checked.chunkBytes = std::max<qint64>(options.chunkBytes, 1);
 
+  const int threads = checked.threads > 0
+                          ? checked.threads
+                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   FileFacts facts;
-  if (const int failure = ScanFile(device, checked.chunkBytes, facts)) return Fail(result, failure);
+  if (const int failure = ScanFile(device, checked.chunkBytes, threads, facts))
+    return Fail(result, failure);
   result.encoding = facts.encoding;
   const qint64 start = facts.encoding == TextEncoding::Utf8Bom ? kUtf8Bom.size() : 0;
   if (!device.seek(start)) return Fail(result, kCsvReadError);
 
-  const int threads = checked.threads > 0
-                          ? checked.threads
-                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   int failure = kCsvReadOk;
   if (threads > 1) {
     CsvParallelReader reader(device, sink, checked, facts.encoding, !facts.hasCr, threads, result);

@@ -211,6 +211,17 @@ TEST_P(Utf8CensusTest, CountsTheSameWhereverTheStreamIsCut) {
   Utf8Census byteByByte;
   for (const char b : c.bytes) byteByByte.feed(QByteArrayView(&b, 1));
   check(byteByByte);
+  // Counted in two parts on their own and merged, as threads count the pieces of a file.
+  for (qsizetype cut = 0; cut <= c.bytes.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    const QByteArrayView rest = QByteArrayView(c.bytes).sliced(cut);
+    Utf8Census first;
+    Utf8Census second;
+    first.feed(QByteArrayView(c.bytes).first(cut));
+    second.feed(rest);
+    first.merge(second, rest.first(std::min<qsizetype>(rest.size(), 3)));
+    check(first);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -260,11 +260,18 @@ TEST(CsvReadProperty, ArbitraryBytesReadTheSameInAnyChunks) {
     const auto [wholeResult, wholeRows] = ReadBytes(bytes, whole);
     const auto [pieceResult, pieceRows] = ReadBytes(bytes, byteByByte);
     const auto [bigResult, bigRows] = ReadBytes(bytes, bigOnes);
+    // The first pass counts pieces of four bytes on three threads.
+    CsvReadOptions threePieces;
+    threePieces.chunkBytes = 4;
+    threePieces.threads = 3;
+    const auto [threeResult, threeRows] = ReadBytes(bytes, threePieces);
     ASSERT_TRUE(wholeResult.ok());
     ASSERT_EQ(pieceRows, wholeRows);
     ASSERT_EQ(bigRows, wholeRows);
+    ASSERT_EQ(threeRows, wholeRows);
     ASSERT_EQ(bigResult.escapeCount, wholeResult.escapeCount);
     ASSERT_EQ(pieceResult.encoding, wholeResult.encoding);
+    ASSERT_EQ(threeResult.encoding, wholeResult.encoding);
   }
 }
 
