@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace tavlo {
 
@@ -58,8 +60,48 @@ void* MapSlabForRun() {
   return memory;
 }
 
-void UnmapSlab(void* slab) {
-  munmap(slab, BlockArena::kSlabBytes);
+// Slabs whose blocks are all freed, kept for the next run of blocks: memory the kernel has
+// already handed over and cleared costs nothing to fill again, which is what an undo that
+// rebuilds every row right after an edit that rebuilt every row needs. Up to 256 MB, which
+// the kernel may reclaim.
+class SlabPool {
+ public:
+  static constexpr std::size_t kMaxSlabs = 128;
+
+  void* take() {
+    const std::lock_guard lock(mutex_);
+    if (slabs_.empty()) return nullptr;
+    void* slab = slabs_.back();
+    slabs_.pop_back();
+    return slab;
+  }
+  void give(void* slab) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (slabs_.size() < kMaxSlabs) {
+        slabs_.push_back(slab);
+        // The kernel may take the pages back when memory runs short; until then they stay,
+        // and writing to them again costs nothing.
+        madvise(slab, BlockArena::kSlabBytes, MADV_FREE);
+        return;
+      }
+    }
+    munmap(slab, BlockArena::kSlabBytes);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<void*> slabs_;
+};
+
+// Never destroyed: blocks may be freed while the program ends.
+SlabPool& Pool() {
+  static SlabPool* const pool = new SlabPool;
+  return *pool;
+}
+
+void ReleaseSlab(void* slab) {
+  Pool().give(slab);
   gSlabsMapped.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -91,7 +133,7 @@ BlockArena::~BlockArena() {
 void BlockArena::dropSlabAhead() noexcept {
   if (!ahead_.valid()) return;
   try {
-    munmap(ahead_.get(), kSlabBytes);
+    Pool().give(ahead_.get());
   } catch (...) {
     // It could not be mapped: nothing to give back.
   }
@@ -99,7 +141,7 @@ void BlockArena::dropSlabAhead() noexcept {
 
 void BlockArena::leaveSlab() noexcept {
   if (!slab_) return;
-  if (slab_->references.fetch_sub(1, std::memory_order_acq_rel) == 1) UnmapSlab(slab_);
+  if (slab_->references.fetch_sub(1, std::memory_order_acq_rel) == 1) ReleaseSlab(slab_);
   slab_ = nullptr;
   used_ = 0;
 }
@@ -110,13 +152,16 @@ void* BlockArena::allocate(std::size_t bytes) {
   if (!slab_ || used_ + bytes > kSlabBytes) {
     // A sheet of a few cells keeps to the small pages it touches; a long run of blocks is
     // what huge pages, and a slab made ready ahead, are for.
-    void* memory = ahead_.valid() ? ahead_.get() : slabsTaken_ >= 1 ? MapSlabForRun() : MapSlab();
+    void* memory = Pool().take();
+    const bool pooled = memory != nullptr;
+    if (!memory)
+      memory = ahead_.valid() ? ahead_.get() : slabsTaken_ >= 1 ? MapSlabForRun() : MapSlab();
     leaveSlab();
     slab_ = new (memory) Slab;
     used_ = kHeaderBytes;
     ++slabsTaken_;
     gSlabsMapped.fetch_add(1, std::memory_order_relaxed);
-    if (slabsTaken_ >= 2) {
+    if (slabsTaken_ >= 2 && !pooled && !ahead_.valid()) {
       try {
         ahead_ = std::async(std::launch::async, MapSlabForRun);
       } catch (const std::system_error&) {
@@ -137,7 +182,7 @@ void BlockArena::release(void* block, std::size_t bytes) noexcept {
     return;
   }
   auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlabBytes - 1));
-  if (slab->references.fetch_sub(1, std::memory_order_acq_rel) == 1) UnmapSlab(slab);
+  if (slab->references.fetch_sub(1, std::memory_order_acq_rel) == 1) ReleaseSlab(slab);
 }
 
 long BlockArena::slabsMapped() {

@@ -1,6 +1,8 @@
 // Memory for many small blocks made in long runs (the rows of a file being read) and freed one
-// by one. Blocks are cut from 2 MB slabs in turn, with nothing kept per block; a slab goes back
-// to the system when its last block is freed, and its freed space is not reused before then.
+// by one. Blocks are cut from 2 MB slabs in turn, with nothing kept per block; a slab is given
+// back when its last block is freed, and its freed space is not reused before then. Given-back
+// slabs are kept for other runs, up to 256 MB that the kernel may reclaim, and the rest go back
+// to the system.
 // From an arena's second slab on the kernel is asked for huge pages: a million rows then cost a
 // few dozen page faults instead of tens of thousands, which in a fresh process is most of the
 // time a big file takes to read. From then on the next slab is also mapped and cleared ahead on
@@ -34,7 +36,7 @@ class BlockArena {
 
   // Slabs this arena has taken so far.
   int slabsTaken() const { return slabsTaken_; }
-  // Slabs of all arenas not yet given back to the system.
+  // Slabs of all arenas that still hold blocks or are being filled.
   static long slabsMapped();
 
  private:

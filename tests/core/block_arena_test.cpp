@@ -73,6 +73,12 @@ TEST(BlockArenaTest, AnEmptiedSlabStaysWhileItsArenaFillsItAndMovesWithTheArena)
   EXPECT_EQ(BlockArena::slabsMapped() - before, 1);
   other = BlockArena();
   EXPECT_EQ(BlockArena::slabsMapped(), before);
+  // The slab given back is the next one taken: its memory is ready.
+  BlockArena next;
+  void* third = next.allocate(100);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(third) & ~(BlockArena::kSlabBytes - 1),
+            reinterpret_cast<std::uintptr_t>(first) & ~(BlockArena::kSlabBytes - 1));
+  BlockArena::release(third, 100);
 }
 
 TEST(BlockArenaTest, AStoreGivesBackEverySlabAfterEditsMovesAndRemovals) {
