@@ -286,21 +286,25 @@ SheetSource VariedSheet(int rows, int cols) {
   return sheet;
 }
 
+// The bytes written to memory with the given options.
+QByteArray WrittenBytes(const CsvCellSource& sheet, int lastRow, int lastCol,
+                        const CsvWriteOptions& options) {
+  QByteArray bytes;
+  EXPECT_TRUE(WriteCsvBlocks(
+      sheet, lastRow, lastCol, TextEncoding::Utf8Bom,
+      [&](QByteArrayView b) {
+        bytes.append(b);
+        return true;
+      },
+      options));
+  return bytes;
+}
+
 TEST(CsvWriteBlocks, TheBytesAreTheSameWhateverTheThreadsAndBlocks) {
   const SheetSource sheet = VariedSheet(3000, 7);
-  const QByteArray expected = [&] {
-    CsvWriteOptions one;
-    one.threads = 1;
-    QByteArray bytes;
-    EXPECT_TRUE(WriteCsvBlocks(
-        sheet, 3000, 7, TextEncoding::Utf8Bom,
-        [&](QByteArrayView b) {
-          bytes.append(b);
-          return true;
-        },
-        one));
-    return bytes;
-  }();
+  CsvWriteOptions one;
+  one.threads = 1;
+  const QByteArray expected = WrittenBytes(sheet, 3000, 7, one);
   ASSERT_TRUE(expected.startsWith(kUtf8Bom.toByteArray()));
   for (const int threads : {1, 2, 5})
     for (const qint64 blockBytes : {qint64{1}, qint64{700}, qint64{1} << 20}) {
@@ -312,14 +316,7 @@ TEST(CsvWriteBlocks, TheBytesAreTheSameWhateverTheThreadsAndBlocks) {
         EXPECT_EQ(total, 3000);
         done.push_back(rows);
       };
-      QByteArray bytes;
-      ASSERT_TRUE(WriteCsvBlocks(
-          sheet, 3000, 7, TextEncoding::Utf8Bom,
-          [&](QByteArrayView b) {
-            bytes.append(b);
-            return true;
-          },
-          options));
+      const QByteArray bytes = WrittenBytes(sheet, 3000, 7, options);
       EXPECT_EQ(bytes, expected) << threads << " threads, blocks of " << blockBytes;
       EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
       EXPECT_EQ(done.back(), 3000);
