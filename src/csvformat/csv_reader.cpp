@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace tavlo {
@@ -156,9 +155,7 @@ CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink, const CsvReadOp
   CsvReadOptions checked = options;
   checked.chunkBytes = std::max<qint64>(options.chunkBytes, 1);
 
-  const int threads = checked.threads > 0
-                          ? checked.threads
-                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int threads = JobThreads::countFor(checked.threads);
   FileFacts facts;
   if (const int failure = ScanFile(device, checked.chunkBytes, threads, facts))
     return Fail(result, failure);

@@ -8,7 +8,6 @@
 #include <deque>
 #include <initializer_list>
 #include <memory>
-#include <thread>
 
 namespace tavlo {
 namespace {
@@ -136,11 +135,6 @@ bool CsvFieldNeedsQuotes(QStringView text) {
 
 namespace {
 
-int ThreadsFor(int threads) {
-  return threads > 0 ? threads
-                     : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 void AddExample(CsvUnencodable& found, char32_t ch, int maxExamples) {
   if (static_cast<int>(found.examples.size()) < maxExamples &&
       std::find(found.examples.begin(), found.examples.end(), ch) == found.examples.end())
@@ -196,7 +190,7 @@ class UnencodableSearch : public Job {
 
 CsvUnencodable FindCp932Unencodable(const CsvCellSource& cells, int lastRow, int lastCol,
                                     int maxExamples, int threads) {
-  threads = ThreadsFor(threads);
+  threads = JobThreads::countFor(threads);
   // A few runs per thread, so that one whose rows hold more text does not hold the rest up.
   const int runCount = threads > 1 ? std::clamp(lastRow / 1024, 1, 4 * threads) : 1;
   std::vector<std::unique_ptr<UnencodableSearch>> runs;
@@ -231,7 +225,7 @@ bool WriteCsvBlocks(const CsvCellSource& cells, int lastRow, int lastCol, TextEn
   if (encoding == TextEncoding::Utf8Bom && !sink(kUtf8Bom)) return false;
   if (lastRow < 1 || lastCol < 1) return sink("\r\n");
 
-  const int threads = ThreadsFor(options.threads);
+  const int threads = JobThreads::countFor(options.threads);
   // Declared before the threads, so that a run still being encoded outlives them.
   std::deque<std::unique_ptr<RowRun>> inFlight;
   std::vector<std::unique_ptr<RowRun>> spare;

@@ -1,6 +1,13 @@
 #include "csvformat/job_threads.h"
 
+#include <algorithm>
+
 namespace tavlo {
+
+int JobThreads::countFor(int requested) {
+  return requested > 0 ? requested
+                       : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 JobThreads::JobThreads(int count) {
   for (int i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });

@@ -25,6 +25,9 @@ class Job {
 
 class JobThreads {
  public:
+  // The threads to use when asked for `requested`: one per processor when it is 0 or less.
+  static int countFor(int requested);
+
   // Requires: count >= 1.
   explicit JobThreads(int count);
   // Jobs still queued are dropped; those running are finished first.
