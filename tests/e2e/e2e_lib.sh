@@ -57,6 +57,13 @@ wait_window_name() {
 
 window_name() { xdotool getwindowname "$1"; }
 
+# Where a cell is on the screen. The window fills the screen at 15 twips per pixel: the header
+# row's top is at y 49, rows are 18 pixels high, the header column 40 pixels wide and the
+# columns 73 pixels wide.
+cell_x() { echo $((40 + 73 * ($1 - 1) + 36)); }    # column number, A = 1
+cell_y() { echo $((49 + 18 + 18 * ($1 - 1) + 9)); }  # row number
+header_y=$((49 + 9))                                 # the header row
+
 # click_at WINDOW X Y: a left click at a point of a window (no window manager: focus by click).
 click_at() {
   xdotool mousemove --window "$1" "$2" "$3" click 1

@@ -11,10 +11,6 @@ CSV="$E2E_TMP/sums.csv"
 printf '10\r\n20\r\n30.5\r\n' >"$CSV"
 start_app "$APP" "$CSV"
 
-# The window fills the screen at 15 twips per pixel: the header row's top is at y 49, rows are
-# 18 pixels high, the header column 40 pixels wide and the columns 73 pixels wide.
-cell_x() { echo $((40 + 73 * ($1 - 1) + 36)); }    # column number, A = 1
-cell_y() { echo $((49 + 18 + 18 * ($1 - 1) + 9)); }  # row number
 drag() {  # from column, row to column, row
   xdotool mousemove --window "$MAIN_WINDOW" "$(cell_x "$1")" "$(cell_y "$2")" mousedown 1
   sleep 0.2

@@ -12,12 +12,7 @@ CSV="$E2E_TMP/rows.csv"
 printf 'a,b,c\r\nd,e,f\r\ng,h,i\r\n' >"$CSV"
 start_app "$APP" "$CSV"
 
-# The window fills the screen at 15 twips per pixel: the header row's top is at y 49, rows are
-# 18 pixels high, the header column 40 pixels wide and the columns 73 pixels wide.
-cell_x() { echo $((40 + 73 * ($1 - 1) + 36)); }    # column number, A = 1
-cell_y() { echo $((49 + 18 + 18 * ($1 - 1) + 9)); }  # row number
 header_x=20
-header_y=$((49 + 9))
 
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
 

@@ -12,10 +12,6 @@ CSV="$E2E_TMP/series.csv"
 printf '1,11月\r\n2,12月\r\n' >"$CSV"
 start_app "$APP" "$CSV"
 
-# The window fills the screen at 15 twips per pixel: the header row's top is at y 49, rows are
-# 18 pixels high, the header column 40 pixels wide and the columns 73 pixels wide.
-cell_x() { echo $((40 + 73 * ($1 - 1) + 36)); }    # column number, A = 1
-cell_y() { echo $((49 + 18 + 18 * ($1 - 1) + 9)); }  # row number
 # Just inside the badge hanging from the bottom-right corner of a cell.
 badge_x() { echo $((40 + 73 * $1 + 8)); }
 badge_y() { echo $((49 + 18 + 18 * $1 + 6)); }

@@ -19,11 +19,6 @@ CSV="$E2E_TMP/fruit.csv"
 cp932 '品名,数量,備考\r\n"梨,洋",10,b\r\nりんご,2,A\r\n,,\r\nキウイ,x,c\r\nいちじく,2,a\r\nぷらむ,-3.5,B\r\nぶどう,,d\r\nメロン,007,e\r\n' >"$CSV"
 start_app "$APP" "$CSV"
 
-# As in rows_columns.sh: the header row's top at y 49, rows 18 px, header column 40 px,
-# columns 73 px.
-cell_x() { echo $((40 + 73 * ($1 - 1) + 36)); }
-cell_y() { echo $((49 + 18 + 18 * ($1 - 1) + 9)); }
-header_y=$((49 + 9))
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
 
 # The Sheet menu opens on 行の高さ; Up wraps to the last item, 1行目を固定化 is 7 up;

@@ -12,10 +12,6 @@ CSV="$E2E_TMP/first.csv"
 printf '' >"$CSV"
 start_app "$APP" "$CSV"
 
-# Cells as in rows_columns.sh: header row at y 49, rows 18 px, header column 40 px, columns
-# 73 px.
-cell_x() { echo $((40 + 73 * ($1 - 1) + 36)); }
-cell_y() { echo $((49 + 18 + 18 * ($1 - 1) + 9)); }
 type_cell() {  # column row text
   click_at "$MAIN_WINDOW" "$(cell_x "$1")" "$(cell_y "$2")"
   keys Return
