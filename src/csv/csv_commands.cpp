@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/progress_window.h"
 #include "app/sheet_model.h"
+#include "csvformat/background_csv_read.h"
 #include "csvformat/csv_reader.h"
 #include "csvformat/csv_writer.h"
 #include "grid/grid_control.h"
@@ -13,10 +14,12 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace tavlo {
@@ -27,35 +30,6 @@ namespace {
 constexpr int kReadSheetCannotGrow = 7;
 constexpr int kReadOutOfMemory = 8;
 constexpr int kReadUnexpected = 9;
-
-// Puts the file's lines into the grid, growing it as the lines arrive.
-class GridRowSink : public CsvRowSink {
- public:
-  explicit GridRowSink(GridControl& grid) : grid_(grid) {}
-  bool addRow(int line, std::span<const QStringView> fields) override {
-    const int n = static_cast<int>(fields.size());
-    if (n >= grid_.Cols() - 1) grid_.setCols(n + 2);
-    if (n > 0) grid_.cells().setRowCells(line, 1, fields);
-    if (grid_.Rows() - 1 < line + 1) grid_.setRows(line + 2);
-    return true;
-  }
-  // The grid grows once for the whole batch rather than line by line.
-  int addRows(const CsvRowBatch& rows) override {
-    const int widest = rows.widest();
-    if (widest >= grid_.Cols() - 1) grid_.setCols(widest + 2);
-    const int last = rows.firstLine() + rows.size() - 1;
-    if (grid_.Rows() - 1 < last + 1) grid_.setRows(last + 2);
-    CellStore& cells = grid_.cells();
-    for (int i = 0; i < rows.size(); ++i) {
-      const std::span<const QStringView> fields = rows.fields(i);
-      if (!fields.empty()) cells.setRowCells(rows.firstLine() + i, 1, fields);
-    }
-    return rows.size();
-  }
-
- private:
-  GridControl& grid_;
-};
 
 class GridCellSource : public CsvCellSource {
  public:
@@ -144,7 +118,7 @@ QString CsvDialogFilter() {
   return QStringLiteral("CSVファイル (*.csv)");
 }
 
-Status ReadCsv(MainWindow& window, QString& path) {
+Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
   // A double quote is a character like any other in a file name: nothing is removed.
   if (looksBinary(path)) {
     const PromptAnswer answer = window.showMessage(
@@ -163,21 +137,24 @@ Status ReadCsv(MainWindow& window, QString& path) {
     WaitCursor wait;
     try {
       grid.setVisible(false);
-      // Emptied first, so that shrinking a big sheet has no rows left to cut down.
+      // Emptied first, so that the old sheet's memory is free for the new one.
       grid.Clear();
       grid.setCols(state.defaultCols);
       grid.setRows(state.defaultRows);
-      GridRowSink sink(grid);
+      std::optional<BackgroundCsvRead> own;
+      BackgroundCsvRead& read = started && started->path() == path ? *started : own.emplace(path);
       ProgressWindow progress(window, QStringLiteral("読み込み中..."));
-      CsvReadOptions options;
-      options.progress = [&progress](qint64 done, qint64 total) { progress.update(done, total); };
-      const CsvReadResult result = ReadCsvFile(path, sink, options);
-      if (result.ok()) {
-        state.encoding = result.encoding;
-        escapes = result.escapeCount;
+      BackgroundCsvRead::Outcome outcome =
+          read.take([&progress](qint64 done, qint64 total) { progress.update(done, total); });
+      if (outcome.result.ok()) {
+        CellStore& cells = outcome.cells;
+        cells.resize(std::max(cells.rows(), grid.Rows()), std::max(cells.cols(), grid.Cols()));
+        grid.adoptCells(std::move(cells));
+        state.encoding = outcome.result.encoding;
+        escapes = outcome.result.escapeCount;
       } else {
-        failure = result.failureCode;
-        systemError = result.systemError;
+        failure = outcome.result.failureCode;
+        systemError = outcome.result.systemError;
       }
     } catch (const GridError&) {
       failure = kReadSheetCannotGrow;
@@ -210,8 +187,8 @@ Status ReadCsv(MainWindow& window, QString& path) {
   return Status::Failed;
 }
 
-void OpenCsvPath(MainWindow& window, QString& path) {
-  if (ReadCsv(window, path) == Status::Done) adoptFile(window, path, path);
+void OpenCsvPath(MainWindow& window, QString& path, BackgroundCsvRead* started) {
+  if (ReadCsv(window, path, started) == Status::Done) adoptFile(window, path, path);
   window.MSFlexGrid1().setVisible(true);
 }
 

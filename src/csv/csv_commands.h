@@ -10,6 +10,7 @@
 
 namespace tavlo {
 
+class BackgroundCsvRead;
 class MainWindow;
 
 // The filter of the open and save dialogs.
@@ -18,10 +19,12 @@ QString CsvDialogFilter();
 // Reads a file into the sheet. On failure reports "読み込みエラー #" with the code, the file's
 // name and the reason, and leaves a new untitled sheet. A file that looks binary is opened only
 // when the user says so; otherwise nothing changes and the result is GivenUp. After an open
-// whose file held undecodable bytes, says how many.
-Status ReadCsv(MainWindow& window, QString& path);
+// whose file held undecodable bytes, says how many. The file is read on a thread of its own;
+// a read of the same path started earlier (the file named on the command line, read while the
+// window was being built) is taken over instead, and a read of another path is not used.
+Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started = nullptr);
 // Opens a file named by path (command line, drop): the caption shows the path as given.
-void OpenCsvPath(MainWindow& window, QString& path);
+void OpenCsvPath(MainWindow& window, QString& path, BackgroundCsvRead* started = nullptr);
 // Opens a file chosen in the open dialog: the caption shows the file's name alone.
 void OpenCsvDialog(MainWindow& window);
 // Files dropped on the grid: the first one is opened when it is a CSV file.

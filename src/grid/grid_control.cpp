@@ -83,30 +83,39 @@ void GridControl::setRows(int rows) {
   if (rows < 1) throw GridError(GridError::kBadValue, "Rows");
   if (rows > kMaxGridRows) throw GridError(GridError::kTooBig, "Rows");
   if (rows == Rows()) return;
-  const int height = defaultRowHeight();
   cells_.resize(rows, Cols());
-  rowHeights_.resize(static_cast<std::size_t>(rows), height);
-  if (row_ >= rows || rowSel_ >= rows) {
-    row_ = std::min(row_, rows - 1);
-    rowSel_ = std::min(rowSel_, rows - 1);
-  }
-  clampView();
-  scheduleRefresh();
+  fitToCellCounts();
 }
 
 void GridControl::setCols(int cols) {
   if (cols < 1) throw GridError(GridError::kBadValue, "Cols");
   if (cols > kMaxGridCols) throw GridError(GridError::kTooBig, "Cols");
   if (cols == Cols()) return;
-  const int width = defaultColWidth();
   cells_.resize(Rows(), cols);
-  colWidths_.resize(static_cast<std::size_t>(cols), width);
+  fitToCellCounts();
+}
+
+void GridControl::adoptCells(CellStore&& cells) {
+  if (cells.rows() > kMaxGridRows) throw GridError(GridError::kTooBig, "Rows");
+  if (cells.cols() > kMaxGridCols) throw GridError(GridError::kTooBig, "Cols");
+  cells_ = std::move(cells);
+  cells_.resize(std::max(cells_.rows(), 2), std::max(cells_.cols(), 2));
+  fixedRows_ = std::min(fixedRows_, Rows() - 1);
+  fixedCols_ = std::min(fixedCols_, Cols() - 1);
+  fitToCellCounts();
+}
+
+void GridControl::fitToCellCounts() {
+  const int rows = Rows();
+  const int cols = Cols();
+  rowHeights_.resize(static_cast<std::size_t>(rows), defaultRowHeight());
+  colWidths_.resize(static_cast<std::size_t>(cols), defaultColWidth());
   colAlignment_.resize(static_cast<std::size_t>(cols), kAlignLeft);
   fixedAlignment_.resize(static_cast<std::size_t>(cols), kAlignLeft);
-  if (col_ >= cols || colSel_ >= cols) {
-    col_ = std::min(col_, cols - 1);
-    colSel_ = std::min(colSel_, cols - 1);
-  }
+  row_ = std::min(row_, rows - 1);
+  rowSel_ = std::min(rowSel_, rows - 1);
+  col_ = std::min(col_, cols - 1);
+  colSel_ = std::min(colSel_, cols - 1);
   clampView();
   scheduleRefresh();
 }

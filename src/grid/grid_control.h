@@ -97,6 +97,10 @@ class GridControl : public QAbstractScrollArea {
   void removeCols(int index, int count);
   // Empties every cell, fixed cells too; counts and sizes stay.
   void Clear();
+  // Takes over cells read elsewhere: Rows() and Cols() become theirs (each at least 2, the
+  // fixed row and column kept). Rows and columns that remain keep their sizes; new ones get
+  // the default size, as setRows and setCols give them.
+  void adoptCells(CellStore&& cells);
 
   int ColWidth(int col) const;
   void setColWidth(int col, int twips);
@@ -195,6 +199,8 @@ class GridControl : public QAbstractScrollArea {
   Hit hitTest(QPoint pos, bool clampToCells) const;
   void updateScrollBars();
   void scheduleRefresh();
+  // Brings the row and column sizes, the cursor and the view in line with the cell counts.
+  void fitToCellCounts();
   int defaultRowHeight() const;
   int defaultColWidth() const;
   void paintCell(QPainter& painter, const QRect& rect, int row, int col, bool fixed) const;

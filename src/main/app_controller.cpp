@@ -62,6 +62,12 @@ void AppController::wireMenus() {
   connect(&window_, &MainWindow::filesDropped, this, drop);
 }
 
+QString CommandLineFile(const QStringList& arguments) {
+  // The shell has taken the quoting away already; a double quote left is part of the name.
+  QString commandLine = arguments.join(u' ');
+  return commandLine.endsWith(u".csv", Qt::CaseInsensitive) ? commandLine : QString();
+}
+
 void AppController::Startup(const StartupOptions& options) {
   DocumentState& state = window_.state();
   helpMenu_->setExecutableDir(options.executableDir);
@@ -99,14 +105,13 @@ void AppController::Startup(const StartupOptions& options) {
   NewSheet(window_);
   fileMenu_->ApplyStartupTemplate();
   // 10. A CSV file named on the command line.
-  QString commandLine = options.arguments.join(u' ');
-  if (commandLine.isEmpty()) return;
-  // The shell has taken the quoting away already; a double quote left is part of the name.
-  if (!commandLine.toLower().endsWith(u".csv")) {
+  if (options.arguments.isEmpty()) return;
+  QString path = CommandLineFile(options.arguments);
+  if (path.isEmpty()) {
     window_.showMessage(QStringLiteral("CSVファイルを指定して下さい"), PromptIcon::Warning);
     return;
   }
-  RunCommand(window_, [&] { OpenCsvPath(window_, commandLine); });
+  RunCommand(window_, [&] { OpenCsvPath(window_, path, options.startedRead); });
 }
 
 void AppController::claimSnapshotFolder() {

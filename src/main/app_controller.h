@@ -20,9 +20,17 @@ class SheetMenu;
 class TemplateMenu;
 class WindowHook;
 
+class BackgroundCsvRead;
+
+// The file the command line names, when it names a CSV file: the arguments joined by spaces
+// (a name may hold spaces the shell split), or empty.
+QString CommandLineFile(const QStringList& arguments);
+
 struct StartupOptions {
-  QString executableDir;        // where help.htm lies and what names the data folder
-  QStringList arguments;        // the command line, program name excluded
+  QString executableDir;  // where help.htm lies and what names the data folder
+  QStringList arguments;  // the command line, program name excluded
+  // A read of CommandLineFile(arguments) already under way, or null.
+  BackgroundCsvRead* startedRead = nullptr;
   double screenWidthTwips = 0;  // the screen's size, for the default sheet size
   double screenHeightTwips = 0;
 };

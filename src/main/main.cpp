@@ -1,6 +1,7 @@
 // TavloEditor: a CSV editor with a Japanese user interface.
 #include "app/main_window.h"
 #include "app/sheet_model.h"
+#include "csvformat/background_csv_read.h"
 #include "main/app_controller.h"
 #include "main/tavlo_application.h"
 #include "main/window_manager.h"
@@ -10,7 +11,16 @@
 #include <QScreen>
 #include <QTranslator>
 
+#include <memory>
+
 int main(int argc, char** argv) {
+  // The file named on the command line is read while Qt starts and the window is built.
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  std::unique_ptr<tavlo::BackgroundCsvRead> startedRead;
+  if (const QString path = tavlo::CommandLineFile(arguments); !path.isEmpty())
+    startedRead = std::make_unique<tavlo::BackgroundCsvRead>(path);
+
   tavlo::TavloApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("TavloEditor"));
   QTranslator qtTranslator;
@@ -24,6 +34,7 @@ int main(int argc, char** argv) {
   tavlo::StartupOptions options;
   options.executableDir = QCoreApplication::applicationDirPath();
   options.arguments = QCoreApplication::arguments().mid(1);
+  options.startedRead = startedRead.get();
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double perPixel = 1440.0 / screen->logicalDotsPerInchX();
   options.screenWidthTwips = screen->geometry().width() * perPixel;
@@ -34,5 +45,6 @@ int main(int argc, char** argv) {
   if (!tavlo::WindowManagerRunning()) window.setGeometry(screen->availableGeometry());
   window.showMaximized();
   controller.Startup(options);
+  startedRead.reset();  // stops it when the open did not take it over
   return QApplication::exec();
 }

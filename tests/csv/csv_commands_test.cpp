@@ -2,6 +2,7 @@
 #include "app/cell_line_edit.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
+#include "csvformat/background_csv_read.h"
 #include "grid/grid_control.h"
 #include "support/file_size_limit.h"
 #include "support/window_fixture.h"
@@ -83,6 +84,22 @@ TEST_F(CsvCommandsTest, OpenFillsCellsAndGrowsTheSheetByTheRule) {
   EXPECT_EQ(grid().Rows(), 57);
   EXPECT_EQ(grid().cells().lastUsedRow(), 2);
   EXPECT_EQ(grid().cells().lastUsedCol(), 3);
+}
+
+TEST_F(CsvCommandsTest, AReadStartedEarlierIsTakenOverOnlyForItsOwnFile) {
+  writeAll(file("first.csv"), "first\r\n");
+  writeAll(file("other.csv"), "other\r\n");
+  QString path = file("first.csv");
+  BackgroundCsvRead started(path);
+  OpenCsvPath(window(), path, &started);
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("first"));
+  EXPECT_EQ(grid().Rows(), 57);
+
+  BackgroundCsvRead unused(file("first.csv"));
+  QString otherPath = file("other.csv");
+  OpenCsvPath(window(), otherPath, &unused);
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("other"));
+  EXPECT_EQ(window().state().currentFilePath, otherPath);
 }
 
 TEST_F(CsvCommandsTest, OpensManyLinesWithOneVeryWideLine) {

@@ -1,5 +1,7 @@
 #include "grid/grid_control.h"
 
+#include "core/sheet_limits.h"
+
 #include <QDragEnterEvent>
 #include <QFontMetrics>
 #include <QMimeData>
@@ -223,6 +225,35 @@ TEST_F(GridTest, AddItemRemoveItemAndClear) {
   EXPECT_EQ(grid.TextMatrix(2, 1), QString());
   EXPECT_EQ(grid.Rows(), 101);
   EXPECT_EQ(grid.ColWidth(3), width);
+}
+
+TEST_F(GridTest, AdoptedCellsBringTheirCountsKeepingSizesThatRemain) {
+  grid.setRowHeight(5, 500);
+  grid.setColWidth(5, 2000);
+  grid.setRow(90);
+  grid.setCol(8);
+  CellStore read;
+  read.resize(200, 7);
+  read.setText(150, 6, u"x");
+  grid.adoptCells(std::move(read));
+  EXPECT_EQ(grid.Rows(), 200);
+  EXPECT_EQ(grid.Cols(), 7);
+  EXPECT_EQ(grid.TextMatrix(150, 6), QStringLiteral("x"));
+  EXPECT_EQ(grid.RowHeight(5), 500);
+  EXPECT_EQ(grid.ColWidth(5), 2000);
+  EXPECT_EQ(grid.RowHeight(150), grid.RowHeight(101));  // new rows: the default height
+  EXPECT_EQ(grid.Col(), 6);                             // pulled inside the narrower grid
+  EXPECT_EQ(grid.Row(), 90);
+
+  // An empty store still leaves the header and one cell to edit.
+  grid.adoptCells(CellStore());
+  EXPECT_EQ(grid.Rows(), 2);
+  EXPECT_EQ(grid.Cols(), 2);
+  EXPECT_EQ(grid.Row(), 1);
+  EXPECT_EQ(grid.Col(), 1);
+  CellStore tooWide;
+  tooWide.resize(2, kMaxGridCols + 1);
+  EXPECT_THROW(grid.adoptCells(std::move(tooWide)), GridError);
 }
 
 TEST_F(GridTest, BulkRowsAndColumnsKeepSizesAndRefuseWhatTheGridCannotTake) {
