@@ -1,6 +1,7 @@
 #!/bin/bash
 # The real program under Xvfb: from process start until the window's caption names the file
-# (start-up and open), then File > Save (Alt+F, S) until the new file has replaced the old one.
+# (start-up and open, told by bench/caption_wait as the caption changes), then File > Save
+# (Alt+F, S) until the new file has replaced the old one.
 # Wall seconds with the processor seconds the program used up to that moment. With
 # --soffice, the same files are also loaded and saved by a headless office suite in the same
 # run, for comparison (CP932 import and export filter options 44,34,64,1).
@@ -36,6 +37,10 @@ for _ in $(seq 100); do [ -s "$TMP/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$TMP/display")"
 
 now() { date +%s.%N; }
+# A pause that starts no process: waiting loops take no processor time from the program.
+mkfifo "$TMP/never"
+exec 9<>"$TMP/never"
+pause() { read -r -t "$1" -u 9 || true; }
 # Processor seconds of a running process (user + system).
 cpu_of() {
   awk -v tck="$(getconf CLK_TCK)" '{ print ($14 + $15) / tck }' "/proc/$1/stat"
@@ -47,27 +52,29 @@ for file in "$@"; do
   copy="$TMP/$name"
   cp "$file" "$copy"
   mb="$(awk -v b="$(stat -c %s "$copy")" 'BEGIN { printf "%.1f", b / 1e6 }')"
+  # The watcher listens before the program starts and takes no processor time until told.
+  "$BUILD_DIR/bench/caption_wait" "TavloEditor - $copy" >"$TMP/caption" &
+  WAIT_PID=$!
+  until [ -s "$TMP/caption" ]; do sleep 0.01; done
   start="$(now)"
   "$APP" "$copy" >"$TMP/app.log" 2>&1 &
   APP_PID=$!
-  window=""
-  until [ -n "$window" ]; do
-    window="$(xdotool search --onlyvisible --name "TavloEditor - .*$name" 2>/dev/null | head -1 || true)"
+  while kill -0 "$WAIT_PID" 2>/dev/null; do
     kill -0 "$APP_PID" 2>/dev/null || { echo "the program ended:" >&2; cat "$TMP/app.log" >&2; exit 1; }
-    # A pause between looks, so that the looking does not take the processor from the program.
-    [ -n "$window" ] || sleep 0.01
+    pause 0.05
   done
-  opened="$(now)"
+  read -r opened window < <(sed -n 2p "$TMP/caption")
   open_cpu="$(cpu_of "$APP_PID")"
-  inode="$(stat -c %i "$copy")"
   # Without a window manager a click gives the focus.
   xdotool mousemove --window "$window" 400 300 click 1
   sleep 0.3
   xdotool key alt+f
   sleep 0.3
+  touch "$TMP/before-save"
   save_start="$(now)"
   xdotool key s
-  until [ "$(stat -c %i "$copy" 2>/dev/null || echo "$inode")" != "$inode" ]; do sleep 0.005; done
+  # The saved file replaces the old one by a rename: the name then has a newer time.
+  until [ "$copy" -nt "$TMP/before-save" ]; do pause 0.005; done
   saved="$(now)"
   save_cpu="$(awk -v a="$(cpu_of "$APP_PID")" -v b="$open_cpu" 'BEGIN { print a - b }')"
   cmp -s "$file" "$copy" || echo "$name: the saved file differs" >&2
