@@ -134,7 +134,7 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
   int systemError = 0;
   qsizetype escapes = 0;
   {
-    WaitCursor wait;
+    DelayedWaitCursor wait;
     try {
       grid.setVisible(false);
       // Emptied first, so that the old sheet's memory is free for the new one.
@@ -144,8 +144,10 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
       std::optional<BackgroundCsvRead> own;
       BackgroundCsvRead& read = started && started->path() == path ? *started : own.emplace(path);
       ProgressWindow progress(window, QStringLiteral("読み込み中..."));
-      BackgroundCsvRead::Outcome outcome =
-          read.take([&progress](qint64 done, qint64 total) { progress.update(done, total); });
+      BackgroundCsvRead::Outcome outcome = read.take([&](qint64 done, qint64 total) {
+        wait.update();
+        progress.update(done, total);
+      });
       if (outcome.result.ok()) {
         CellStore& cells = outcome.cells;
         cells.resize(std::max(cells.rows(), grid.Rows()), std::max(cells.cols(), grid.Cols()));
@@ -250,10 +252,13 @@ Status WriteCsv(MainWindow& window, const QString& path) {
 
   SafeWriteResult result;
   {
-    WaitCursor wait;
+    DelayedWaitCursor wait;
     ProgressWindow progress(window, QStringLiteral("保存中..."));
     CsvWriteOptions options;
-    options.progress = [&progress](int done, int total) { progress.update(done, total); };
+    options.progress = [&](int done, int total) {
+      wait.update();
+      progress.update(done, total);
+    };
     // A file in a folder we cannot write to is saved in place, its old content kept here.
     options.backupFolder = state.dataFolder + QStringLiteral("/before-save");
     try {

@@ -69,6 +69,11 @@ QString CommandLineFile(const QStringList& arguments) {
 }
 
 void AppController::Startup(const StartupOptions& options) {
+  StartupWindow(options);
+  OpenCommandLineFile(options);
+}
+
+void AppController::StartupWindow(const StartupOptions& options) {
   DocumentState& state = window_.state();
   helpMenu_->setExecutableDir(options.executableDir);
   // 1. The window hook.
@@ -104,6 +109,9 @@ void AppController::Startup(const StartupOptions& options) {
   // 8. An empty sheet, 9. the start-up template over it.
   NewSheet(window_);
   fileMenu_->ApplyStartupTemplate();
+}
+
+void AppController::OpenCommandLineFile(const StartupOptions& options) {
   // 10. A CSV file named on the command line.
   if (options.arguments.isEmpty()) return;
   QString path = CommandLineFile(options.arguments);

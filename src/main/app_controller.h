@@ -41,8 +41,12 @@ class AppController : public QObject {
   explicit AppController(MainWindow& window, QObject* parent = nullptr);
   ~AppController() override;
 
-  // The start-up sequence, in its order.
+  // The start-up sequence, in its order: StartupWindow, then OpenCommandLineFile.
   void Startup(const StartupOptions& options);
+  // Everything up to the empty sheet; the program shows the window in between.
+  void StartupWindow(const StartupOptions& options);
+  // The file named on the command line, if any.
+  void OpenCommandLineFile(const StartupOptions& options);
 
   void FileMenuClick(int index);
   void HelpMenuClick(int index);

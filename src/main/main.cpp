@@ -7,14 +7,19 @@
 #include "main/window_manager.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLibraryInfo>
 #include <QScreen>
+#include <QThread>
 #include <QTranslator>
+#include <QWindow>
 
 #include <memory>
 
 int main(int argc, char** argv) {
-  // The file named on the command line is read while Qt starts and the window is built.
+  // The file named on the command line is read while Qt starts and the window is built. Qt
+  // takes the first thread that uses it for the main thread: this one, before the read starts.
+  QThread::currentThread();
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   std::unique_ptr<tavlo::BackgroundCsvRead> startedRead;
@@ -44,7 +49,15 @@ int main(int argc, char** argv) {
   // Without a window manager nothing maximises: fill the screen all the same.
   if (!tavlo::WindowManagerRunning()) window.setGeometry(screen->availableGeometry());
   window.showMaximized();
-  controller.Startup(options);
+  controller.StartupWindow(options);
+  // The window is painted, once the display shows it, before the file fills it: the user
+  // sees the program at once.
+  QElapsedTimer exposing;
+  exposing.start();
+  while (!window.windowHandle()->isExposed() && exposing.elapsed() < 500)
+    QCoreApplication::processEvents(
+        QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents, 10);
+  controller.OpenCommandLineFile(options);
   startedRead.reset();  // stops it when the open did not take it over
   return QApplication::exec();
 }

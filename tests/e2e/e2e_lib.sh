@@ -42,6 +42,9 @@ start_app() {
   "$@" >"$E2E_TMP/app.log" 2>&1 &
   APP_PID=$!
   MAIN_WINDOW="$(wait_window_name 'TavloEditor - ')"
+  # The file named on the command line is read on another thread from the start: Qt must
+  # still take the thread that runs main for its own.
+  ! grep -q "not created in the main() thread" "$E2E_TMP/app.log" || fail "Qt's main thread"
 }
 
 # wait_window_name PATTERN: the id of the first visible window whose name matches.
