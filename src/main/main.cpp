@@ -14,12 +14,38 @@
 #include <QTranslator>
 #include <QWindow>
 
+#include <dlfcn.h>
+
 #include <memory>
+#include <thread>
+
+namespace {
+
+// Loads the font configuration on a thread of its own while Qt starts: Qt needs it for the
+// window's first font, and reading it (tens of files) otherwise holds up the first window.
+// The library is already loaded with Qt; where it is missing, nothing happens.
+class FontConfigWarmUp {
+ public:
+  FontConfigWarmUp()
+      : thread_([] {
+          using InitFunction = int (*)();
+          if (auto init = reinterpret_cast<InitFunction>(dlsym(RTLD_DEFAULT, "FcInit"))) init();
+        }) {}
+  ~FontConfigWarmUp() { thread_.join(); }
+  FontConfigWarmUp(const FontConfigWarmUp&) = delete;
+  FontConfigWarmUp& operator=(const FontConfigWarmUp&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The file named on the command line is read while Qt starts and the window is built. Qt
   // takes the first thread that uses it for the main thread: this one, before the read starts.
   QThread::currentThread();
+  FontConfigWarmUp fontConfig;
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   std::unique_ptr<tavlo::BackgroundCsvRead> startedRead;
