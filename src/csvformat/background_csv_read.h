@@ -1,6 +1,6 @@
 // Reads a CSV file into a cell store on a thread of its own, so that the thread asking for it
-// stays free: the editor starts reading the file named on its command line while its window
-// is still being built, and keeps its window answering while any file is read.
+// is free meanwhile: the editor starts reading the file named on its command line before Qt
+// starts, and builds and shows its window while the file is read.
 //
 // The cells are laid out as the sheet holds them: line n of the file is row n, its fields
 // columns 1, 2, ...; row 0 and column 0 stay empty. The store has two rows and two columns
@@ -15,7 +15,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <exception>
 #include <functional>
 #include <future>
 
