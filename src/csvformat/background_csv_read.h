@@ -35,6 +35,10 @@ class BackgroundCsvRead {
   BackgroundCsvRead& operator=(const BackgroundCsvRead&) = delete;
 
   const QString& path() const { return path_; }
+  // Whether the read has ended: take() would not wait.
+  bool done() const {
+    return outcome_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }
 
   // Waits for the end of the read, calling progress (on the calling thread) with the bytes
   // read so far and the file's size at every interval while it waits. Throws what the read

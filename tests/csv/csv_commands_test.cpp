@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -91,9 +92,14 @@ TEST_F(CsvCommandsTest, AReadStartedEarlierIsTakenOverOnlyForItsOwnFile) {
   writeAll(file("other.csv"), "other\r\n");
   QString path = file("first.csv");
   BackgroundCsvRead started(path);
+  while (!started.done()) QThread::msleep(1);
+  // Gone since it was read: only the read already made can fill the sheet.
+  QFile::remove(path);
   OpenCsvPath(window(), path, &started);
+  EXPECT_TRUE(f.prompter->messages.empty());
   EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("first"));
   EXPECT_EQ(grid().Rows(), 57);
+  EXPECT_EQ(window().state().currentFilePath, path);
 
   BackgroundCsvRead unused(file("first.csv"));
   QString otherPath = file("other.csv");
