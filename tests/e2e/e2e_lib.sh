@@ -15,13 +15,22 @@ APP_PID=""
 
 cleanup() {
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  # Waited for: a server still going away could remove the socket of the next run's server,
+  # which takes the same display number.
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
   rm -rf "$E2E_TMP"
 }
 trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  if [ -s "$E2E_TMP/app.log" ]; then
+    echo "--- the program's output:" >&2
+    tail -n 40 "$E2E_TMP/app.log" >&2
+  fi
   exit 1
 }
 
@@ -42,6 +51,13 @@ start_app() {
   "$@" >"$E2E_TMP/app.log" 2>&1 &
   APP_PID=$!
   MAIN_WINDOW="$(wait_window_name 'TavloEditor - ')"
+  # The window shows before a file named on the command line fills it: wait for its name.
+  if [ $# -ge 2 ]; then
+    for _ in $(seq 150); do
+      [ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - $2" ] && break
+      sleep 0.1
+    done
+  fi
   # The file named on the command line is read on another thread from the start: Qt must
   # still take the thread that runs main for its own.
   ! grep -q "not created in the main() thread" "$E2E_TMP/app.log" || fail "Qt's main thread"
