@@ -31,19 +31,35 @@ fail() {
     echo "--- the program's output:" >&2
     tail -n 40 "$E2E_TMP/app.log" >&2
   fi
+  if [ -n "$XVFB_PID" ]; then
+    kill -0 "$XVFB_PID" 2>/dev/null || echo "--- the X server has ended" >&2
+    echo "--- the X server's output (display $DISPLAY):" >&2
+    tail -n 20 "$E2E_TMP/xvfb.log" >&2
+  fi
   exit 1
 }
 
+# Xvfb's -displayfd takes no lock on the display it picks, so two servers started at the same
+# time both took :0 and one removed the other's socket. A numbered display is locked: a server
+# finding its number taken ends at once, and the next number is tried.
 start_xvfb() {
-  local fd_file="$E2E_TMP/display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
-  XVFB_PID=$!
-  for _ in $(seq 100); do
-    [ -s "$fd_file" ] && break
-    sleep 0.1
+  local display
+  for display in $(seq $((100 + $$ % 400)) $((139 + $$ % 400))); do
+    Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      if DISPLAY=":$display" xdotool getmouselocation >/dev/null 2>&1; then
+        export DISPLAY=":$display"
+        return 0
+      fi
+      sleep 0.1
+    done
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=""
   done
-  [ -s "$fd_file" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(cat "$fd_file")"
+  fail "Xvfb did not start"
 }
 
 # start_app BINARY [ARGS...]: starts the program and waits for its main window.
