@@ -17,24 +17,11 @@ fi
 BUILD_DIR="$(cd "$1" && pwd)"
 shift
 APP="$BUILD_DIR/tavlo-editor"
-TMP="$(mktemp -d)"
-export HOME="$TMP/home" XDG_DATA_HOME="$TMP/data" XDG_CONFIG_HOME="$TMP/config"
-export XDG_RUNTIME_DIR="$TMP/runtime" QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-XVFB_PID=""
-APP_PID=""
-cleanup() {
-  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$TMP"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$TMP/display" >/dev/null 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 100); do [ -s "$TMP/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$TMP/display")"
+# The end-to-end runs' set-up: a private home and data folder, a locked X display, and the
+# program and the server stopped on exit.
+source "$(dirname "$0")/../tests/e2e/e2e_lib.sh"
+TMP="$E2E_TMP"
+start_xvfb
 
 now() { date +%s.%N; }
 # A pause that starts no process: waiting loops take no processor time from the program.
