@@ -57,7 +57,7 @@ void FileMenu::ApplyStartupTemplate() {
   if (!QFile::exists(settingPath)) return;
   state.startTemplateNo = ReadStartupSetting(state.dataFolder);
   if (SlotHasFile(state.dataFolder, state.startTemplateNo)) {
-    LoadTemplate(window_, state.startTemplateNo);
+    LoadTemplate(window_, state.startTemplateNo, TemplateUndo::NotUndoable);
   } else {
     QFile::remove(settingPath);
   }

@@ -10,18 +10,39 @@ namespace tavlo {
 
 namespace {
 
-// At most limit bytes of a regular file; nullopt when it cannot be opened.
-std::optional<QByteArray> readBounded(const QString& path, qint64 limit, QString* error) {
+enum class Overlong { Cut, Refuse };
+
+// At most limit bytes of a regular file; nullopt when it cannot be opened, or when it is
+// longer than limit and a cut text would be no use.
+std::optional<QByteArray> readBounded(const QString& path, qint64 limit, QString* error,
+                                      Overlong overlong = Overlong::Cut) {
   if (!QFileInfo(path).isFile()) {
     if (error) *error = QStringLiteral("ファイルではありません");
     return std::nullopt;
   }
   QFile file(path);
+  const auto tooLarge = [&] {
+    if (error)
+      *error =
+          QStringLiteral("テンプレートとして大きすぎます（%1 MB まで）").arg(limit / (1024 * 1024));
+  };
+  if (overlong == Overlong::Refuse && file.size() > limit) {
+    tooLarge();
+    return std::nullopt;
+  }
   if (!file.open(QIODevice::ReadOnly)) {
     if (error) *error = file.errorString();
     return std::nullopt;
   }
-  return file.read(limit);
+  // Read one byte past the limit, so that a file that grew since it was measured is caught.
+  QByteArray bytes = file.read(overlong == Overlong::Refuse ? limit + 1 : limit);
+  if (overlong == Overlong::Refuse && bytes.size() > limit) {
+    if (error)
+      *error =
+          QStringLiteral("テンプレートとして大きすぎます（%1 MB まで）").arg(limit / (1024 * 1024));
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 SafeWriteResult writePrivate(const QString& path, const QByteArray& bytes) {
@@ -47,7 +68,9 @@ bool SlotHasFile(const QString& dataFolder, int slot) {
 
 TemplateReadResult ReadTemplateFile(const QString& path) {
   TemplateReadResult result;
-  if (std::optional<QByteArray> bytes = readBounded(path, kMaxTemplateFileBytes, &result.error))
+  // Half a template would lay half a sheet's shape: a file past the limit is refused whole.
+  if (std::optional<QByteArray> bytes =
+          readBounded(path, kMaxTemplateFileBytes, &result.error, Overlong::Refuse))
     result.data = ParseTemplate(*bytes);
   return result;
 }

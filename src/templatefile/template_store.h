@@ -1,9 +1,10 @@
 // The template files in the data folder: slots 1 to 9 ("stemp001" ... "stemp009") and the
 // start-up setting ("stemp_Op"). Display-free.
 //
-// Reads are bounded: a slot holding a huge file yields what its first kMaxTemplateFileBytes
-// hold, and a slot holding a folder or anything else that is not a regular file counts as
-// empty. Writes replace a file atomically and leave it readable by its owner only.
+// Reads are bounded: a template file larger than kMaxTemplateFileBytes is refused (its name,
+// line 1, is still read from its beginning), and a slot holding a folder or anything else that is
+// not a regular file counts as empty. Writes replace a file atomically and leave it readable by its
+// owner only.
 #pragma once
 
 #include "csvformat/safe_file_writer.h"
