@@ -53,6 +53,7 @@ class FixedPrompter : public tavlo::Prompter {
 
 struct Figures {
   double seconds = 0;
+  double cpuSeconds = 0;  // all threads: the work apart from waiting on a busy machine
   double peakMb = 0;
   int rows = 0;
   int cols = 0;
@@ -77,6 +78,7 @@ Figures measure(const QString& path, Command command) {
     const Stopwatch watch;
     command(window, said);
     figures.seconds = watch.wall();
+    figures.cpuSeconds = watch.cpu();
     figures.peakMb = PeakRssMb();
     figures.rows = window.MSFlexGrid1().Rows();
     figures.cols = window.MSFlexGrid1().Cols();
@@ -86,8 +88,9 @@ Figures measure(const QString& path, Command command) {
 
 void report(const char* name, const Figures& f) {
   const bool within = f.seconds <= 10 && f.peakMb <= 1536;
-  std::printf("%-34s %6.2f s  peak %6.0f MB  grid %7d x %5d  %-9s %s\n", name, f.seconds, f.peakMb,
-              f.rows, f.cols, within ? "in budget" : "OVER", f.said);
+  std::printf("%-30s %6.2f s (processor %5.2f s)  peak %5.0f MB  grid %7d x %5d  %-9s %s\n", name,
+              f.seconds, f.cpuSeconds, f.peakMb, f.rows, f.cols, within ? "in budget" : "OVER",
+              f.said);
 }
 
 }  // namespace
