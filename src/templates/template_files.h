@@ -30,6 +30,10 @@ enum class TemplateUndo { Undoable, NotUndoable };
 // one larger than a template can be, is reported and changes nothing; a damaged one gives
 // what it holds.
 void LoadTemplate(MainWindow& window, int slot, TemplateUndo undo = TemplateUndo::Undoable);
+// The start-up template: only a whole template file (IsWholeTemplate) is laid over the sheet,
+// leaving no undo step; a damaged or unreadable one is refused with one message and the sheet
+// stays the default one. Returns whether the template was applied.
+bool LoadStartupTemplate(MainWindow& window, int slot);
 // The same with a template already read.
 void ApplyTemplate(MainWindow& window, const TemplateData& data,
                    TemplateUndo undo = TemplateUndo::Undoable);
