@@ -1,6 +1,7 @@
 #include "commands/search_dialog.h"
 
 #include "app/cell_line_edit.h"
+#include "app/fit_to_text.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
 #include "app/sheet_view.h"
@@ -67,6 +68,7 @@ SearchDialog::SearchDialog(MainWindow& window)
   searchLastRow_ = LastUsedRow(window_);
   searchLastCol_ = LastUsedCol(window_);
   setReplaceMode(false);
+  FitDialogToText(*this);
 }
 
 SearchDialog::~SearchDialog() = default;
