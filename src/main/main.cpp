@@ -4,6 +4,7 @@
 #include "csvformat/background_csv_read.h"
 #include "main/app_controller.h"
 #include "main/command_line.h"
+#include "main/qt_text_fallback.h"
 #include "main/tavlo_application.h"
 #include "main/window_manager.h"
 
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
   if (qtTranslator.load(QStringLiteral("qtbase_ja"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtTranslator);
+  tavlo::QtTextFallback qtFallback;
+  QApplication::installTranslator(&qtFallback);
   tavlo::InstallFontSubstitutions();
 
   tavlo::MainWindow window;
