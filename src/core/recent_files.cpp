@@ -1,7 +1,6 @@
 #include "core/recent_files.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "core/own_file.h"
 
 namespace tavlo {
 
@@ -19,11 +18,10 @@ QString RecentFiles::FilePath(const QString& dataFolder) {
 RecentFiles RecentFiles::Load(const QString& dataFolder) {
   RecentFiles list;
   if (dataFolder.isEmpty()) return list;
-  QFile file(FilePath(dataFolder));
-  if (!file.open(QIODevice::ReadOnly)) return list;
+  const OwnFileRead read = ReadOwnFile(FilePath(dataFolder), kMaxFileBytes);
+  if (!read.result.ok()) return list;
   // One absolute path a line, UTF-8, lines ended by CR LF; anything else is skipped.
-  const QByteArray bytes = file.read(kMaxFileBytes);
-  for (const QByteArray& line : bytes.split('\n')) {
+  for (const QByteArray& line : read.bytes.split('\n')) {
     const QString path = QString::fromUtf8(line.endsWith('\r') ? line.chopped(1) : line);
     if (path.startsWith(u'/') && !list.paths_.contains(path) && list.paths_.size() < kMaxFiles)
       list.paths_ << path;
@@ -43,17 +41,14 @@ void RecentFiles::remove(const QString& path) {
 
 bool RecentFiles::save(const QString& dataFolder) const {
   if (dataFolder.isEmpty()) return false;
-  QSaveFile file(FilePath(dataFolder));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return false;
   QByteArray bytes;
   for (const QString& path : paths_) {
     // A line feed in a name would split it into two entries.
     if (path.contains(u'\n') || path.contains(u'\r')) continue;
     bytes += path.toUtf8() + "\r\n";
   }
-  file.write(bytes);
-  return file.commit();
+  // A list lost in a crash of the system costs nothing worth waiting for the disk.
+  return WriteOwnFile(FilePath(dataFolder), bytes, OwnWriteOptions{.sync = false}).ok();
 }
 
 }  // namespace tavlo
