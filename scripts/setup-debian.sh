@@ -8,7 +8,8 @@ PACKAGES="cmake ninja-build g++ ccache pkg-config libzip-dev libicu-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool xclip imagemagick poppler-utils
-  cups printer-driver-cups-pdf"
+  cups printer-driver-cups-pdf
+  dpkg-dev lintian desktop-file-utils appstream xdg-utils"
 
 missing=""
 for package in $PACKAGES; do

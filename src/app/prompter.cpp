@@ -2,12 +2,19 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace tavlo {
 
 namespace {
+
+// Room the window manager takes beside a caption: the icon and the buttons.
+constexpr int kCaptionFramePx = 120;
 
 QMessageBox::Icon toIcon(PromptIcon icon) {
   switch (icon) {
@@ -90,6 +97,15 @@ PromptAnswer WidgetPrompter::message(const MessageRequest& request) {
   if (request.defaultButton != PromptAnswer::None)
     box.setDefaultButton(toButton(request.defaultButton));
   box.setEscapeButton(escape);
+  // A message box is as wide as its text; its caption (a file's path, say) may be wider. Not
+  // wider than most of the screen: a caption that long is cut all the same.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    int captionWidth = box.fontMetrics().horizontalAdvance(request.title) + kCaptionFramePx;
+    if (const QScreen* screen = box.screen())
+      captionWidth = std::min(captionWidth, screen->availableGeometry().width() * 4 / 5);
+    grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   switch (box.exec()) {
     case QMessageBox::Ok:
       return PromptAnswer::Ok;

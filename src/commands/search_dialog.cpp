@@ -1,6 +1,7 @@
 #include "commands/search_dialog.h"
 
 #include "app/cell_line_edit.h"
+#include "app/fit_to_text.h"
 #include "app/main_window.h"
 #include "app/progress_window.h"
 #include "app/sheet_model.h"
@@ -82,6 +83,7 @@ SearchDialog::SearchDialog(MainWindow& window)
   text1_->setText(RememberedSearchText());
   text1_->selectAll();
   text2_->setText(RememberedReplacement());
+  FitDialogToText(*this);
 }
 
 SearchDialog::~SearchDialog() = default;

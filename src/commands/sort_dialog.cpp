@@ -1,6 +1,7 @@
 #include "commands/sort_dialog.h"
 
 #include "app/cell_line_edit.h"
+#include "app/fit_to_text.h"
 #include "app/long_operation.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
@@ -73,6 +74,7 @@ SortDialog::SortDialog(MainWindow& window)
   }
   // The sort button answers Enter; Esc is the dialog's cancel, the same as the other button.
   command1_[0]->setDefault(true);
+  FitDialogToText(*this);
 }
 
 void SortDialog::Option1Click(int index) {

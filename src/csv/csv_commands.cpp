@@ -105,12 +105,14 @@ void adoptFile(MainWindow& window, const QString& path, const QString& captionNa
   DocumentState& state = window.state();
   LabelHeaders(window, 0);
   GoHome(window);
-  window.setDocumentCaption(captionName);
   state.currentFilePath = path;
   state.dialogFileName = path;
   state.undoCount = 0;
   window.mEdit(0)->setEnabled(false);
   state.aFlag = 0;
+  // After the flag: moving to the first cell may have set it on the way.
+  window.setDocumentCaption(captionName);
+  emit window.documentFileChanged(path);
 }
 
 }  // namespace
@@ -217,6 +219,12 @@ void OpenCsvDialog(MainWindow& window) {
   QString path = *chosen;
   if (path.isEmpty() || !QFileInfo(path).isFile()) return;
   if (ReadCsv(window, path) == Status::Done) adoptFile(window, path, QFileInfo(path).fileName());
+  window.MSFlexGrid1().setVisible(true);
+}
+
+void OpenCsvFile(MainWindow& window, const QString& path) {
+  QString read = path;
+  if (ReadCsv(window, read) == Status::Done) adoptFile(window, read, QFileInfo(read).fileName());
   window.MSFlexGrid1().setVisible(true);
 }
 
@@ -328,6 +336,7 @@ Status SaveAsDialog(MainWindow& window) {
   window.setDocumentCaption(fileTitle);
   state.currentFilePath = fullName;
   state.dialogFileName = fullName;
+  emit window.documentFileChanged(fullName);
   return Status::Done;
 }
 

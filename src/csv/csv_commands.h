@@ -27,6 +27,8 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started = n
 void OpenCsvPath(MainWindow& window, QString& path, BackgroundCsvRead* started = nullptr);
 // Opens a file chosen in the open dialog: the caption shows the file's name alone.
 void OpenCsvDialog(MainWindow& window);
+// Opens a file named by its full path (the recent files): the caption shows its name alone.
+void OpenCsvFile(MainWindow& window, const QString& path);
 // Files dropped on the grid: the first one is opened when it is a CSV file.
 void DropFiles(MainWindow& window, const QStringList& files);
 

@@ -118,8 +118,7 @@ void ImportWorkbook(MainWindow& window, Form5& form) {
   FileDialogRequest request;
   request.mode = FileDialogRequest::Mode::Open;
   request.filter = WorkbookDialogFilter();
-  request.title =
-      window.mWindow(13) ? window.mWindow(13)->text() : QStringLiteral("xls,xlsxからインポート");
+  request.title = QStringLiteral("xls,xlsxからインポート");
   request.startPath = QFileInfo(window.state().dialogFileName).path();
   const std::optional<QString> chosen = window.prompter().chooseFile(request);
   if (!chosen || chosen->isEmpty()) {

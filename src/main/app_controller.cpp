@@ -15,6 +15,7 @@
 #include "import/import_workbook.h"
 #include "main/file_menu.h"
 #include "main/help_menu.h"
+#include "main/recent_files_menu.h"
 #include "main/sheet_menu.h"
 #include "main/template_menu.h"
 #include "main/window_hook.h"
@@ -37,6 +38,7 @@ AppController::AppController(MainWindow& window, QObject* parent)
     : QObject(parent), window_(window) {
   hook_ = new WindowHook(window_);
   fileMenu_ = new FileMenu(window_, this);
+  recentFilesMenu_ = new RecentFilesMenu(window_, this);
   helpMenu_ = new HelpMenu(window_, this);
   InstallEditing(window_);
   InstallEditCommands(window_);
@@ -62,10 +64,11 @@ void AppController::wireMenus() {
   connect(&window_, &MainWindow::filesDropped, this, drop);
 }
 
-QString CommandLineFile(const QStringList& arguments) {
+QString CommandLineFile(const QStringList& files) {
   // The shell has taken the quoting away already; a double quote left is part of the name.
-  QString commandLine = arguments.join(u' ');
-  return commandLine.endsWith(u".csv", Qt::CaseInsensitive) ? commandLine : QString();
+  if (files.isEmpty()) return {};
+  const QString& first = files.first();
+  return first.endsWith(u".csv", Qt::CaseInsensitive) ? first : QString();
 }
 
 void AppController::Startup(const StartupOptions& options) {
@@ -120,6 +123,11 @@ void AppController::OpenCommandLineFile(const StartupOptions& options) {
     return;
   }
   RunCommand(window_, [&] { OpenCsvPath(window_, path, options.startedRead); });
+  if (options.arguments.size() > 1)
+    window_.showMessage(QStringLiteral("ファイルは一度に一つずつ開きます。"
+                                       "最初のファイルだけを開きました：\r\n") +
+                            path,
+                        PromptIcon::Information);
 }
 
 void AppController::claimSnapshotFolder() {

@@ -16,19 +16,20 @@ namespace tavlo {
 class FileMenu;
 class HelpMenu;
 class MainWindow;
+class RecentFilesMenu;
 class SheetMenu;
 class TemplateMenu;
 class WindowHook;
 
 class BackgroundCsvRead;
 
-// The file the command line names, when it names a CSV file: the arguments joined by spaces
-// (a name may hold spaces the shell split), or empty.
-QString CommandLineFile(const QStringList& arguments);
+// The file the command line opens: the first of the names given, when it names a CSV file;
+// otherwise empty. One file is opened at a time.
+QString CommandLineFile(const QStringList& files);
 
 struct StartupOptions {
   QString executableDir;  // where help.htm lies and what names the data folder
-  QStringList arguments;  // the command line, program name excluded
+  QStringList arguments;  // the file names on the command line, options removed
   // A read of CommandLineFile(arguments) already under way, or null.
   BackgroundCsvRead* startedRead = nullptr;
   double screenWidthTwips = 0;  // the screen's size, for the default sheet size
@@ -51,6 +52,7 @@ class AppController : public QObject {
   void FileMenuClick(int index);
   void HelpMenuClick(int index);
   SheetMenu& sheetMenu() { return *sheetMenu_; }
+  RecentFilesMenu& recentFilesMenu() { return *recentFilesMenu_; }
   TemplateMenu& templateMenu() { return *templateMenu_; }
 
   // The closing sequence; false when the close is abandoned.
@@ -73,6 +75,7 @@ class AppController : public QObject {
   WindowHook* hook_ = nullptr;
   FileMenu* fileMenu_ = nullptr;
   HelpMenu* helpMenu_ = nullptr;
+  RecentFilesMenu* recentFilesMenu_ = nullptr;
   SheetMenu* sheetMenu_ = nullptr;
   TemplateMenu* templateMenu_ = nullptr;
   std::unique_ptr<QLockFile> dataFolderLock_;  // held while this copy owns the data folder

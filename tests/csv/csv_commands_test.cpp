@@ -145,7 +145,8 @@ TEST_F(CsvCommandsTest, ReadFailureLeavesANewUntitledSheet) {
                                               file("big.csv") +
                                               QStringLiteral("：1行が長すぎます"));
   EXPECT_EQ(f.prompter->messages[0].icon, PromptIcon::Critical);
-  EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - 無題"));
+  window().refreshCaptionMark();  // as when the program waits for the user
+  EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - *無題"));
   EXPECT_EQ(grid().cells().lastUsedRow(), -1);
   EXPECT_EQ(window().state().aFlag, 1);  // kept as it was before the open
   EXPECT_TRUE(grid().isVisibleTo(&window()));

@@ -60,7 +60,8 @@ import_workbook() {
   screenshot "$SHOTS/import_done_$(basename "$(dirname "$1")").png"
   keys Return
   wait_window_gone '^インポート$'
-  [ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - 無題" ] \
+  # An imported sheet is an untitled document with unsaved changes.
+  [ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - *無題" ] \
     || fail "caption after the import: $(window_name "$MAIN_WINDOW")"
   click_at "$MAIN_WINDOW" 80 70
 }

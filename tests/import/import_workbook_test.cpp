@@ -91,7 +91,8 @@ TEST_F(ImportWorkbookTest, ThreeByFourFillsTheDefaultSheetAsAnUntitledChangedDoc
   EXPECT_EQ(grid().TextMatrix(56, 0), QStringLiteral("56"));
   EXPECT_EQ(grid().Row(), 1);
   EXPECT_EQ(grid().Col(), 1);
-  EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - 無題"));
+  window().refreshCaptionMark();  // as when the program waits for the user
+  EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - *無題"));
   EXPECT_TRUE(window().state().currentFilePath.isEmpty());
   EXPECT_EQ(window().state().undoCount, 0);
   EXPECT_FALSE(window().mEdit(0)->isEnabled());
