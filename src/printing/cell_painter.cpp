@@ -85,10 +85,13 @@ void PaintCellText(QPainter& painter, const QRect& pixels, const QString& text, 
   painter.setPen(QPen(Qt::black, 0));
   // Clipping costs a clip path per cell on paper; a single line that fits needs none.
   const QFontMetrics metrics = painter.fontMetrics();
-  const bool fits = !multiLine && metrics.height() <= pixels.height() &&
-                    metrics.horizontalAdvance(text) < pixels.width();
-  if (fits) {
-    painter.drawText(pixels, flags, text);
+  const bool plain = !multiLine && !text.contains(u'\t');
+  const int advance = plain ? metrics.horizontalAdvance(text) : 0;
+  if (plain && metrics.height() <= pixels.height() && advance < pixels.width()) {
+    // Placed by hand: the rectangle form lays the text out as a paragraph first, which costs
+    // more than the drawing itself on paper.
+    const int x = alignRight ? pixels.left() + pixels.width() - advance : pixels.left();
+    painter.drawText(QPoint(x, pixels.top() + metrics.ascent()), text);
     return;
   }
   const QString shown = ShownText(metrics, text, pixels.size(), alignRight);
