@@ -4,7 +4,7 @@
 # no-printer message: no print server is reachable here, so the PDF entry is the only one);
 # the preview is shot in A4 portrait, then the orientation becomes landscape (shot again), the
 # paper A3 and the top margin 20, and 印刷開始 asks for the PDF's name, which is accepted as
-# offered (the sheet's name with .pdf, beside it). The PDF must have A3 landscape pages, six of
+# offered (the sheet's name with .pdf, beside it); a message says where it went. The PDF must have A3 landscape pages, six of
 # them, in the order down then across, with the ink of page 1 starting at the margins; the
 # settings file written on closing holds the choices.
 source "$(dirname "$0")/e2e_lib.sh"
@@ -67,6 +67,14 @@ wait_window_name '^PDFファイルに出力$' >/dev/null
 sleep 0.5
 screenshot "$SHOTS/print_pdf_dialog.png"
 keys Return            # the offered name
+# The finished job says where the PDF went, in a message over the print window.
+for _ in $(seq 300); do
+  DONE="$(xdotool search --onlyvisible --name '^印刷$' 2>/dev/null | grep -vx "$FORM" | head -1 || true)"
+  [ -n "$DONE" ] && break
+  sleep 0.1
+done
+[ -n "$DONE" ] || fail "no message at the end of the job"
+keys Return
 wait_window_gone '^印刷$'
 PDF="$E2E_TMP/sheet.pdf"
 # Until the PDF is whole (a slow build may still be writing it); a minute at most.
