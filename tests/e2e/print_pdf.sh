@@ -48,11 +48,13 @@ for _ in $(seq 50); do [ "$(window_height "$FORM")" == 800 ] && break; sleep 0.1
 sleep 0.5
 screenshot "$SHOTS/print_a4_portrait.png"
 
-# At 15 twips per pixel the copies box is at (488, 8), 41 × 18 px; the tab order runs
-# printer, paper, orientation, copies. The margin boxes sit in the bottom bar, 20 px high, the
-# top margin's box at x 80, 33 px wide.
-click_at "$FORM" 508 17
-keys shift+Tab Down    # orientation: 縦長 → 横長
+# At 15 twips per pixel the printer list is at (72, 8), 185 × 20 px; the tab order runs
+# printer, paper, orientation, copies (the copies box is off for the PDF entry). A click opens
+# the printer list, Escape closes it and leaves it the focus. The margin boxes sit in the bottom
+# bar, 20 px high, the top margin's box at x 80, 33 px wide.
+click_at "$FORM" 150 17
+keys Escape
+keys Tab Tab Down      # orientation: 縦長 → 横長
 sleep 0.5
 screenshot "$SHOTS/print_a4_landscape.png"
 keys shift+Tab Down    # paper: A4 → A3
@@ -67,19 +69,20 @@ wait_window_name '^PDFファイルに出力$' >/dev/null
 sleep 0.5
 screenshot "$SHOTS/print_pdf_dialog.png"
 keys Return            # the offered name
-# The finished job says where the PDF went, in a message over the print window.
+PDF="$E2E_TMP/sheet.pdf"
+# The PDF appears whole once the job has ended (a slow build may still be writing it); a
+# minute at most. The job then says where it went, in a message over the print window.
+for _ in $(seq 600); do pdfinfo "$PDF" >/dev/null 2>&1 && break; sleep 0.1; done
+pdfinfo "$PDF" >/dev/null 2>&1 || fail "no whole PDF beside the sheet"
 for _ in $(seq 300); do
   DONE="$(xdotool search --onlyvisible --name '^印刷$' 2>/dev/null | grep -vx "$FORM" | head -1 || true)"
   [ -n "$DONE" ] && break
   sleep 0.1
 done
 [ -n "$DONE" ] || fail "no message at the end of the job"
+sleep 0.3
 keys Return
 wait_window_gone '^印刷$'
-PDF="$E2E_TMP/sheet.pdf"
-# Until the PDF is whole (a slow build may still be writing it); a minute at most.
-for _ in $(seq 600); do pdfinfo "$PDF" >/dev/null 2>&1 && break; sleep 0.1; done
-pdfinfo "$PDF" >/dev/null 2>&1 || fail "no whole PDF beside the sheet"
 
 # A3 landscape is 420 × 297 mm, 1190.55 × 841.89 points. With the top margin 20 (1195 twips)
 # and the others 10 (597 twips) a page holds 54 rows of 275 twips (usable height 16838 − 1195 −

@@ -68,6 +68,8 @@ keys Return            # 印刷開始
 wait_window_name '^PDFファイルに出力$' >/dev/null
 keys Return            # the offered name: list.pdf beside the sheet
 PDF="$E2E_TMP/list.pdf"
+# The message comes once the PDF is whole.
+for _ in $(seq 600); do pdfinfo "$PDF" >/dev/null 2>&1 && break; sleep 0.1; done
 DONE="$(other_window_named '^印刷$' "$FORM")"
 sleep 0.3
 screenshot "$SHOTS/print_titles_done.png"
