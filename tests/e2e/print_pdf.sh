@@ -53,6 +53,12 @@ screenshot "$SHOTS/print_a4_portrait.png"
 # the printer list, Escape closes it and leaves it the focus. The margin boxes sit in the bottom
 # bar, 20 px high, the top margin's box at x 80, 33 px wide.
 click_at "$FORM" 150 17
+# Escape before the list has opened would close the window instead.
+for _ in $(seq 30); do
+  [ "$(xdotool search --onlyvisible --class tavlo-editor 2>/dev/null | wc -l)" -gt 2 ] && break
+  sleep 0.1
+done
+sleep 0.3
 keys Escape
 keys Tab Tab Down      # orientation: 縦長 → 横長
 sleep 0.5
