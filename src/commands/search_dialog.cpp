@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include <exception>
+#include <utility>
 
 namespace tavlo {
 
@@ -134,7 +135,7 @@ void SearchDialog::ReplaceInCell() {
   if (searchRow_ < 0 || searchRow_ >= grid.Rows() || searchCol_ < 1 || searchCol_ >= grid.Cols())
     return;
   const QString result =
-      matcher().replaced(grid.cells().view(searchRow_, searchCol_), text2_->text());
+      matcher().replaced(std::as_const(grid).cells().view(searchRow_, searchCol_), text2_->text());
   grid.setTextMatrix(searchRow_, searchCol_, result);
   window_.state().cellTextBefore = result;
 }

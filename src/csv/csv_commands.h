@@ -11,6 +11,7 @@
 namespace tavlo {
 
 class BackgroundCsvRead;
+struct DocumentState;
 class MainWindow;
 
 // The filter of the open and save dialogs.
@@ -27,12 +28,21 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started = n
 void OpenCsvPath(MainWindow& window, QString& path, BackgroundCsvRead* started = nullptr);
 // Opens a file chosen in the open dialog: the caption shows the file's name alone.
 void OpenCsvDialog(MainWindow& window);
+// Reads the current file again, keeping the caption; the sheet's unsaved changes are lost.
+void ReloadCsv(MainWindow& window);
 // Files dropped on the grid: the first one is opened when it is a CSV file.
 void DropFiles(MainWindow& window, const QStringList& files);
 
-// Writes the sheet's used range to path, safely: the old file stays whole on any failure.
-Status WriteCsv(MainWindow& window, const QString& path);
-// Save: to the current file, or through Save As when the sheet is untitled.
+// Writes the sheet's used range to path, safely: the old file stays whole on any failure,
+// which is reported with the file's name and the system's reason. Given saveAsWanted, the
+// report asks whether to save under another name and sets it to the answer.
+Status WriteCsv(MainWindow& window, const QString& path, bool* saveAsWanted = nullptr);
+// Another program changed, replaced or deleted the current file since it was last opened or
+// saved here.
+bool FileChangedOnDisk(const DocumentState& state);
+// Save: to the current file, or through Save As when the sheet is untitled. A current file
+// changed on disk meanwhile is overwritten only when the user says so; a write that fails
+// offers Save As.
 Status uwagakiSave(MainWindow& window);
 // Save As. The save dialog offers the CSV filter only: a name typed without an extension
 // gets ".csv".

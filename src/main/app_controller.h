@@ -21,6 +21,9 @@ class TemplateMenu;
 class WindowHook;
 
 class BackgroundCsvRead;
+class FileChangeWatch;
+class RecoveryKeeper;
+class TerminationSignals;
 
 // The file the command line names, when it names a CSV file: the arguments joined by spaces
 // (a name may hold spaces the shell split), or empty.
@@ -56,6 +59,13 @@ class AppController : public QObject {
   // The closing sequence; false when the close is abandoned.
   bool CloseRequested();
 
+  // From now on a recovery record follows the sheet's unsaved changes; first, a record left by
+  // a copy of the program that ended without saving is offered back.
+  void KeepRecoveryRecords();
+  // SIGTERM, SIGHUP and SIGINT bring the recovery record up to date before the program ends.
+  void RecordBeforeEndingSignals();
+  RecoveryKeeper* recoveryKeeper() { return recovery_; }
+
   // Ends the program at once, without the closing sequence; replaceable for tests.
   void setExitFunction(std::function<void()> exit);
   // Opens a document or address in the desktop's default program; replaceable for tests.
@@ -76,6 +86,9 @@ class AppController : public QObject {
   SheetMenu* sheetMenu_ = nullptr;
   TemplateMenu* templateMenu_ = nullptr;
   std::unique_ptr<QLockFile> dataFolderLock_;  // held while this copy owns the data folder
+  FileChangeWatch* changeWatch_ = nullptr;
+  RecoveryKeeper* recovery_ = nullptr;
+  TerminationSignals* endingSignals_ = nullptr;
 };
 
 }  // namespace tavlo

@@ -322,9 +322,10 @@ TEST_F(CsvCommandsTest, FailedWriteKeepsTheOldFileAndTheChangedFlag) {
     status = WriteCsv(w, file("keep.csv"));
   }
   EXPECT_EQ(status, Status::Failed);
-  EXPECT_EQ(f.prompter->messages.back().text, QStringLiteral("書き込みエラー #2\r\n") +
-                                                  file("keep.csv") + QStringLiteral("：") +
-                                                  QString::fromLocal8Bit(std::strerror(EFBIG)));
+  EXPECT_EQ(f.prompter->messages.back().text,
+            QStringLiteral("書き込みエラー #2\r\n") + file("keep.csv") + QStringLiteral("：") +
+                QString::fromLocal8Bit(std::strerror(EFBIG)) +
+                QStringLiteral("\r\nファイルは保存前のまま残っています。"));
   EXPECT_EQ(f.prompter->messages.back().icon, PromptIcon::Critical);
   EXPECT_EQ(readAll(file("keep.csv")), old);
   EXPECT_EQ(w.state().aFlag, 1);
