@@ -1,7 +1,8 @@
 #!/bin/bash
 # Another program appends a line to the open file; Ctrl+S asks before overwriting it, and No
 # keeps the appended line. Then an edit, the program killed with SIGKILL, started again: the
-# recovery question's Yes brings the edit back, and Ctrl+S saves it.
+# recovery question's Yes brings the edit back, and Ctrl+S saves it. Last, SIGTERM writes the
+# record and leaves the file, and the next start's No keeps a copy of the record aside.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
 
@@ -45,6 +46,24 @@ click_at "$question" 10 10
 keys alt+y
 printf 'a,bx\r\n' >"$expected"
 wait_same_bytes "$expected" "$CSV"
+
+# SIGTERM (a logout) writes the record, never the file; the next start's No keeps a copy.
+click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 2)"
+keys Return
+type_text "term"
+kill -TERM "$APP_PID"
+status=0
+wait "$APP_PID" || status=$?
+APP_PID=""
+[ "$status" -eq 143 ] || fail "SIGTERM: exit status $status"
+cmp -s "$CSV" "$expected" || fail "SIGTERM wrote the file"
+start_app "$APP"
+question="$(wait_window_name '^TavloEditor$')"
+click_at "$question" 10 10
+keys alt+n
+[ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - 無題" ] || fail "restored after No"
+grep -q term "$XDG_DATA_HOME"/*/recovered/*.rec || fail "no copy kept after No"
+[ -z "$(ls "$XDG_DATA_HOME"/*/recovery/*.rec 2>/dev/null)" ] || fail "the record stayed after No"
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
 keys alt+f x
 wait_app_exit
