@@ -41,7 +41,11 @@ class RecordOut {
       size -= n;
     }
   }
-  void put(char c) { put(&c, 1); }
+  // The common case, one byte at a time into room there is: no call, no copy loop.
+  void put(char c) {
+    if (used_ == buffer_.size()) flush();
+    if (error_ == 0) buffer_[used_++] = c;
+  }
   void putNumber(std::uint64_t value) {
     char digits[24];
     int n = 0;
