@@ -357,7 +357,8 @@ TEST_F(CsvCommandsTest, SavingThroughALinkWritesOnlyARegularTarget) {
     ASSERT_EQ(f.prompter->messages.size(), 1u);
     EXPECT_EQ(f.prompter->messages[0].text,
               QStringLiteral("書き込みエラー #8\r\n") + file(name) +
-                  QStringLiteral("：通常のファイルではないため書き込めません"));
+                  QStringLiteral("：通常のファイルではないため書き込めません\r\n"
+                                 "ファイルは保存前のまま残っています。"));
     EXPECT_EQ(w.state().aFlag, 1);
   }
   EXPECT_EQ(QFileInfo(file("pipe.csv")).isFile(), false);
