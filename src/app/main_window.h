@@ -67,6 +67,8 @@ class MainWindow : public QMainWindow {
   // Caption: applicationTitle, " - ", then the document's name ("無題" when untitled), marked
   // with "*" before the name while the sheet has unsaved changes.
   void setDocumentCaption(const QString& name);
+  // The name the caption shows, without the title or the unsaved mark.
+  const QString& documentName() const { return documentName_; }
   // Brings the mark in line with aFlag. Runs by itself whenever the program waits for input,
   // so that no command needs to remember it.
   void refreshCaptionMark();

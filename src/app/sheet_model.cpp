@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace tavlo {
@@ -126,11 +127,11 @@ void NewSheet(MainWindow& window) {
 }
 
 int LastUsedCol(MainWindow& window) {
-  return window.MSFlexGrid1().cells().lastUsedCol();
+  return std::as_const(window.MSFlexGrid1()).cells().lastUsedCol();
 }
 
 int LastUsedRow(MainWindow& window) {
-  return window.MSFlexGrid1().cells().lastUsedRow();
+  return std::as_const(window.MSFlexGrid1()).cells().lastUsedRow();
 }
 
 void ComboFontNameClick(MainWindow& window) {

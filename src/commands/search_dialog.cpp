@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace tavlo {
 
@@ -181,7 +182,7 @@ void SearchDialog::ReplaceInCell() {
   if (searchRow_ < 0 || searchRow_ >= grid.Rows() || searchCol_ < 1 || searchCol_ >= grid.Cols())
     return;
   const QString result =
-      matcher().replaced(grid.cells().view(searchRow_, searchCol_), text2_->text());
+      matcher().replaced(std::as_const(grid).cells().view(searchRow_, searchCol_), text2_->text());
   grid.setTextMatrix(searchRow_, searchCol_, result);
   window_.state().cellTextBefore = result;
 }

@@ -24,6 +24,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavlo {
@@ -76,7 +77,7 @@ void appendNumber(std::string& out, long long value) {
 // The cells r1..r2 x c1..c2, one line per row, each line ending after its last non-empty
 // cell. Cells outside the grid are empty.
 bool appendCellLines(SnapshotFile& file, const GridControl& grid, int r1, int r2, int c1, int c2) {
-  const CellStore& cells = grid.cells();
+  const CellStore& cells = std::as_const(grid).cells();
   QString header;
   for (int r = r1; r <= r2; ++r) {
     // No cell after the row's stored length holds text.

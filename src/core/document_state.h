@@ -2,6 +2,7 @@
 // has unsaved changes. Owned by the main window.
 #pragma once
 
+#include "core/file_identity.h"
 #include "core/text_codec.h"
 
 #include <QString>
@@ -33,6 +34,9 @@ struct DocumentState {
   TextEncoding encoding = TextEncoding::Cp932;
   // The name the open and save dialogs start from.
   QString dialogFileName;
+  // The current file as it was when last opened or saved here; a save over a file that no
+  // longer matches asks first.
+  FileIdentity fileIdentity;
 };
 
 }  // namespace tavlo

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/progress_window.h"
 #include "app/sheet_model.h"
+#include "core/file_identity.h"
 #include "csvformat/background_csv_read.h"
 #include "csvformat/csv_reader.h"
 #include "csvformat/csv_writer.h"
@@ -20,6 +21,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tavlo {
@@ -133,6 +135,8 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
   GridControl& grid = window.MSFlexGrid1();
   DocumentState& state = window.state();
   const int aFlagBefore = state.aFlag;
+  // Taken before the read: a change made while it runs then shows at the next save.
+  const FileIdentity identity = IdentityOf(path);
   int failure = 0;
   int systemError = 0;
   QString tooBigText;
@@ -176,6 +180,7 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
   if (failure == 0) {
     grid.setVisible(true);
     state.aFlag = 0;
+    state.fileIdentity = identity;
     if (escapes > 0) {
       window.showMessage(
           QStringLiteral("このファイルには文字として読めないバイトが %1 個あります"
@@ -228,6 +233,15 @@ void OpenCsvFile(MainWindow& window, const QString& path) {
   window.MSFlexGrid1().setVisible(true);
 }
 
+void ReloadCsv(MainWindow& window) {
+  QString path = window.state().currentFilePath;
+  if (path.isEmpty()) return;
+  const QString caption =
+      window.documentName().isEmpty() ? QFileInfo(path).fileName() : window.documentName();
+  if (ReadCsv(window, path) == Status::Done) adoptFile(window, path, caption);
+  window.MSFlexGrid1().setVisible(true);
+}
+
 void DropFiles(MainWindow& window, const QStringList& files) {
   if (files.isEmpty()) return;
   QString path = files.first();
@@ -240,9 +254,9 @@ void DropFiles(MainWindow& window, const QStringList& files) {
   OpenCsvPath(window, path);
 }
 
-Status WriteCsv(MainWindow& window, const QString& path) {
+Status WriteCsv(MainWindow& window, const QString& path, bool* saveAsWanted) {
   DocumentState& state = window.state();
-  const CellStore& cells = window.MSFlexGrid1().cells();
+  const CellStore& cells = std::as_const(window.MSFlexGrid1()).cells();
   int lastCol = cells.lastUsedCol();
   int lastRow = cells.lastUsedRow();
   if (lastCol == -1 || lastRow == -1) lastCol = lastRow = 1;
@@ -293,11 +307,20 @@ Status WriteCsv(MainWindow& window, const QString& path) {
                         : systemReason(result.systemError, QStringLiteral("書き込めません")));
     if (!result.backupPath.isEmpty())
       text += QStringLiteral("\r\n保存前の内容は次の写しに残っています：") + result.backupPath;
-    window.showMessage(text, PromptIcon::Critical);
+    else
+      text += QStringLiteral("\r\nファイルは保存前のまま残っています。");
+    if (!saveAsWanted) {
+      window.showMessage(text, PromptIcon::Critical);
+      return Status::Failed;
+    }
+    text += QStringLiteral("\r\n\r\n別の名前で保存しますか?");
+    *saveAsWanted = window.showMessage(text, PromptIcon::Critical, PromptButtons::YesNo,
+                                       PromptAnswer::Yes) == PromptAnswer::Yes;
     return Status::Failed;
   }
   state.encoding = encoding;
   state.aFlag = 0;
+  state.fileIdentity = IdentityOf(path);
   return Status::Done;
 }
 
@@ -308,31 +331,53 @@ QString WithCsvExtension(const QString& path) {
   return path + QStringLiteral(".csv");
 }
 
+bool FileChangedOnDisk(const DocumentState& state) {
+  return !state.currentFilePath.isEmpty() &&
+         IdentityOf(state.currentFilePath) != state.fileIdentity;
+}
+
 Status uwagakiSave(MainWindow& window) {
   const QString path = window.state().currentFilePath;
-  if (!path.isEmpty()) return WriteCsv(window, path);
-  return SaveAsDialog(window);
+  if (path.isEmpty()) return SaveAsDialog(window);
+  if (FileChangedOnDisk(window.state())) {
+    const PromptAnswer answer = window.showMessage(
+        path + QStringLiteral("\r\n") +
+            QStringLiteral("このファイルは他のプログラムによって変更されています。上書きしますか?"),
+        PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::No);
+    if (answer != PromptAnswer::Yes) return Status::GivenUp;
+  }
+  bool saveAsWanted = false;
+  const Status status = WriteCsv(window, path, &saveAsWanted);
+  if (status == Status::Failed && saveAsWanted) return SaveAsDialog(window);
+  return status;
 }
 
 Status SaveAsDialog(MainWindow& window) {
   DocumentState& state = window.state();
-  FileDialogRequest request;
-  request.mode = FileDialogRequest::Mode::Save;
-  request.filter = CsvDialogFilter();
-  request.startPath = state.dialogFileName;
-  const std::optional<QString> chosen = window.prompter().chooseFile(request);
-  if (!chosen) return Status::Failed;
-  const QString fullName = WithCsvExtension(*chosen);
-  const QString fileTitle = QFileInfo(fullName).fileName();
-  if (fullName.isEmpty() || fileTitle.isEmpty()) return Status::GivenUp;
-  if (QFileInfo::exists(fullName)) {
-    const PromptAnswer answer = window.showMessage(
-        fullName + QStringLiteral(" は既に存在します。") + QStringLiteral("\r\n") +
-            QStringLiteral("上書きしますか?"),
-        PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::No, QStringLiteral("保　　存"));
-    if (answer != PromptAnswer::Yes) return Status::GivenUp;
+  QString fullName;
+  QString fileTitle;
+  // A write that failed offers another name, as often as the user wants one.
+  for (bool saveAsWanted = true; saveAsWanted;) {
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.filter = CsvDialogFilter();
+    request.startPath = fullName.isEmpty() ? state.dialogFileName : fullName;
+    const std::optional<QString> chosen = window.prompter().chooseFile(request);
+    if (!chosen) return Status::Failed;
+    fullName = WithCsvExtension(*chosen);
+    fileTitle = QFileInfo(fullName).fileName();
+    if (fullName.isEmpty() || fileTitle.isEmpty()) return Status::GivenUp;
+    if (QFileInfo::exists(fullName)) {
+      const PromptAnswer answer = window.showMessage(
+          fullName + QStringLiteral(" は既に存在します。") + QStringLiteral("\r\n") +
+              QStringLiteral("上書きしますか?"),
+          PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::No, QStringLiteral("保　　存"));
+      if (answer != PromptAnswer::Yes) return Status::GivenUp;
+    }
+    saveAsWanted = false;
+    if (WriteCsv(window, fullName, &saveAsWanted) == Status::Done) break;
+    if (!saveAsWanted) return Status::Failed;
   }
-  if (WriteCsv(window, fullName) != Status::Done) return Status::Failed;
   window.setDocumentCaption(fileTitle);
   state.currentFilePath = fullName;
   state.dialogFileName = fullName;

@@ -11,6 +11,7 @@
 namespace tavlo {
 
 class BackgroundCsvRead;
+struct DocumentState;
 class MainWindow;
 
 // The filter of the open and save dialogs.
@@ -29,12 +30,21 @@ void OpenCsvPath(MainWindow& window, QString& path, BackgroundCsvRead* started =
 void OpenCsvDialog(MainWindow& window);
 // Opens a file named by its full path (the recent files): the caption shows its name alone.
 void OpenCsvFile(MainWindow& window, const QString& path);
+// Reads the current file again, keeping the caption; the sheet's unsaved changes are lost.
+void ReloadCsv(MainWindow& window);
 // Files dropped on the grid: the first one is opened when it is a CSV file.
 void DropFiles(MainWindow& window, const QStringList& files);
 
-// Writes the sheet's used range to path, safely: the old file stays whole on any failure.
-Status WriteCsv(MainWindow& window, const QString& path);
-// Save: to the current file, or through Save As when the sheet is untitled.
+// Writes the sheet's used range to path, safely: the old file stays whole on any failure,
+// which is reported with the file's name and the system's reason. Given saveAsWanted, the
+// report asks whether to save under another name and sets it to the answer.
+Status WriteCsv(MainWindow& window, const QString& path, bool* saveAsWanted = nullptr);
+// Another program changed, replaced or deleted the current file since it was last opened or
+// saved here.
+bool FileChangedOnDisk(const DocumentState& state);
+// Save: to the current file, or through Save As when the sheet is untitled. A current file
+// changed on disk meanwhile is overwritten only when the user says so; a write that fails
+// offers Save As.
 Status uwagakiSave(MainWindow& window);
 // Save As. The save dialog offers the CSV filter only: a name typed without an extension
 // gets ".csv".

@@ -10,6 +10,9 @@
 #include "core/data_folder.h"
 #include "core/numbers.h"
 #include "csv/csv_commands.h"
+#include "csv/file_change_watch.h"
+#include "csv/recovery_keeper.h"
+#include "csv/recovery_offer.h"
 #include "editing/editing.h"
 #include "grid/grid_control.h"
 #include "import/import_workbook.h"
@@ -18,6 +21,7 @@
 #include "main/recent_files_menu.h"
 #include "main/sheet_menu.h"
 #include "main/template_menu.h"
+#include "main/termination_signals.h"
 #include "main/window_hook.h"
 
 #include <QAction>
@@ -48,6 +52,10 @@ AppController::AppController(MainWindow& window, QObject* parent)
   sheetMenu_->setImportDialog(ShowImportWindow);
   templateMenu_ = new TemplateMenu(window_, this);
   window_.setCloseHandler([this] { return CloseRequested(); });
+  changeWatch_ = new FileChangeWatch(window_, this);
+  fileMenu_->setBeforeExit([this] {
+    if (recovery_) recovery_->stop();
+  });
 }
 
 AppController::~AppController() = default;
@@ -161,6 +169,22 @@ void AppController::removeAbandonedSnapshotFolders() {
   }
 }
 
+void AppController::KeepRecoveryRecords() {
+  if (!recovery_) recovery_ = new RecoveryKeeper(window_, window_.state().dataFolder, this);
+  RunCommand(window_, [this] { OfferRecovery(window_, *recovery_); });
+  recovery_->start();
+}
+
+void AppController::RecordBeforeEndingSignals() {
+  if (endingSignals_) return;
+  endingSignals_ = new TerminationSignals(
+      [this](int) {
+        // Never the user's file: the record is what keeps the unsaved work.
+        if (recovery_) recovery_->writeNow();
+      },
+      this);
+}
+
 void AppController::FileMenuClick(int index) {
   fileMenu_->Click(index);
 }
@@ -189,6 +213,7 @@ bool AppController::CloseRequested() {
   bool cancelled = true;  // a question that failed keeps the window and its changes
   RunCommand(window_, [&] { cancelled = aFlagCheck(window_) == PromptAnswer::Cancel; });
   if (cancelled) return false;
+  if (recovery_) recovery_->stop();
   hook_->RemoveHook();
   const DocumentState& state = window_.state();
   const QString folder = state.snapshotFolder();

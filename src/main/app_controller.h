@@ -22,6 +22,9 @@ class TemplateMenu;
 class WindowHook;
 
 class BackgroundCsvRead;
+class FileChangeWatch;
+class RecoveryKeeper;
+class TerminationSignals;
 
 // The file the command line opens: the first of the names given, when it names a CSV file;
 // otherwise empty. One file is opened at a time.
@@ -58,6 +61,13 @@ class AppController : public QObject {
   // The closing sequence; false when the close is abandoned.
   bool CloseRequested();
 
+  // From now on a recovery record follows the sheet's unsaved changes; first, a record left by
+  // a copy of the program that ended without saving is offered back.
+  void KeepRecoveryRecords();
+  // SIGTERM, SIGHUP and SIGINT bring the recovery record up to date before the program ends.
+  void RecordBeforeEndingSignals();
+  RecoveryKeeper* recoveryKeeper() { return recovery_; }
+
   // Ends the program at once, without the closing sequence; replaceable for tests.
   void setExitFunction(std::function<void()> exit);
   // Opens a document or address in the desktop's default program; replaceable for tests.
@@ -79,6 +89,9 @@ class AppController : public QObject {
   SheetMenu* sheetMenu_ = nullptr;
   TemplateMenu* templateMenu_ = nullptr;
   std::unique_ptr<QLockFile> dataFolderLock_;  // held while this copy owns the data folder
+  FileChangeWatch* changeWatch_ = nullptr;
+  RecoveryKeeper* recovery_ = nullptr;
+  TerminationSignals* endingSignals_ = nullptr;
 };
 
 }  // namespace tavlo

@@ -44,6 +44,7 @@ void FileMenu::Click(int index) {
         break;
       case 8:  // Exit: at once, without the closing sequence
         if (aFlagCheck(window_) == PromptAnswer::Cancel) return;
+        if (beforeExit_) beforeExit_();
         exit_();
         break;
       default:

@@ -117,5 +117,7 @@ int main(int argc, char** argv) {
         QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents, 10);
   controller.OpenCommandLineFile(options);
   startedRead.reset();  // stops it when the open did not take it over
+  controller.RecordBeforeEndingSignals();
+  controller.KeepRecoveryRecords();
   return QApplication::exec();
 }
