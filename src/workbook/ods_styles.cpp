@@ -110,9 +110,7 @@ void OdsStyles::feed(const XmlPartReader& xml) {
     inDataStyle_ = false;
     if (dataStyles_.size() < kMaxStyles) dataStyles_[name_] = std::move(building_);
   } else if (name == u"text" || name == u"currency-symbol") {
-    if (inEmbedded_) {
-      embedded_.emplace_back(embeddedPosition_, text_);
-    } else if (building_.percentage && name == u"text") {
+    if (building_.percentage && name == u"text") {
       // The per cent sign of a percentage style is the one that multiplies by 100.
       const QStringList parts = text_.split(u'%');
       for (qsizetype i = 0; i < parts.size(); ++i) {
@@ -124,6 +122,7 @@ void OdsStyles::feed(const XmlPartReader& xml) {
     }
     inText_ = false;
   } else if (name == u"embedded-text") {
+    if (inEmbedded_ && embedded_.size() < 64) embedded_.emplace_back(embeddedPosition_, text_);
     inEmbedded_ = false;
     inText_ = false;
   } else if (name == u"number" && inNumber_) {

@@ -1,6 +1,7 @@
 #include "workbook/xls_reader.h"
 
 #include "core/text_codec.h"
+#include "workbook/biff_formula.h"
 #include "workbook/builtin_number_formats.h"
 #include "workbook/cell_value_text.h"
 #include "workbook/compound_file.h"
@@ -367,6 +368,13 @@ class XlsReader {
     sink_.put(row, col, format.format(value, date1904_));
   }
 
+  std::optional<QString> textFormulaResult(QByteArrayView formula) const {
+    if (formula.size() < 22) return std::nullopt;
+    const qsizetype length = std::min<qsizetype>(u16(formula, 20), formula.size() - 22);
+    return EvaluateTextFormula(formula.sliced(22, length), biff8(),
+                               [this](int r, int c) { return sink_.table().textSoFar(r, c); });
+  }
+
   void putText(int row, int col, int xf, QStringView text) {
     const NumberFormat& format = formatOfXf(xf);
     sink_.put(row, col, format.formatsText() ? format.formatText(text) : text.toString());
@@ -422,7 +430,12 @@ class XlsReader {
           const int row = u16(d, 0), col = u16(d, 2);
           pendingRow = pendingCol = -1;
           if (u16(d, 12) != 0xFFFF) {
-            putNumber(row, col, u16(d, 4), f64(d, 6));
+            // A text formula whose cached result is a number was saved without its result.
+            if (const std::optional<QString> text = textFormulaResult(d)) {
+              putText(row, col, u16(d, 4), *text);
+            } else {
+              putNumber(row, col, u16(d, 4), f64(d, 6));
+            }
           } else if (u8(d, 6) == 0) {
             pendingRow = row;
             pendingCol = col;
