@@ -134,7 +134,7 @@ void ImportWorkbook(MainWindow& window, Form5& form) {
       progress.reset();
       wait.reset();
       ChoiceRequest choice;
-      choice.title = request.title;
+      choice.title = QStringLiteral("シートの選択");
       choice.prompt = QStringLiteral("読み込むシートを選んでください");
       choice.items = names;
       const std::optional<int> picked = window.prompter().chooseItem(choice);
