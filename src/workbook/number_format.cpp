@@ -692,7 +692,18 @@ const char16_t* const kDayNames[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wedne
 const char16_t* const kJapaneseDays[] = {u"日", u"月", u"火", u"水", u"木", u"金", u"土"};
 
 void appendPadded(QString& out, std::int64_t n, int width) {
-  out += QString::number(n).rightJustified(width, u'0');
+  // Digits written straight into the text: this runs for every field of every date.
+  std::array<char16_t, 24> digits{};
+  std::size_t count = 0;
+  const bool negative = n < 0;
+  std::uint64_t rest = negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0 && count < digits.size());
+  if (negative) out += u'-';
+  for (int i = static_cast<int>(count); i < width; ++i) out += u'0';
+  while (count > 0) out += QChar(digits[--count]);
 }
 
 }  // namespace
@@ -1179,6 +1190,7 @@ QString NumberFormat::format(double value, bool date1904) const {
   }
   const Section& section = sections[chosen];
   QString out;
+  out.reserve(32);
   switch (section.type) {
     case SectionType::Date:
       if (!renderDate(out, section, value, date1904)) return generalText(value);
