@@ -92,7 +92,7 @@ cp "$DATA/xlsx_wide/book.xlsx" "$E2E_TMP/wide/book.xlsx"
 
 # Japanese text, numbers, dates and times, booleans, a formula's cached value, a line break
 # in a cell, an empty row.
-import_workbook "$E2E_TMP/lo/book.xlsx"
+import_workbook "$E2E_TMP/lo/book.xlsx" list
 save_as
 expected_csv "$DATA/xlsx_libreoffice/expected.cells" >"$E2E_TMP/lo_expected.csv"
 wait_same_bytes "$E2E_TMP/lo_expected.csv" "$E2E_TMP/lo/book.csv"

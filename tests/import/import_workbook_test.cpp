@@ -109,6 +109,8 @@ TEST_F(ImportWorkbookTest, AWideSheetGetsOneEmptyColumnBeyondItsData) {
 
 TEST_F(ImportWorkbookTest, EveryFormatLandsWithTheSameCells) {
   for (const char* name : {"xlsx_libreoffice", "ods_libreoffice", "xls_libreoffice_biff8"}) {
+    // Two visible sheets: Enter on the list takes the first.
+    f.prompter->chosenItems.push_back(0);
     import(FixtureBook(QString::fromLatin1(name)));
     EXPECT_EQ(grid().TextMatrix(2, 4), QStringLiteral("一行目\n二行目")) << name;
     EXPECT_EQ(grid().TextMatrix(3, 3), QStringLiteral("2024/03/01 13:45:30")) << name;
