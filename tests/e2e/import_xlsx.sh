@@ -107,6 +107,11 @@ expected_csv "$DATA/xlsx_wide/expected.cells" >"$E2E_TMP/wide_expected.csv"
 wait_same_bytes "$E2E_TMP/wide_expected.csv" "$E2E_TMP/wide/wide_sheet.csv"
 
 # Number formats: the .xlsx and its .xls copy give the same bytes.
+wait_caption() {
+  for _ in $(seq 50); do [ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - $1" ] && break; sleep 0.1; done
+  click_at "$MAIN_WINDOW" 80 70
+}
+wait_caption wide_sheet.csv
 mkdir -p "$E2E_TMP/fmt"
 cp "$DATA/formats_exceljs/book.xlsx" "$E2E_TMP/fmt/formats.xlsx"
 cp "$DATA/formats_libreoffice_xls/book.xls" "$E2E_TMP/fmt/formats.xls"
@@ -114,6 +119,7 @@ import_workbook "$E2E_TMP/fmt/formats.xlsx" list
 save_as "$E2E_TMP/fmt/from_xlsx.csv"
 expected_csv "$DATA/formats_exceljs/expected.cells" >"$E2E_TMP/fmt_expected.csv"
 wait_same_bytes "$E2E_TMP/fmt_expected.csv" "$E2E_TMP/fmt/from_xlsx.csv"
+wait_caption from_xlsx.csv
 import_workbook "$E2E_TMP/fmt/formats.xls" list
 save_as "$E2E_TMP/fmt/from_xls.csv"
 wait_same_bytes "$E2E_TMP/fmt/from_xlsx.csv" "$E2E_TMP/fmt/from_xls.csv"
