@@ -145,4 +145,19 @@ std::optional<QString> WidgetPrompter::chooseFile(const FileDialogRequest& reque
   return path;
 }
 
+std::optional<int> WidgetPrompter::chooseItem(const ChoiceRequest& request) {
+  const NormalCursorWhileAsking cursor;
+  QInputDialog dialog(parent_);
+  dialog.setWindowTitle(request.title);
+  dialog.setLabelText(request.prompt);
+  dialog.setComboBoxItems(request.items);
+  // A list rather than a drop-down: every choice in sight, the default already selected.
+  dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+  if (request.defaultIndex >= 0 && request.defaultIndex < request.items.size())
+    dialog.setTextValue(request.items[request.defaultIndex]);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const qsizetype index = request.items.indexOf(dialog.textValue());
+  return index < 0 ? request.defaultIndex : static_cast<int>(index);
+}
+
 }  // namespace tavlo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,6 +30,14 @@ struct InputRequest {
   QString defaultText;
 };
 
+// A choice from a short list; Enter takes the default item.
+struct ChoiceRequest {
+  QString prompt;
+  QString title;
+  QStringList items;
+  int defaultIndex = 0;
+};
+
 struct FileDialogRequest {
   enum class Mode { Open, Save };
   Mode mode = Mode::Open;
@@ -45,6 +54,11 @@ class Prompter {
   virtual std::optional<QString> input(const InputRequest& request) = 0;
   // The chosen full path; nullopt when the user cancels.
   virtual std::optional<QString> chooseFile(const FileDialogRequest& request) = 0;
+  // The index of the chosen item; nullopt when the user cancels. Without a way to ask, the
+  // default item.
+  virtual std::optional<int> chooseItem(const ChoiceRequest& request) {
+    return request.defaultIndex;
+  }
 };
 
 // Asks with real modal dialogs parented to a window.
@@ -54,6 +68,7 @@ class WidgetPrompter : public Prompter {
   PromptAnswer message(const MessageRequest& request) override;
   std::optional<QString> input(const InputRequest& request) override;
   std::optional<QString> chooseFile(const FileDialogRequest& request) override;
+  std::optional<int> chooseItem(const ChoiceRequest& request) override;
 
  private:
   QWidget* parent_;

@@ -18,10 +18,12 @@ class ScriptedPrompter : public Prompter {
   std::vector<MessageRequest> messages;
   std::vector<FileDialogRequest> fileDialogs;
   std::vector<InputRequest> inputs;
+  std::vector<ChoiceRequest> choices;
 
   std::deque<PromptAnswer> answers;                // for message boxes
   std::deque<std::optional<QString>> chosenFiles;  // nullopt: the dialog is cancelled
   std::deque<std::optional<QString>> inputAnswers;
+  std::deque<std::optional<int>> chosenItems;  // nullopt: the list is cancelled
 
   PromptAnswer message(const MessageRequest& request) override {
     messages.push_back(request);
@@ -48,6 +50,14 @@ class ScriptedPrompter : public Prompter {
     if (chosenFiles.empty()) throw std::logic_error("unexpected file dialog");
     auto answer = chosenFiles.front();
     chosenFiles.pop_front();
+    return answer;
+  }
+
+  std::optional<int> chooseItem(const ChoiceRequest& request) override {
+    choices.push_back(request);
+    if (chosenItems.empty()) throw std::logic_error("unexpected choice");
+    auto answer = chosenItems.front();
+    chosenItems.pop_front();
     return answer;
   }
 
