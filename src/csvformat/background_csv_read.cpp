@@ -1,46 +1,10 @@
 #include "csvformat/background_csv_read.h"
 
-#include <algorithm>
+#include "csvformat/csv_store_sink.h"
+
 #include <utility>
 
 namespace tavlo {
-
-namespace {
-
-// Grows the store as the lines arrive, once per batch.
-class StoreRowSink : public CsvRowSink {
- public:
-  StoreRowSink(CellStore& cells, const std::atomic<bool>& stop) : cells_(cells), stop_(stop) {}
-
-  bool addRow(int line, std::span<const QStringView> fields) override {
-    if (stop_.load(std::memory_order_relaxed)) return false;
-    grow(line, static_cast<int>(fields.size()));
-    if (!fields.empty()) cells_.setRowCells(line, 1, fields);
-    return true;
-  }
-
-  int addRows(const CsvRowBatch& rows) override {
-    if (stop_.load(std::memory_order_relaxed)) return 0;
-    grow(rows.firstLine() + rows.size() - 1, rows.widest());
-    for (int i = 0; i < rows.size(); ++i) {
-      const std::span<const QStringView> fields = rows.fields(i);
-      if (!fields.empty()) cells_.setRowCells(rows.firstLine() + i, 1, fields);
-    }
-    return rows.size();
-  }
-
- private:
-  void grow(int lastLine, int widest) {
-    const int rows = std::max(cells_.rows(), lastLine + 2);
-    const int cols = std::max(cells_.cols(), widest + 2);
-    if (rows != cells_.rows() || cols != cells_.cols()) cells_.resize(rows, cols);
-  }
-
-  CellStore& cells_;
-  const std::atomic<bool>& stop_;
-};
-
-}  // namespace
 
 BackgroundCsvRead::BackgroundCsvRead(QString path, CsvReadOptions options)
     : path_(std::move(path)) {
@@ -59,8 +23,9 @@ BackgroundCsvRead::~BackgroundCsvRead() {
 
 BackgroundCsvRead::Outcome BackgroundCsvRead::run(CsvReadOptions options) {
   Outcome outcome;
-  StoreRowSink sink(outcome.cells, stop_);
+  CsvStoreSink sink(outcome.cells, &stop_);
   outcome.result = ReadCsvFile(path_, sink, options);
+  if (outcome.result.ok()) outcome.style = sink.style(outcome.result.encoding);
   return outcome;
 }
 

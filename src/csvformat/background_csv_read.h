@@ -5,10 +5,12 @@
 // The cells are laid out as the sheet holds them: line n of the file is row n, its fields
 // columns 1, 2, ...; row 0 and column 0 stay empty. The store has two rows and two columns
 // more than the lines and the widest line (the header and the empty row and column kept after
-// the data), and no more.
+// the data), and no more. Each row read keeps its style (core/row_styles.h), and the file's
+// style as a whole comes with the cells.
 #pragma once
 
 #include "core/cell_store.h"
+#include "core/file_style.h"
 #include "csvformat/csv_reader.h"
 
 #include <QString>
@@ -25,6 +27,7 @@ class BackgroundCsvRead {
   struct Outcome {
     CsvReadResult result;
     CellStore cells;  // on failure, the lines before the failing one
+    FileStyle style;  // fromFile once the whole file was read
   };
 
   // Starts reading. options.progress is not called: the figures go to take()'s caller.
