@@ -2,6 +2,7 @@
 // has unsaved changes. Owned by the main window.
 #pragma once
 
+#include "core/file_style.h"
 #include "core/text_codec.h"
 
 #include <QString>
@@ -31,6 +32,9 @@ struct DocumentState {
   bool undoOff = false;
   // How the open file was encoded; saving writes it back the same way.
   TextEncoding encoding = TextEncoding::Cp932;
+  // How the open file was written as a whole; saving keeps it (its rows' styles are with the
+  // cells).
+  FileStyle fileStyle;
   // The name the open and save dialogs start from.
   QString dialogFileName;
 };

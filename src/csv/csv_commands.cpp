@@ -153,6 +153,7 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
         cells.resize(std::max(cells.rows(), grid.Rows()), std::max(cells.cols(), grid.Cols()));
         grid.adoptCells(std::move(cells));
         state.encoding = outcome.result.encoding;
+        state.fileStyle = outcome.style;
         escapes = outcome.result.escapeCount;
       } else {
         failure = outcome.result.failureCode;
@@ -222,13 +223,19 @@ void DropFiles(MainWindow& window, const QStringList& files) {
   OpenCsvPath(window, path);
 }
 
-Status WriteCsv(MainWindow& window, const QString& path) {
+Status WriteCsv(MainWindow& window, const QString& path, bool standardForm) {
   DocumentState& state = window.state();
-  const CellStore& cells = window.MSFlexGrid1().cells();
+  CellStore& cells = window.MSFlexGrid1().cells();
   int lastCol = cells.lastUsedCol();
   int lastRow = cells.lastUsedRow();
   if (lastCol == -1 || lastRow == -1) lastCol = lastRow = 1;
   const GridCellSource source(cells);
+  const CsvStyledSheet styled{cells, state.fileStyle};
+  const bool asRead = state.fileStyle.fromFile && !standardForm;
+  if (asRead) {
+    lastRow = styled.lastRow();
+    lastCol = std::max(cells.lastUsedCol(), 1);
+  }
 
   TextEncoding encoding = state.encoding;
   if (encoding == TextEncoding::Cp932) {
@@ -261,6 +268,7 @@ Status WriteCsv(MainWindow& window, const QString& path) {
     };
     // A file in a folder we cannot write to is saved in place, its old content kept here.
     options.backupFolder = state.dataFolder + QStringLiteral("/before-save");
+    if (asRead) options.styled = &styled;
     try {
       result = WriteCsvFile(path, source, lastRow, lastCol, encoding, options);
     } catch (const std::bad_alloc&) {
@@ -277,6 +285,11 @@ Status WriteCsv(MainWindow& window, const QString& path) {
     return Status::Failed;
   }
   state.encoding = encoding;
+  if (standardForm && state.fileStyle.fromFile) {
+    // The file is in the standard form now, and later saves keep it so.
+    state.fileStyle = FileStyle();
+    cells.styles().reset();
+  }
   state.aFlag = 0;
   return Status::Done;
 }
@@ -294,7 +307,7 @@ Status uwagakiSave(MainWindow& window) {
   return SaveAsDialog(window);
 }
 
-Status SaveAsDialog(MainWindow& window) {
+Status SaveAsDialog(MainWindow& window, bool standardForm) {
   DocumentState& state = window.state();
   FileDialogRequest request;
   request.mode = FileDialogRequest::Mode::Save;
@@ -312,7 +325,7 @@ Status SaveAsDialog(MainWindow& window) {
         PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::No, QStringLiteral("保　　存"));
     if (answer != PromptAnswer::Yes) return Status::GivenUp;
   }
-  if (WriteCsv(window, fullName) != Status::Done) return Status::Failed;
+  if (WriteCsv(window, fullName, standardForm) != Status::Done) return Status::Failed;
   window.setDocumentCaption(fileTitle);
   state.currentFilePath = fullName;
   state.dialogFileName = fullName;

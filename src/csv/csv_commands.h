@@ -30,13 +30,16 @@ void OpenCsvDialog(MainWindow& window);
 // Files dropped on the grid: the first one is opened when it is a CSV file.
 void DropFiles(MainWindow& window, const QStringList& files);
 
-// Writes the sheet's used range to path, safely: the old file stays whole on any failure.
-Status WriteCsv(MainWindow& window, const QString& path);
+// Writes the sheet to path, safely: the old file stays whole on any failure. A sheet read from
+// a file is written in that file's style (csv_writer.h), unless standardForm asks for the
+// standard form (CR LF, the used range, quotes only where needed), which it then keeps.
+// Any other sheet is written in the standard form.
+Status WriteCsv(MainWindow& window, const QString& path, bool standardForm = false);
 // Save: to the current file, or through Save As when the sheet is untitled.
 Status uwagakiSave(MainWindow& window);
 // Save As. The save dialog offers the CSV filter only: a name typed without an extension
-// gets ".csv".
-Status SaveAsDialog(MainWindow& window);
+// gets ".csv". standardForm as for WriteCsv.
+Status SaveAsDialog(MainWindow& window, bool standardForm = false);
 // The path with ".csv" added when its file name has no extension.
 QString WithCsvExtension(const QString& path);
 // The save question. None when nothing needed saving, Cancel (also when a Yes could not
