@@ -86,6 +86,7 @@ class RowRun : public Job {
   void run() override {
     size_ = 0;
     if (styled_) {
+      neighbourFields_ = -1;
       for (int row = firstRow_; row <= lastRow_; ++row) writeStyledRow(row);
       return;
     }
@@ -106,12 +107,29 @@ class RowRun : public Job {
   }
 
  private:
+  // The fields of the nearest row read from the file above row, else below it, else the most
+  // the file's rows had. Columns inserted or removed since the file was read count, as they do
+  // for that row.
+  int neighbourFields(int row) {
+    if (neighbourFields_ >= 0) return neighbourFields_;
+    const RowStyles& styles = styled_->cells.styles();
+    neighbourFields_ = styled_->file.fieldCount;
+    for (int r = std::min(row, styles.rows()) - 1; r >= 1; --r) {
+      if (styles.style(r).fromFile) return neighbourFields_ = styles.style(r).fieldCount;
+    }
+    for (int r = row + 1; r < styles.rows(); ++r) {
+      if (styles.style(r).fromFile) return neighbourFields_ = styles.style(r).fieldCount;
+    }
+    return neighbourFields_;
+  }
+
   void writeStyledRow(int row) {
     const CellStore& store = styled_->cells;
     const FileStyle& file = styled_->file;
     const RowStyles& styles = store.styles();
     const RowStyle style = row < styles.rows() ? styles.style(row) : RowStyle();
     const QByteArrayView kept = style.keptBytes ? styles.keptBytes(row) : QByteArrayView();
+    if (style.fromFile) neighbourFields_ = style.fieldCount;
     if (style.fromFile && !style.touched && style.keptBytes && keptUsable_) {
       char* out = room(kept.size());
       std::memcpy(out, kept.data(), static_cast<std::size_t>(kept.size()));
@@ -121,7 +139,7 @@ class RowRun : public Job {
       // that need it.
       const bool asRead = style.fromFile && !style.touched && !style.keptBytes;
       const int length = row < store.rows() ? store.rowLength(row) : 0;
-      const int fields = std::max(length, style.fromFile ? style.fieldCount : file.fieldCount);
+      const int fields = std::max(length, style.fromFile ? style.fieldCount : neighbourFields(row));
       for (int col = 1; col <= fields; ++col) {
         const QStringView text = col <= length ? cells_.cell(row, col) : QStringView();
         char* out = room(text.size() * bytesPerUnit_ + 3);
@@ -175,6 +193,7 @@ class RowRun : public Job {
   const CsvStyledSheet* const styled_;
   const int lastRowOfFile_;
   const bool keptUsable_;
+  int neighbourFields_ = -1;  // -1: not yet known in this run
   int firstRow_ = 1;
   int lastRow_ = 0;
   std::unique_ptr<char[]> data_;

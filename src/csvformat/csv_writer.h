@@ -17,9 +17,9 @@
 //   those bytes, unless the encoding is another than the file's);
 // - a changed row keeps its fields' number (more when cells beyond them hold text) and its line
 //   end; a field is quoted when it was quoted in the file or when it needs quotes;
-// - a row added since has at least as many fields as the file's rows most often had, quoted only
-//   where needed, or every one when the file quoted every field, and the line end most of the
-//   file's lines had;
+// - a row added since has at least as many fields as the nearest row read from the file above
+//   it (below it, when there is none above), quoted only where needed, or every one when the
+//   file quoted every field, and the line end most of the file's lines had;
 // - rows are written up to the last that holds text or was read from the file, so that blank
 //   lines stay; the last one has a line end only when the file's last line had one; an empty
 //   file with nothing typed stays empty.

@@ -11,6 +11,7 @@
 #include "support/window_fixture.h"
 
 #include <QFile>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

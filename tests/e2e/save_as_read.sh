@@ -24,8 +24,9 @@ sleep 0.5
 keys alt+f x
 wait_app_exit
 
-changes="$(diff "$E2E_TMP/before.csv" "$CSV" | grep -c '^[<>]')"
-diff "$E2E_TMP/before.csv" "$CSV"
+# diff answers 1 when the files differ, as they should.
+changes="$(diff "$E2E_TMP/before.csv" "$CSV" | grep -c '^[<>]' || true)"
+diff "$E2E_TMP/before.csv" "$CSV" || true
 [[ "$changes" == 2 ]] || fail "expected one changed line, diff shows $changes lines"
 expected="$E2E_TMP/expected.csv"
 printf '"id","name","memo"\n"1","apple","red, round"\n"2","quince",""\n"3","fig","soft"\n' >"$expected"
