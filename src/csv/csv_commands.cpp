@@ -30,6 +30,7 @@ namespace {
 constexpr int kReadSheetCannotGrow = 7;
 constexpr int kReadOutOfMemory = 8;
 constexpr int kReadUnexpected = 9;
+constexpr int kReadSheetTooBig = 10;
 
 class GridCellSource : public CsvCellSource {
  public:
@@ -132,6 +133,7 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
   const int aFlagBefore = state.aFlag;
   int failure = 0;
   int systemError = 0;
+  QString tooBigText;
   qsizetype escapes = 0;
   {
     DelayedWaitCursor wait;
@@ -155,6 +157,9 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
         state.encoding = outcome.result.encoding;
         state.fileStyle = outcome.style;
         escapes = outcome.result.escapeCount;
+      } else if (outcome.tooBig) {
+        failure = kReadSheetTooBig;
+        tooBigText = outcome.cost.refusalText();
       } else {
         failure = outcome.result.failureCode;
         systemError = outcome.result.systemError;
@@ -182,7 +187,12 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
     }
     return Status::Done;
   }
-  reportReadFailure(window, path, failure, systemError);
+  if (failure == kReadSheetTooBig) {
+    // The figure is the reason: "シートが大きすぎます" with what the cells would need.
+    window.showMessage(tooBigText + QStringLiteral("\r\n") + path, PromptIcon::Critical);
+  } else {
+    reportReadFailure(window, path, failure, systemError);
+  }
   NewSheet(window);
   // The emptied cells count as no change: the sheet is as unsaved as it was before the open.
   state.aFlag = aFlagBefore;
@@ -278,7 +288,9 @@ Status WriteCsv(MainWindow& window, const QString& path, bool standardForm) {
   if (!result.ok()) {
     QString text = QStringLiteral("書き込みエラー #") + QString::number(result.failureCode) +
                    QStringLiteral("\r\n") + path + QStringLiteral("：") +
-                   systemReason(result.systemError, QStringLiteral("書き込めません"));
+                   (result.failureCode == kSafeWriteNotRegular
+                        ? QStringLiteral("通常のファイルではないため書き込めません")
+                        : systemReason(result.systemError, QStringLiteral("書き込めません")));
     if (!result.backupPath.isEmpty())
       text += QStringLiteral("\r\n保存前の内容は次の写しに残っています：") + result.backupPath;
     window.showMessage(text, PromptIcon::Critical);

@@ -6,14 +6,15 @@
 
 namespace tavlo {
 
-BackgroundCsvRead::BackgroundCsvRead(QString path, CsvReadOptions options)
+BackgroundCsvRead::BackgroundCsvRead(QString path, CsvReadOptions options, SheetCost budget)
     : path_(std::move(path)) {
   options.progress = [this](qint64 done, qint64 total) {
     total_.store(total, std::memory_order_relaxed);
     done_.store(done, std::memory_order_relaxed);
   };
-  outcome_ =
-      std::async(std::launch::async, [this, options = std::move(options)] { return run(options); });
+  outcome_ = std::async(std::launch::async, [this, options = std::move(options), budget] {
+    return run(options, budget);
+  });
 }
 
 BackgroundCsvRead::~BackgroundCsvRead() {
@@ -21,10 +22,12 @@ BackgroundCsvRead::~BackgroundCsvRead() {
   if (outcome_.valid()) outcome_.wait();
 }
 
-BackgroundCsvRead::Outcome BackgroundCsvRead::run(CsvReadOptions options) {
+BackgroundCsvRead::Outcome BackgroundCsvRead::run(CsvReadOptions options, SheetCost budget) {
   Outcome outcome;
-  CsvStoreSink sink(outcome.cells, &stop_);
+  outcome.cost = budget;
+  CsvStoreSink sink(outcome.cells, &stop_, &outcome.cost);
   outcome.result = ReadCsvFile(path_, sink, options);
+  outcome.tooBig = sink.tooBig();
   if (outcome.result.ok()) outcome.style = sink.style(outcome.result.encoding);
   return outcome;
 }

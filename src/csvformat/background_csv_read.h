@@ -7,10 +7,14 @@
 // more than the lines and the widest line (the header and the empty row and column kept after
 // the data), and no more. Each row read keeps its style (core/row_styles.h), and the file's
 // style as a whole comes with the cells.
+//
+// The read stops as soon as the cells would cost more than a SheetCost allows (a file whose
+// lines put one field far to the right, ",,,…,x"): the outcome then says tooBig.
 #pragma once
 
 #include "core/cell_store.h"
 #include "core/file_style.h"
+#include "core/sheet_cost.h"
 #include "csvformat/csv_reader.h"
 
 #include <QString>
@@ -26,12 +30,15 @@ class BackgroundCsvRead {
  public:
   struct Outcome {
     CsvReadResult result;
-    CellStore cells;  // on failure, the lines before the failing one
-    FileStyle style;  // fromFile once the whole file was read
+    CellStore cells;      // on failure, the lines before the failing one
+    SheetCost cost;       // of the lines taken (and, when tooBig, of the one that broke it)
+    bool tooBig = false;  // stopped by the cost (result: kCsvStoppedByReceiver)
+    FileStyle style;      // fromFile once the whole file was read
   };
 
-  // Starts reading. options.progress is not called: the figures go to take()'s caller.
-  explicit BackgroundCsvRead(QString path, CsvReadOptions options = {});
+  // Starts reading. options.progress is not called: the figures go to take()'s caller. budget
+  // holds the limits the cells must keep within.
+  explicit BackgroundCsvRead(QString path, CsvReadOptions options = {}, SheetCost budget = {});
   // Stops a read still going and waits for its thread.
   ~BackgroundCsvRead();
   BackgroundCsvRead(const BackgroundCsvRead&) = delete;
@@ -50,7 +57,7 @@ class BackgroundCsvRead {
                std::chrono::milliseconds interval = std::chrono::milliseconds(30));
 
  private:
-  Outcome run(CsvReadOptions options);
+  Outcome run(CsvReadOptions options, SheetCost budget);
 
   QString path_;
   std::atomic<bool> stop_{false};

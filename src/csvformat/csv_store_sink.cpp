@@ -10,7 +10,7 @@ bool CsvStoreSink::addRow(int line, std::span<const QStringView> fields) {
 
 bool CsvStoreSink::addShapedRow(int line, std::span<const QStringView> fields,
                                 const CsvRecordShape& shape) {
-  if (stopped()) return false;
+  if (stopped() || !affordable(fields)) return false;
   grow(line, static_cast<int>(fields.size()));
   store(line, fields, shape);
   return true;
@@ -18,9 +18,22 @@ bool CsvStoreSink::addShapedRow(int line, std::span<const QStringView> fields,
 
 int CsvStoreSink::addRows(const CsvRowBatch& rows) {
   if (stopped()) return 0;
-  grow(rows.firstLine() + rows.size() - 1, rows.widest());
-  for (int i = 0; i < rows.size(); ++i) store(rows.firstLine() + i, rows.fields(i), rows.shape(i));
-  return rows.size();
+  int taken = 0;
+  while (taken < rows.size() && affordable(rows.fields(taken))) ++taken;
+  if (taken == 0) return 0;
+  int widest = 0;
+  for (int i = 0; i < taken; ++i)
+    widest = std::max(widest, static_cast<int>(rows.fields(i).size()));
+  grow(rows.firstLine() + taken - 1, widest);
+  for (int i = 0; i < taken; ++i) store(rows.firstLine() + i, rows.fields(i), rows.shape(i));
+  return taken;
+}
+
+bool CsvStoreSink::affordable(std::span<const QStringView> fields) {
+  if (!cost_) return true;
+  cost_->addRow(fields);
+  if (!cost_->fits()) tooBig_ = true;
+  return !tooBig_;
 }
 
 void CsvStoreSink::grow(int lastLine, int widest) {

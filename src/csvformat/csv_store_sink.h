@@ -6,6 +6,7 @@
 
 #include "core/cell_store.h"
 #include "core/file_style.h"
+#include "core/sheet_cost.h"
 #include "csvformat/csv_reader.h"
 
 #include <array>
@@ -16,9 +17,12 @@ namespace tavlo {
 
 class CsvStoreSink : public CsvRowSink {
  public:
-  // stop, when given, ends the read as soon as it is set.
-  explicit CsvStoreSink(CellStore& cells, const std::atomic<bool>* stop = nullptr)
-      : cells_(cells), stop_(stop) {}
+  // stop, when given, ends the read as soon as it is set; cost, when given, as soon as the
+  // cells would cost more than it allows (the lines are costed before the store grows for
+  // them).
+  explicit CsvStoreSink(CellStore& cells, const std::atomic<bool>* stop = nullptr,
+                        SheetCost* cost = nullptr)
+      : cells_(cells), stop_(stop), cost_(cost) {}
 
   bool addRow(int line, std::span<const QStringView> fields) override;
   bool addShapedRow(int line, std::span<const QStringView> fields,
@@ -27,14 +31,19 @@ class CsvStoreSink : public CsvRowSink {
 
   // The file's style, from the lines read, for a file read in the given encoding.
   FileStyle style(TextEncoding encoding) const;
+  // The read was stopped by the cost.
+  bool tooBig() const { return tooBig_; }
 
  private:
   bool stopped() const { return stop_ && stop_->load(std::memory_order_relaxed); }
+  bool affordable(std::span<const QStringView> fields);
   void grow(int lastLine, int widest);
   void store(int line, std::span<const QStringView> fields, const CsvRecordShape& shape);
 
   CellStore& cells_;
   const std::atomic<bool>* stop_;
+  SheetCost* cost_;
+  bool tooBig_ = false;
   std::array<int, 4> lineEnds_{};        // lines by their line end
   LineEnd lastLineEnd_ = LineEnd::CrLf;  // a file without lines ends as if it had one
   std::vector<int> fieldCounts_;         // lines by their number of fields
