@@ -121,7 +121,6 @@ void NewSheet(MainWindow& window) {
   window.setDocumentCaption(QString::fromUtf16(kUntitledName));
   state.currentFilePath.clear();
   state.encoding = TextEncoding::Cp932;
-  state.fileStyle = FileStyle();
   state.undoCount = 0;
   window.mEdit(0)->setEnabled(false);
   grid.setVisible(true);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "core/file_identity.h"
-#include "core/file_style.h"
 #include "core/text_codec.h"
 
 #include <QString>
@@ -33,9 +32,6 @@ struct DocumentState {
   bool undoOff = false;
   // How the open file was encoded; saving writes it back the same way.
   TextEncoding encoding = TextEncoding::Cp932;
-  // How the open file was written as a whole; saving keeps it (its rows' styles are with the
-  // cells).
-  FileStyle fileStyle;
   // The name the open and save dialogs start from.
   QString dialogFileName;
   // The current file as it was when last opened or saved here; a save over a file that no

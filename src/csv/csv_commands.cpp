@@ -161,7 +161,6 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
         cells.resize(std::max(cells.rows(), grid.Rows()), std::max(cells.cols(), grid.Cols()));
         grid.adoptCells(std::move(cells));
         state.encoding = outcome.result.encoding;
-        state.fileStyle = outcome.style;
         escapes = outcome.result.escapeCount;
       } else if (outcome.tooBig) {
         failure = kReadSheetTooBig;
@@ -255,19 +254,13 @@ void DropFiles(MainWindow& window, const QStringList& files) {
   OpenCsvPath(window, path);
 }
 
-Status WriteCsv(MainWindow& window, const QString& path, bool* saveAsWanted, bool standardForm) {
+Status WriteCsv(MainWindow& window, const QString& path, bool* saveAsWanted) {
   DocumentState& state = window.state();
   const CellStore& cells = std::as_const(window.MSFlexGrid1()).cells();
   int lastCol = cells.lastUsedCol();
   int lastRow = cells.lastUsedRow();
   if (lastCol == -1 || lastRow == -1) lastCol = lastRow = 1;
   const GridCellSource source(cells);
-  const CsvStyledSheet styled{cells, state.fileStyle};
-  const bool asRead = state.fileStyle.fromFile && !standardForm;
-  if (asRead) {
-    lastRow = styled.lastRow();
-    lastCol = std::max(cells.lastUsedCol(), 1);
-  }
 
   TextEncoding encoding = state.encoding;
   if (encoding == TextEncoding::Cp932) {
@@ -300,7 +293,6 @@ Status WriteCsv(MainWindow& window, const QString& path, bool* saveAsWanted, boo
     };
     // A file in a folder we cannot write to is saved in place, its old content kept here.
     options.backupFolder = state.dataFolder + QStringLiteral("/before-save");
-    if (asRead) options.styled = &styled;
     try {
       result = WriteCsvFile(path, source, lastRow, lastCol, encoding, options);
     } catch (const std::bad_alloc&) {
@@ -327,11 +319,6 @@ Status WriteCsv(MainWindow& window, const QString& path, bool* saveAsWanted, boo
     return Status::Failed;
   }
   state.encoding = encoding;
-  if (standardForm && state.fileStyle.fromFile) {
-    // The file is in the standard form now, and later saves keep it so.
-    state.fileStyle = FileStyle();
-    window.MSFlexGrid1().cells().styles().reset();
-  }
   state.aFlag = 0;
   state.fileIdentity = IdentityOf(path);
   return Status::Done;
@@ -365,7 +352,7 @@ Status uwagakiSave(MainWindow& window) {
   return status;
 }
 
-Status SaveAsDialog(MainWindow& window, bool standardForm) {
+Status SaveAsDialog(MainWindow& window) {
   DocumentState& state = window.state();
   QString fullName;
   QString fileTitle;
@@ -388,7 +375,7 @@ Status SaveAsDialog(MainWindow& window, bool standardForm) {
       if (answer != PromptAnswer::Yes) return Status::GivenUp;
     }
     saveAsWanted = false;
-    if (WriteCsv(window, fullName, &saveAsWanted, standardForm) == Status::Done) break;
+    if (WriteCsv(window, fullName, &saveAsWanted) == Status::Done) break;
     if (!saveAsWanted) return Status::Failed;
   }
   window.setDocumentCaption(fileTitle);

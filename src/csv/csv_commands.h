@@ -37,12 +37,8 @@ void DropFiles(MainWindow& window, const QStringList& files);
 
 // Writes the sheet's used range to path, safely: the old file stays whole on any failure,
 // which is reported with the file's name and the system's reason. Given saveAsWanted, the
-// report asks whether to save under another name and sets it to the answer. A sheet read from
-// a file is written in that file's style (csv_writer.h), unless standardForm asks for the
-// standard form (CR LF, the used range, quotes only where needed), which it then keeps. Any
-// other sheet is written in the standard form.
-Status WriteCsv(MainWindow& window, const QString& path, bool* saveAsWanted = nullptr,
-                bool standardForm = false);
+// report asks whether to save under another name and sets it to the answer.
+Status WriteCsv(MainWindow& window, const QString& path, bool* saveAsWanted = nullptr);
 // Another program changed, replaced or deleted the current file since it was last opened or
 // saved here.
 bool FileChangedOnDisk(const DocumentState& state);
@@ -51,8 +47,8 @@ bool FileChangedOnDisk(const DocumentState& state);
 // offers Save As.
 Status uwagakiSave(MainWindow& window);
 // Save As. The save dialog offers the CSV filter only: a name typed without an extension
-// gets ".csv". standardForm as for WriteCsv.
-Status SaveAsDialog(MainWindow& window, bool standardForm = false);
+// gets ".csv".
+Status SaveAsDialog(MainWindow& window);
 // The path with ".csv" added when its file name has no extension.
 QString WithCsvExtension(const QString& path);
 // The save question. None when nothing needed saving, Cancel (also when a Yes could not

@@ -16,7 +16,6 @@ constexpr char16_t kQuote = u'"';
 constexpr char16_t kComma = u',';
 constexpr char16_t kIdeographicSpace = u'\u3000';
 constexpr char16_t kByteOrderMark = u'\uFEFF';
-constexpr char kSeparator = ',';
 
 using EncodeFunction = char* (*)(QStringView, char*);
 
@@ -60,18 +59,12 @@ bool EscapesJoinIntoABlank(QStringView text) {
 class RowRun : public Job {
  public:
   // Room for about a block is taken here, on the calling thread, and kept for every run.
-  RowRun(const CsvCellSource& cells, int lastCol, TextEncoding encoding, qint64 blockBytes,
-         const CsvStyledSheet* styled, int lastRowOfFile)
+  RowRun(const CsvCellSource& cells, int lastCol, TextEncoding encoding, qint64 blockBytes)
       : cells_(cells),
         lastCol_(lastCol),
         encode_(encoding == TextEncoding::Cp932 ? &EncodeCp932Replacing : &EncodeUtf8To),
         // Bytes one UTF-16 unit may need; a doubled quote (two bytes) stays within it.
-        bytesPerUnit_(encoding == TextEncoding::Cp932 ? 2 : 3),
-        styled_(styled),
-        lastRowOfFile_(lastRowOfFile),
-        // Kept bytes are in the file's encoding; UTF-8 with or without the mark is one.
-        keptUsable_(styled && (encoding == TextEncoding::Cp932) ==
-                                  (styled->file.encoding == TextEncoding::Cp932)) {
+        bytesPerUnit_(encoding == TextEncoding::Cp932 ? 2 : 3) {
     room(blockBytes + blockBytes / 4);
   }
 
@@ -85,17 +78,12 @@ class RowRun : public Job {
 
   void run() override {
     size_ = 0;
-    if (styled_) {
-      neighbourFields_ = -1;
-      for (int row = firstRow_; row <= lastRow_; ++row) writeStyledRow(row);
-      return;
-    }
     for (int row = firstRow_; row <= lastRow_; ++row) {
       for (int col = 1; col <= lastCol_; ++col) {
         const QStringView text = cells_.cell(row, col);
         // Comma, two quotes, CR LF.
         char* out = room(text.size() * bytesPerUnit_ + 5);
-        if (col > 1) *out++ = kSeparator;
+        if (col > 1) *out++ = ',';
         out = CsvFieldNeedsQuotes(text) ? EncodeQuoted(text, out, encode_) : encode_(text, out);
         size_ = out - data_.get();
       }
@@ -107,73 +95,6 @@ class RowRun : public Job {
   }
 
  private:
-  // The fields of the nearest row read from the file above row, else below it, else the most
-  // the file's rows had. Columns inserted or removed since the file was read count, as they do
-  // for that row.
-  int neighbourFields(int row) {
-    if (neighbourFields_ >= 0) return neighbourFields_;
-    const RowStyles& styles = styled_->cells.styles();
-    neighbourFields_ = styled_->file.fieldCount;
-    for (int r = std::min(row, styles.rows()) - 1; r >= 1; --r) {
-      if (styles.style(r).fromFile) return neighbourFields_ = styles.style(r).fieldCount;
-    }
-    for (int r = row + 1; r < styles.rows(); ++r) {
-      if (styles.style(r).fromFile) return neighbourFields_ = styles.style(r).fieldCount;
-    }
-    return neighbourFields_;
-  }
-
-  void writeStyledRow(int row) {
-    const CellStore& store = styled_->cells;
-    const FileStyle& file = styled_->file;
-    const RowStyles& styles = store.styles();
-    const RowStyle style = row < styles.rows() ? styles.style(row) : RowStyle();
-    const QByteArrayView kept = style.keptBytes ? styles.keptBytes(row) : QByteArrayView();
-    if (style.fromFile) neighbourFields_ = style.fieldCount;
-    if (style.fromFile && !style.touched && style.keptBytes && keptUsable_) {
-      char* out = room(kept.size());
-      std::memcpy(out, kept.data(), static_cast<std::size_t>(kept.size()));
-      size_ += kept.size();
-    } else {
-      // An unchanged row quotes exactly the fields it quoted; any other row also the fields
-      // that need it.
-      const bool asRead = style.fromFile && !style.touched && !style.keptBytes;
-      const int length = row < store.rows() ? store.rowLength(row) : 0;
-      const int fields = std::max(length, style.fromFile ? style.fieldCount : neighbourFields(row));
-      for (int col = 1; col <= fields; ++col) {
-        const QStringView text = col <= length ? cells_.cell(row, col) : QStringView();
-        char* out = room(text.size() * bytesPerUnit_ + 3);
-        if (col > 1) *out++ = kSeparator;
-        bool quoted = !style.fromFile                       ? file.allQuoted
-                      : style.quoting == FieldQuoting::Some ? styles.quoted(row, col - 1)
-                                                            : style.quoting == FieldQuoting::All;
-        if (!quoted && !asRead) quoted = CsvFieldNeedsQuotes(text);
-        out = quoted ? EncodeQuoted(text, out, encode_) : encode_(text, out);
-        size_ = out - data_.get();
-      }
-    }
-    LineEnd end = style.fromFile ? style.lineEnd : file.lineEnd;
-    // A last line without a line end that has lines after it now takes the file's usual one.
-    if (end == LineEnd::None) end = file.lineEnd;
-    if (row == lastRowOfFile_ && !file.finalLineEnd) end = LineEnd::None;
-    char* out = room(2);
-    switch (end) {
-      case LineEnd::CrLf:
-        *out++ = '\r';
-        *out++ = '\n';
-        break;
-      case LineEnd::Lf:
-        *out++ = '\n';
-        break;
-      case LineEnd::Cr:
-        *out++ = '\r';
-        break;
-      case LineEnd::None:
-        break;
-    }
-    size_ = out - data_.get();
-  }
-
   // Room for at least n more bytes; what is written so far stays.
   char* room(qint64 n) {
     if (size_ + n > capacity_) {
@@ -190,10 +111,6 @@ class RowRun : public Job {
   const int lastCol_;
   const EncodeFunction encode_;
   const qint64 bytesPerUnit_;
-  const CsvStyledSheet* const styled_;
-  const int lastRowOfFile_;
-  const bool keptUsable_;
-  int neighbourFields_ = -1;  // -1: not yet known in this run
   int firstRow_ = 1;
   int lastRow_ = 0;
   std::unique_ptr<char[]> data_;
@@ -306,12 +223,7 @@ CsvUnencodable FindCp932Unencodable(const CsvCellSource& cells, int lastRow, int
 bool WriteCsvBlocks(const CsvCellSource& cells, int lastRow, int lastCol, TextEncoding encoding,
                     const CsvByteSink& sink, const CsvWriteOptions& options) {
   if (encoding == TextEncoding::Utf8Bom && !sink(kUtf8Bom)) return false;
-  if (options.styled) {
-    if (lastRow < 1) return true;
-    lastCol = std::max(lastCol, 1);
-  } else if (lastRow < 1 || lastCol < 1) {
-    return sink("\r\n");
-  }
+  if (lastRow < 1 || lastCol < 1) return sink("\r\n");
 
   const int threads = JobThreads::countFor(options.threads);
   // Declared before the threads, so that a run still being encoded outlives them.
@@ -329,8 +241,7 @@ bool WriteCsvBlocks(const CsvCellSource& cells, int lastRow, int lastCol, TextEn
     while (nextRow <= lastRow && inFlight.size() < maxInFlight) {
       std::unique_ptr<RowRun> run;
       if (spare.empty()) {
-        run =
-            std::make_unique<RowRun>(cells, lastCol, encoding, blockBytes, options.styled, lastRow);
+        run = std::make_unique<RowRun>(cells, lastCol, encoding, blockBytes);
       } else {
         run = std::move(spare.back());
         spare.pop_back();
