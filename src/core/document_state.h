@@ -10,6 +10,9 @@
 
 namespace tavlo {
 
+// The line end of a file as read, shown beside its encoding.
+enum class LineEnd { CrLf, Lf, Cr };
+
 struct DocumentState {
   // The folder holding the undo snapshots (dataFolder unless another copy runs).
   const QString& snapshotFolder() const { return undoFolder.isEmpty() ? dataFolder : undoFolder; }
@@ -31,6 +34,9 @@ struct DocumentState {
   bool undoOff = false;
   // How the open file was encoded; saving writes it back the same way.
   TextEncoding encoding = TextEncoding::Cp932;
+  // The character between the file's fields; saving writes it back.
+  char16_t delimiter = u',';
+  LineEnd lineEnd = LineEnd::CrLf;
   // The name the open and save dialogs start from.
   QString dialogFileName;
 };

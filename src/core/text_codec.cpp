@@ -1,8 +1,10 @@
 #include "core/text_codec.h"
 
+#include "core/euc_jp_codec.h"
+#include "core/iconv_handle.h"
+
 #include <QtDebug>
 
-#include <iconv.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -37,53 +39,16 @@ struct Cp932Tables {
   std::vector<std::pair<char16_t, quint16>> otherCodes;
 };
 
-// One iconv conversion descriptor, reset before each character so that no state carries over.
-class IconvHandle {
- public:
-  IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~IconvHandle() {
-    if (ok()) iconv_close(cd_);
-  }
-  IconvHandle(const IconvHandle&) = delete;
-  IconvHandle& operator=(const IconvHandle&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // Converts all of in; returns the number of bytes written to out, or nullopt.
-  std::optional<size_t> convert(const char* in, size_t inSize, char* out, size_t outSize) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* inPtr = const_cast<char*>(in);
-    char* outPtr = out;
-    size_t outLeft = outSize;
-    if (iconv(cd_, &inPtr, &inSize, &outPtr, &outLeft) == static_cast<size_t>(-1) || inSize != 0)
-      return std::nullopt;
-    if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1))
-      return std::nullopt;
-    return outSize - outLeft;
-  }
-
- private:
-  iconv_t cd_;
-};
-
 // The character a code decodes to, when it is exactly one character of the BMP.
 char16_t DecodeCode(IconvHandle& decoder, const char* bytes, size_t size) {
-  unsigned char out[16];
-  const auto written = decoder.convert(bytes, size, reinterpret_cast<char*>(out), sizeof out);
-  if (!written || *written != 4) return kNoChar;
-  const char32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) | (char32_t{out[3]} << 24);
-  if (cp > 0xFFFF || cp == kNoChar || (cp >= 0xD800 && cp <= 0xDFFF)) return kNoChar;
-  return static_cast<char16_t>(cp);
+  return decoder.decodeOne(bytes, size);
 }
 
 std::optional<quint16> EncodeChar(IconvHandle& encoder, char16_t ch) {
-  const unsigned char in[4] = {static_cast<unsigned char>(ch & 0xFF),
-                               static_cast<unsigned char>(ch >> 8), 0, 0};
-  unsigned char out[8];
-  const auto written = encoder.convert(reinterpret_cast<const char*>(in), sizeof in,
-                                       reinterpret_cast<char*>(out), sizeof out);
-  if (!written) return std::nullopt;
-  if (*written == 1) return out[0];
-  if (*written == 2) return static_cast<quint16>((out[0] << 8) | out[1]);
+  unsigned char out[4];
+  const size_t written = encoder.encodeOne(ch, out);
+  if (written == 1) return out[0];
+  if (written == 2) return static_cast<quint16>((out[0] << 8) | out[1]);
   return std::nullopt;
 }
 
@@ -543,6 +508,43 @@ QByteArray EncodeUtf8(QStringView text) {
   QByteArray bytes(text.size() * 3, Qt::Uninitialized);
   bytes.truncate(EncodeUtf8To(text, bytes.data()) - bytes.data());
   return bytes;
+}
+
+// ---- Every encoding ----
+
+QByteArrayView ByteOrderMarkOf(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8Bom:
+      return kUtf8Bom;
+    case TextEncoding::Utf16Le:
+      return kUtf16LeBom;
+    case TextEncoding::Utf16Be:
+      return kUtf16BeBom;
+    default:
+      return {};
+  }
+}
+
+bool IsEncodable(TextEncoding encoding, char16_t ch) {
+  switch (encoding) {
+    case TextEncoding::Cp932:
+      return IsCp932Encodable(ch);
+    case TextEncoding::EucJp:
+      return IsEucJpEncodable(ch);
+    default:
+      return true;
+  }
+}
+
+bool IsEncodable(TextEncoding encoding, QStringView text) {
+  switch (encoding) {
+    case TextEncoding::Cp932:
+      return IsCp932Encodable(text);
+    case TextEncoding::EucJp:
+      return IsEucJpEncodable(text);
+    default:
+      return true;
+  }
 }
 
 // ---- Escapes ----
