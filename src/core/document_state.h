@@ -2,6 +2,7 @@
 // has unsaved changes. Owned by the main window.
 #pragma once
 
+#include "core/line_end.h"
 #include "core/text_codec.h"
 
 #include <QString>
@@ -9,9 +10,6 @@
 #include <cstdint>
 
 namespace tavlo {
-
-// The line end of a file as read, shown beside its encoding.
-enum class LineEnd { CrLf, Lf, Cr };
 
 struct DocumentState {
   // The folder holding the undo snapshots (dataFolder unless another copy runs).
@@ -36,6 +34,7 @@ struct DocumentState {
   TextEncoding encoding = TextEncoding::Cp932;
   // The character between the file's fields; saving writes it back.
   char16_t delimiter = u',';
+  // The file's first line end as read, shown beside its encoding.
   LineEnd lineEnd = LineEnd::CrLf;
   // The name the open and save dialogs start from.
   QString dialogFileName;

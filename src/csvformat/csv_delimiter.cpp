@@ -8,7 +8,8 @@ namespace tavlo {
 namespace {
 
 // The number of fields of each non-empty line the delimiter makes, in order.
-std::vector<int> FieldCounts(QStringView text, char16_t delimiter, bool cutShort) {
+std::vector<int> FieldCounts(QStringView text, char16_t delimiter, bool cutShort,
+                             bool lfEndsLines) {
   enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
   std::vector<int> counts;
   State state = State::FieldStart;
@@ -23,7 +24,7 @@ std::vector<int> FieldCounts(QStringView text, char16_t delimiter, bool cutShort
   for (qsizetype i = 0; i < text.size(); ++i) {
     if (counts.size() >= static_cast<std::size_t>(kDelimiterProbeLines)) return counts;
     const char16_t c = text[i].unicode();
-    const bool lineEnd = c == u'\r' || c == u'\n';
+    const bool lineEnd = c == u'\r' || (lfEndsLines && c == u'\n');
     if (state == State::Quoted) {
       if (c == u'"') state = State::QuoteInQuoted;
       continue;
@@ -67,14 +68,15 @@ bool HasExtension(QStringView fileName, QStringView extension) {
 
 }  // namespace
 
-char16_t DetectCsvDelimiter(QStringView head, bool cutShort, QStringView fileName) {
+char16_t DetectCsvDelimiter(QStringView head, bool cutShort, QStringView fileName,
+                            bool lfEndsLines) {
   char16_t preferred = u',';
   if (HasExtension(fileName, u".tsv") || HasExtension(fileName, u".tab")) preferred = u'\t';
   char16_t best = u',';
   int bestScore = 0;
   bool bestPreferred = false;
   for (const char16_t delimiter : kCsvDelimiters) {
-    const std::vector<int> counts = FieldCounts(head, delimiter, cutShort);
+    const std::vector<int> counts = FieldCounts(head, delimiter, cutShort, lfEndsLines);
     const int score = Agreement(counts);
     if (2 * score <= static_cast<int>(counts.size())) continue;
     const bool isPreferred = delimiter == preferred;

@@ -1,12 +1,14 @@
 #include "csvformat/csv_field_splitter.h"
 
+#include "core/euc_jp_codec.h"
+#include "core/utf16_codec.h"
+
 #include <algorithm>
 
 namespace tavlo {
 namespace {
 
 constexpr char16_t kQuote = u'"';
-constexpr char16_t kComma = u',';
 constexpr char16_t kSpace = u' ';
 
 qsizetype DecodeCp932Bytes(QByteArrayView bytes, char16_t* out, qsizetype* escapes) {
@@ -14,6 +16,28 @@ qsizetype DecodeCp932Bytes(QByteArrayView bytes, char16_t* out, qsizetype* escap
 }
 qsizetype DecodeUtf8Bytes(QByteArrayView bytes, char16_t* out, qsizetype* escapes) {
   return DecodeUtf8(bytes, out, escapes);
+}
+qsizetype DecodeEucJpBytes(QByteArrayView bytes, char16_t* out, qsizetype* escapes) {
+  return DecodeEucJp(bytes, out, escapes);
+}
+qsizetype DecodeCesu8Bytes(QByteArrayView bytes, char16_t* out, qsizetype* escapes) {
+  return DecodeCesu8(bytes, out, escapes);
+}
+
+using DecodeFunction = qsizetype (*)(QByteArrayView, char16_t*, qsizetype*);
+
+DecodeFunction DecoderFor(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Cp932:
+      return &DecodeCp932Bytes;
+    case TextEncoding::EucJp:
+      return &DecodeEucJpBytes;
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16Be:
+      return &DecodeCesu8Bytes;
+    default:
+      return &DecodeUtf8Bytes;
+  }
 }
 
 QStringView* Grow(std::vector<QStringView>& views) {
@@ -23,8 +47,10 @@ QStringView* Grow(std::vector<QStringView>& views) {
 
 }  // namespace
 
-CsvFieldSplitter::CsvFieldSplitter(TextEncoding encoding, int maxFields)
-    : decode_(encoding == TextEncoding::Cp932 ? &DecodeCp932Bytes : &DecodeUtf8Bytes),
+CsvFieldSplitter::CsvFieldSplitter(TextEncoding encoding, char16_t delimiter, int maxFields)
+    : decode_(DecoderFor(encoding)),
+      delimiter_(delimiter),
+      lastSpecial_(std::max(delimiter, kQuote)),
       maxFields_(static_cast<size_t>(std::max(maxFields, 0))) {}
 
 int CsvFieldSplitter::split(QByteArrayView bytes, char16_t* text, qsizetype* escapes,
@@ -33,7 +59,7 @@ int CsvFieldSplitter::split(QByteArrayView bytes, char16_t* text, qsizetype* esc
   return cut(text, length, views, count);
 }
 
-// Cuts at every comma while counting quotes; a line whose quotes call for the quote-aware
+// Cuts at every delimiter while counting quotes; a line whose quotes call for the quote-aware
 // split (rare) is then split again.
 int CsvFieldSplitter::cut(char16_t* text, qsizetype length, std::vector<QStringView>& views,
                           size_t& count) const {
@@ -48,10 +74,12 @@ int CsvFieldSplitter::cut(char16_t* text, qsizetype length, std::vector<QStringV
   qsizetype quotes = 0;
   const char16_t* start = text;
   const char16_t* const end = text + length;
+  const char16_t delimiter = delimiter_;
+  const char16_t lastSpecial = lastSpecial_;
   for (const char16_t* p = text; p < end; ++p) {
     const char16_t c = *p;
-    if (c > kComma) continue;  // most characters: letters, digits, all of Japanese
-    if (c == kComma) {
+    if (c > lastSpecial) continue;  // most characters: letters, all of Japanese
+    if (c == delimiter) {
       if (n == last) {
         tooMany = true;
       } else {
@@ -97,12 +125,12 @@ int CsvFieldSplitter::splitQuoted(char16_t* text, qsizetype length, std::vector<
         text[w++] = text[r++];
       }
     }
-    while (r < length && text[r] != kComma) text[w++] = text[r++];
+    while (r < length && text[r] != delimiter_) text[w++] = text[r++];
     if (n == last) return kCsvTooManyFields;
     if (n == views.size()) Grow(views);
     views[n++] = QStringView(text + fieldStart, w - fieldStart);
     if (r == length) break;
-    ++r;  // the comma; a comma at the end leaves one more, empty field
+    ++r;  // the delimiter; one at the end leaves one more, empty field
   }
   count = n;
   return kCsvReadOk;

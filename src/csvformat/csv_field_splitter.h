@@ -1,5 +1,5 @@
 // Turns one record's bytes into its fields (the rules are in csv_reader.h): decodes them, then
-// cuts the text at commas or reads it quote-aware. Holds no state between records, so that
+// cuts the text at its delimiter or reads it quote-aware. Holds no state between records, so that
 // records may be split on several threads, one splitter each.
 #pragma once
 
@@ -15,7 +15,12 @@ namespace tavlo {
 
 class CsvFieldSplitter {
  public:
-  CsvFieldSplitter(TextEncoding encoding, int maxFields);
+  CsvFieldSplitter(TextEncoding encoding, char16_t delimiter, int maxFields);
+
+  // Decodes bytes into text, which must have room for bytes.size() units; returns the units.
+  qsizetype decode(QByteArrayView bytes, char16_t* text, qsizetype* escapes = nullptr) const {
+    return decode_(bytes, text, escapes);
+  }
 
   // Decodes bytes into text, which must have room for bytes.size() units, and appends the
   // record's fields to views from views[count] on, growing views as needed; count ends past
@@ -30,6 +35,9 @@ class CsvFieldSplitter {
                   size_t& count) const;
 
   qsizetype (*decode_)(QByteArrayView, char16_t*, qsizetype*);
+  char16_t delimiter_;
+  // The delimiter or the quote, whichever is greater: no character above it needs a look.
+  char16_t lastSpecial_;
   size_t maxFields_;
 };
 

@@ -70,10 +70,11 @@ struct CsvParallelReader::Batch : Job {
 
 CsvParallelReader::CsvParallelReader(QIODevice& device, CsvRowSink& sink,
                                      const CsvReadOptions& options, TextEncoding encoding,
-                                     bool lfEndsLines, int threads, CsvReadResult& result)
-    : CsvRecordScanner(device, options, lfEndsLines),
+                                     char16_t delimiter, bool lfEndsLines, int threads,
+                                     CsvReadResult& result)
+    : CsvRecordScanner(device, options, lfEndsLines, static_cast<char>(delimiter)),
       sink_(sink),
-      splitter_(encoding, options.limits.maxFieldsPerLine),
+      splitter_(encoding, delimiter, options.limits.maxFieldsPerLine),
       // Enough batches ahead to keep every worker busy while this thread hands lines over.
       maxInFlight_(2 * static_cast<size_t>(std::max(threads, 1))),
       result_(result),

@@ -1,12 +1,18 @@
-// Reads a CSV file line by line and hands each line's fields to a receiver, without ever
-// holding the whole file in memory.
+// Reads a delimited text file (CSV, TSV...) line by line and hands each line's fields to a
+// receiver, without ever holding the whole file in memory.
 //
-// Encoding: a file starting with the UTF-8 byte-order mark is UTF-8 (the mark is dropped).
-// Otherwise the file's valid multi-byte UTF-8 sequences (V) are counted against its bytes of
-// 0x80 and above that are not part of one (I): UTF-8 when V > I, unless every valid sequence
-// is two bytes in A1-DF (each may as well be two CP932 half-width katakana); else CP932. A file
-// of ASCII alone is CP932. Bytes invalid in the chosen encoding read as escapes, which the
-// writer turns back into the same bytes (see text_codec.h).
+// Encoding: a file starting with a byte-order mark is UTF-8 or UTF-16 (little- or big-endian)
+// as the mark says; the mark is dropped. Otherwise the file's valid multi-byte UTF-8 sequences
+// (V) are counted against its bytes of 0x80 and above that are not part of one (I): UTF-8 when
+// V > I, unless every valid sequence is two bytes in A1-DF (each may as well be two CP932
+// half-width katakana). Else the first MiB decides between EUC-JP and CP932 (EucJpEvidence in
+// euc_jp_codec.h): EUC-JP when all of it is valid EUC-JP and the CP932 reading is implausible.
+// A file of ASCII alone is CP932. Bytes invalid in the chosen encoding read as escapes, which
+// the writer turns back into the same bytes (see text_codec.h). The caller may name the
+// encoding instead (CsvReadOptions::encoding); a mark of that encoding is still dropped.
+//
+// Delimiter: comma, TAB, semicolon or "|", told from the decoded first 64 KiB and the file's
+// name (csv_delimiter.h). Everything below that says comma means that delimiter.
 //
 // Records: a line ends at CR LF or a CR alone, an LF alone being text, except in a file holding
 // no CR at all, where an LF ends a line too. A line end inside an open quoted field belongs to
@@ -32,8 +38,11 @@
 // record being read. With more than one thread, the second pass finds the records on the
 // calling thread while worker threads decode and split batches of them; the receiver still
 // gets every line on the calling thread, in file order, exactly as a single thread reads them.
+// A UTF-16 file passes through its CESU-8 form (utf16_codec.h), whose line ends, quotes and
+// delimiters are single ASCII bytes as in the other encodings.
 #pragma once
 
+#include "core/line_end.h"
 #include "core/text_codec.h"
 #include "csvformat/csv_limits.h"
 
@@ -42,6 +51,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 #include <span>
 
 namespace tavlo {
@@ -97,6 +107,9 @@ struct CsvReadResult {
   CsvReadStatus status = CsvReadStatus::Ok;
   int failureCode = kCsvReadOk;
   TextEncoding encoding = TextEncoding::Cp932;
+  char16_t delimiter = u',';
+  // The file's first line end; CR LF when it has none.
+  LineEnd lineEnd = LineEnd::CrLf;
   // Lines handed to the receiver (on failure, those before the failing one).
   int lineCount = 0;
   // The most fields any of those lines had.
@@ -111,6 +124,13 @@ struct CsvReadResult {
 
 struct CsvReadOptions {
   CsvLimits limits;
+  // The encoding to read the file in, instead of the one detected.
+  std::optional<TextEncoding> encoding;
+  // The delimiter to cut fields at, instead of the one detected.
+  std::optional<char16_t> delimiter;
+  // The file's name or path, whose extension breaks a tie between delimiters. ReadCsvFile
+  // takes the path when this is empty.
+  QString fileName;
   // Bytes asked of the device at a time.
   qint64 chunkBytes = qint64{1} << 20;
   // Threads that decode and split; 0: one per processor. With 1 everything happens on the

@@ -13,8 +13,8 @@ constexpr char kLf = '\n';
 }  // namespace
 
 CsvRecordScanner::CsvRecordScanner(QIODevice& device, const CsvReadOptions& options,
-                                   bool lfEndsLines)
-    : device_(device), options_(options), lfEndsLines_(lfEndsLines) {}
+                                   bool lfEndsLines, char delimiter)
+    : device_(device), options_(options), lfEndsLines_(lfEndsLines), delimiter_(delimiter) {}
 
 int CsvRecordScanner::run(qint64 total) {
   const qint64 chunk = options_.chunkBytes;
@@ -132,17 +132,18 @@ CsvRecordScanner::RecordScan CsvRecordScanner::scanRecord(qint64& end) {
         end = stop;
         return RecordScan::Ended;
       }
-      state_ = StateAfterPlainRun(from, raw + stop, state_);
+      state_ = stateAfterPlainRun(from, raw + stop, state_);
       scanPos_ = size_;
       return RecordScan::NeedMore;
     }
   }
   QuoteScan state = state_;
+  const char delimiter = delimiter_;
   for (qint64 i = scanPos_; i < size_; ++i) {
     const char c = raw[i];
     switch (state) {
       case QuoteScan::FieldStart:
-        if (c == ' ' || c == ',') break;
+        if (c == ' ' || c == delimiter) break;
         if (c == '"') {
           state = QuoteScan::Quoted;
           break;
@@ -154,7 +155,7 @@ CsvRecordScanner::RecordScan CsvRecordScanner::scanRecord(qint64& end) {
         state = QuoteScan::Unquoted;
         break;
       case QuoteScan::Unquoted:
-        if (c == ',') {
+        if (c == delimiter) {
           state = QuoteScan::FieldStart;
         } else if (c == lineEnd) {
           end = i;
@@ -176,7 +177,7 @@ CsvRecordScanner::RecordScan CsvRecordScanner::scanRecord(qint64& end) {
       case QuoteScan::QuoteInQuoted:
         if (c == '"') {
           state = QuoteScan::Quoted;
-        } else if (c == ',') {
+        } else if (c == delimiter) {
           state = QuoteScan::FieldStart;
         } else if (c == lineEnd) {
           end = i;
@@ -193,11 +194,11 @@ CsvRecordScanner::RecordScan CsvRecordScanner::scanRecord(qint64& end) {
 }
 
 // The state after a run of bytes without quotes and line ends.
-CsvRecordScanner::QuoteScan CsvRecordScanner::StateAfterPlainRun(const char* from, const char* to,
-                                                                 QuoteScan state) {
-  if (const void* comma = ::memrchr(from, ',', to - from)) {
+CsvRecordScanner::QuoteScan CsvRecordScanner::stateAfterPlainRun(const char* from, const char* to,
+                                                                 QuoteScan state) const {
+  if (const void* delimiter = ::memrchr(from, delimiter_, to - from)) {
     state = QuoteScan::FieldStart;
-    from = static_cast<const char*>(comma) + 1;
+    from = static_cast<const char*>(delimiter) + 1;
   }
   if (state == QuoteScan::FieldStart && std::any_of(from, to, [](char c) { return c != ' '; }))
     state = QuoteScan::Unquoted;

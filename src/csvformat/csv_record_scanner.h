@@ -1,6 +1,9 @@
 // Finds where the records of a CSV file begin and end (the rules are in csv_reader.h), byte
-// by byte and without decoding: the line ends, quotes, commas and spaces that shape a record
-// are ASCII bytes that stand for themselves in CP932 and UTF-8 alike. What becomes of each
+// by byte and without decoding: the line ends, quotes, delimiters and spaces that shape a
+// record are ASCII bytes that stand for themselves in CP932, UTF-8, EUC-JP and the CESU-8 form
+// of UTF-16 alike. ("|" may be the second byte of a CP932 character; it then only makes a
+// quote right after that character count as opening a field, and the fields are still cut on
+// the decoded text.) What becomes of each
 // record is the subclass's business.
 #pragma once
 
@@ -36,7 +39,8 @@ class RawBuffer {
 
 class CsvRecordScanner {
  public:
-  CsvRecordScanner(QIODevice& device, const CsvReadOptions& options, bool lfEndsLines);
+  CsvRecordScanner(QIODevice& device, const CsvReadOptions& options, bool lfEndsLines,
+                   char delimiter);
   virtual ~CsvRecordScanner() = default;
   CsvRecordScanner(const CsvRecordScanner&) = delete;
   CsvRecordScanner& operator=(const CsvRecordScanner&) = delete;
@@ -70,11 +74,12 @@ class CsvRecordScanner {
   void startAfter(qint64 pos);
   int takeRecords(bool atEnd);
   RecordScan scanRecord(qint64& end);
-  static QuoteScan StateAfterPlainRun(const char* from, const char* to, QuoteScan state);
+  QuoteScan stateAfterPlainRun(const char* from, const char* to, QuoteScan state) const;
 
   QIODevice& device_;
   const CsvReadOptions& options_;
   const bool lfEndsLines_;
+  const char delimiter_;
 
   RawBuffer<char> raw_;
   qint64 size_ = 0;       // bytes in raw_

@@ -1,6 +1,8 @@
 #include "csvformat/csv_writer.h"
 
+#include "core/euc_jp_codec.h"
 #include "core/sheet_limits.h"
+#include "core/utf16_codec.h"
 #include "csvformat/job_threads.h"
 
 #include <algorithm>
@@ -13,7 +15,6 @@ namespace tavlo {
 namespace {
 
 constexpr char16_t kQuote = u'"';
-constexpr char16_t kComma = u',';
 constexpr char16_t kIdeographicSpace = u'\u3000';
 constexpr char16_t kByteOrderMark = u'\uFEFF';
 
@@ -22,26 +23,81 @@ using EncodeFunction = char* (*)(QStringView, char*);
 char* EncodeCp932Replacing(QStringView text, char* out) {
   return EncodeCp932To(text, out, '?');
 }
+char* EncodeEucJpReplacing(QStringView text, char* out) {
+  return EncodeEucJpTo(text, out, '?');
+}
+char* EncodeUtf16Le(QStringView text, char* out) {
+  return EncodeUtf16To(text, ByteOrder::LittleEndian, out);
+}
+char* EncodeUtf16Be(QStringView text, char* out) {
+  return EncodeUtf16To(text, ByteOrder::BigEndian, out);
+}
+
+EncodeFunction EncoderFor(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Cp932:
+      return &EncodeCp932Replacing;
+    case TextEncoding::EucJp:
+      return &EncodeEucJpReplacing;
+    case TextEncoding::Utf16Le:
+      return &EncodeUtf16Le;
+    case TextEncoding::Utf16Be:
+      return &EncodeUtf16Be;
+    default:
+      return &EncodeUtf8To;
+  }
+}
+
+// Room one UTF-16 unit of a field may need, a doubled quote included.
+qint64 BytesPerUnit(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Cp932:
+      return 2;
+    case TextEncoding::Utf16Le:
+    case TextEncoding::Utf16Be:
+      return 4;
+    default:
+      return 3;
+  }
+}
+
+// An ASCII character that shapes the file (delimiter, quote, line end) as the encoding writes
+// it: one byte, or two in UTF-16. Written as four bytes at once, of which size count.
+struct Mark {
+  char bytes[4] = {};
+  int size = 0;
+};
+
+Mark MarkOf(QStringView ascii, TextEncoding encoding) {
+  Mark mark;
+  mark.size = static_cast<int>(EncoderFor(encoding)(ascii, mark.bytes) - mark.bytes);
+  return mark;
+}
+
+// Needs room for four bytes.
+inline char* Put(char* out, const Mark& mark) {
+  std::memcpy(out, mark.bytes, 4);
+  return out + mark.size;
+}
 
 // Writes the field with its quotes, each inner quote doubled.
-char* EncodeQuoted(QStringView text, char* out, EncodeFunction encode) {
-  *out++ = '"';
+char* EncodeQuoted(QStringView text, char* out, EncodeFunction encode, const Mark& quote) {
+  out = Put(out, quote);
   for (;;) {
-    const qsizetype quote = text.indexOf(QChar(kQuote));
-    if (quote < 0) break;
-    out = encode(text.first(quote), out);
-    *out++ = '"';
-    *out++ = '"';
-    text = text.sliced(quote + 1);
+    const qsizetype at = text.indexOf(QChar(kQuote));
+    if (at < 0) break;
+    out = encode(text.first(at), out);
+    out = Put(out, quote);
+    out = Put(out, quote);
+    text = text.sliced(at + 1);
   }
   out = encode(text, out);
-  *out++ = '"';
-  return out;
+  return Put(out, quote);
 }
 
 // Escapes at the start of a text that are written as the bytes of a leading blank or mark: the
-// ideographic space (CP932 81 40, UTF-8 E3 80 80) or U+FEFF (EF BB BF). Read back, they would
-// be that character, and the field would need quotes it was written without.
+// ideographic space (CP932 81 40, EUC-JP A1 A1, UTF-8 E3 80 80) or U+FEFF (EF BB BF). Read back,
+// they would be that character, and the field would need quotes it was written without.
 bool EscapesJoinIntoABlank(QStringView text) {
   auto startsWith = [&text](std::initializer_list<char16_t> units) {
     if (text.size() < static_cast<qsizetype>(units.size())) return false;
@@ -51,6 +107,7 @@ bool EscapesJoinIntoABlank(QStringView text) {
     return true;
   };
   return startsWith({EscapeOfByte(0x81), u'@'}) ||
+         startsWith({EscapeOfByte(0xA1), EscapeOfByte(0xA1)}) ||
          startsWith({EscapeOfByte(0xE3), EscapeOfByte(0x80), EscapeOfByte(0x80)}) ||
          startsWith({EscapeOfByte(0xEF), EscapeOfByte(0xBB), EscapeOfByte(0xBF)});
 }
@@ -59,12 +116,16 @@ bool EscapesJoinIntoABlank(QStringView text) {
 class RowRun : public Job {
  public:
   // Room for about a block is taken here, on the calling thread, and kept for every run.
-  RowRun(const CsvCellSource& cells, int lastCol, TextEncoding encoding, qint64 blockBytes)
+  RowRun(const CsvCellSource& cells, int lastCol, TextEncoding encoding, char16_t delimiter,
+         qint64 blockBytes)
       : cells_(cells),
         lastCol_(lastCol),
-        encode_(encoding == TextEncoding::Cp932 ? &EncodeCp932Replacing : &EncodeUtf8To),
-        // Bytes one UTF-16 unit may need; a doubled quote (two bytes) stays within it.
-        bytesPerUnit_(encoding == TextEncoding::Cp932 ? 2 : 3) {
+        delimiterChar_(delimiter),
+        encode_(EncoderFor(encoding)),
+        bytesPerUnit_(BytesPerUnit(encoding)),
+        delimiter_(MarkOf(QStringView(&delimiter, 1), encoding)),
+        quote_(MarkOf(u"\"", encoding)),
+        lineEnd_(MarkOf(u"\r\n", encoding)) {
     room(blockBytes + blockBytes / 4);
   }
 
@@ -81,16 +142,14 @@ class RowRun : public Job {
     for (int row = firstRow_; row <= lastRow_; ++row) {
       for (int col = 1; col <= lastCol_; ++col) {
         const QStringView text = cells_.cell(row, col);
-        // Comma, two quotes, CR LF.
-        char* out = room(text.size() * bytesPerUnit_ + 5);
-        if (col > 1) *out++ = ',';
-        out = CsvFieldNeedsQuotes(text) ? EncodeQuoted(text, out, encode_) : encode_(text, out);
+        // Delimiter and two quotes, each written as four bytes.
+        char* out = room(text.size() * bytesPerUnit_ + 12);
+        if (col > 1) out = Put(out, delimiter_);
+        out = CsvFieldNeedsQuotes(text, delimiterChar_) ? EncodeQuoted(text, out, encode_, quote_)
+                                                        : encode_(text, out);
         size_ = out - data_.get();
       }
-      char* out = room(2);
-      *out++ = '\r';
-      *out++ = '\n';
-      size_ = out - data_.get();
+      size_ = Put(room(4), lineEnd_) - data_.get();
     }
   }
 
@@ -109,8 +168,12 @@ class RowRun : public Job {
 
   const CsvCellSource& cells_;
   const int lastCol_;
+  const char16_t delimiterChar_;
   const EncodeFunction encode_;
   const qint64 bytesPerUnit_;
+  const Mark delimiter_;
+  const Mark quote_;
+  const Mark lineEnd_;
   int firstRow_ = 1;
   int lastRow_ = 0;
   std::unique_ptr<char[]> data_;
@@ -120,15 +183,17 @@ class RowRun : public Job {
 
 }  // namespace
 
-bool CsvFieldNeedsQuotes(QStringView text) {
+bool CsvFieldNeedsQuotes(QStringView text, char16_t delimiter) {
   if (text.isEmpty()) return false;
   const char16_t first = text.front().unicode();
   if (first == u' ' || first == u'\t' || first == kIdeographicSpace || first == kByteOrderMark ||
       (IsEscapeUnit(first) && EscapesJoinIntoABlank(text)))
     return true;
+  const char16_t lastSpecial = std::max(delimiter, kQuote);
   for (const QChar ch : text) {
     const char16_t c = ch.unicode();
-    if (c <= kComma && (c == kComma || c == kQuote || c == u'\r' || c == u'\n')) return true;
+    if (c <= lastSpecial && (c == delimiter || c == kQuote || c == u'\r' || c == u'\n'))
+      return true;
   }
   return false;
 }
@@ -145,8 +210,9 @@ void AddExample(CsvUnencodable& found, char32_t ch, int maxExamples) {
 class UnencodableSearch : public Job {
  public:
   UnencodableSearch(const CsvCellSource& cells, int firstRow, int lastRow, int lastCol,
-                    int maxExamples)
+                    TextEncoding encoding, int maxExamples)
       : cells_(cells),
+        encoding_(encoding),
         firstRow_(firstRow),
         lastRow_(lastRow),
         lastCol_(lastCol),
@@ -158,7 +224,7 @@ class UnencodableSearch : public Job {
     for (int row = firstRow_; row <= lastRow_; ++row)
       for (int col = 1; col <= lastCol_; ++col) {
         const QStringView text = cells_.cell(row, col);
-        if (!IsCp932Encodable(text)) count(text, row, col);
+        if (!IsEncodable(encoding_, text)) count(text, row, col);
       }
   }
 
@@ -166,7 +232,7 @@ class UnencodableSearch : public Job {
   void count(QStringView text, int row, int col) {
     for (qsizetype i = 0; i < text.size(); ++i) {
       const char16_t unit = text[i].unicode();
-      if (IsCp932Encodable(unit)) continue;
+      if (IsEncodable(encoding_, unit)) continue;
       char32_t ch = unit;
       if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
         ch = QChar::surrogateToUcs4(unit, text[++i].unicode());
@@ -179,6 +245,7 @@ class UnencodableSearch : public Job {
   }
 
   const CsvCellSource& cells_;
+  const TextEncoding encoding_;
   const int firstRow_;
   const int lastRow_;
   const int lastCol_;
@@ -188,8 +255,9 @@ class UnencodableSearch : public Job {
 
 }  // namespace
 
-CsvUnencodable FindCp932Unencodable(const CsvCellSource& cells, int lastRow, int lastCol,
-                                    int maxExamples, int threads) {
+CsvUnencodable FindUnencodable(const CsvCellSource& cells, int lastRow, int lastCol,
+                               TextEncoding encoding, int maxExamples, int threads) {
+  if (encoding != TextEncoding::Cp932 && encoding != TextEncoding::EucJp) return {};
   threads = JobThreads::countFor(threads);
   // A few runs per thread, so that one whose rows hold more text does not hold the rest up.
   const int runCount = threads > 1 ? std::clamp(lastRow / 1024, 1, 4 * threads) : 1;
@@ -197,7 +265,8 @@ CsvUnencodable FindCp932Unencodable(const CsvCellSource& cells, int lastRow, int
   for (int i = 0; i < runCount; ++i) {
     const int first = 1 + static_cast<int>(qint64{lastRow} * i / runCount);
     const int last = static_cast<int>(qint64{lastRow} * (i + 1) / runCount);
-    runs.push_back(std::make_unique<UnencodableSearch>(cells, first, last, lastCol, maxExamples));
+    runs.push_back(
+        std::make_unique<UnencodableSearch>(cells, first, last, lastCol, encoding, maxExamples));
   }
   if (runCount == 1) {
     runs.front()->run();
@@ -222,8 +291,16 @@ CsvUnencodable FindCp932Unencodable(const CsvCellSource& cells, int lastRow, int
 
 bool WriteCsvBlocks(const CsvCellSource& cells, int lastRow, int lastCol, TextEncoding encoding,
                     const CsvByteSink& sink, const CsvWriteOptions& options) {
-  if (encoding == TextEncoding::Utf8Bom && !sink(kUtf8Bom)) return false;
-  if (lastRow < 1 || lastCol < 1) return sink("\r\n");
+  const QByteArrayView mark = ByteOrderMarkOf(encoding);
+  if (!mark.isEmpty() && !sink(mark)) return false;
+  if (lastRow < 1 || lastCol < 1) {
+    const QByteArray lineEnd =
+        IsUtf16(encoding)
+            ? EncodeUtf16(u"\r\n", encoding == TextEncoding::Utf16Le ? ByteOrder::LittleEndian
+                                                                     : ByteOrder::BigEndian)
+            : QByteArray("\r\n");
+    return sink(lineEnd);
+  }
 
   const int threads = JobThreads::countFor(options.threads);
   // Declared before the threads, so that a run still being encoded outlives them.
@@ -241,7 +318,7 @@ bool WriteCsvBlocks(const CsvCellSource& cells, int lastRow, int lastCol, TextEn
     while (nextRow <= lastRow && inFlight.size() < maxInFlight) {
       std::unique_ptr<RowRun> run;
       if (spare.empty()) {
-        run = std::make_unique<RowRun>(cells, lastCol, encoding, blockBytes);
+        run = std::make_unique<RowRun>(cells, lastCol, encoding, options.delimiter, blockBytes);
       } else {
         run = std::move(spare.back());
         spare.pop_back();
@@ -267,12 +344,18 @@ bool WriteCsvBlocks(const CsvCellSource& cells, int lastRow, int lastCol, TextEn
   return true;
 }
 
-QByteArray EncodeCsv(const CsvCellSource& cells, int lastRow, int lastCol, TextEncoding encoding) {
+QByteArray EncodeCsv(const CsvCellSource& cells, int lastRow, int lastCol, TextEncoding encoding,
+                     char16_t delimiter) {
   QByteArray bytes;
-  WriteCsvBlocks(cells, lastRow, lastCol, encoding, [&bytes](QByteArrayView block) {
-    bytes.append(block);
-    return true;
-  });
+  CsvWriteOptions options;
+  options.delimiter = delimiter;
+  WriteCsvBlocks(
+      cells, lastRow, lastCol, encoding,
+      [&bytes](QByteArrayView block) {
+        bytes.append(block);
+        return true;
+      },
+      options);
   return bytes;
 }
 

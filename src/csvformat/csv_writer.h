@@ -1,15 +1,16 @@
-// Writes cells as CSV in the form the reader (csv_reader.h) reads back unchanged.
+// Writes cells as delimited text in the form the reader (csv_reader.h) reads back unchanged.
 //
-// Rows 1 to lastRow become lines, each of exactly lastCol fields, and every line, the last one
-// included, ends with CR LF. With nothing to write (lastRow or lastCol below 1) the file is a
-// single line with one empty field: CR LF alone.
+// Rows 1 to lastRow become lines, each of exactly lastCol fields separated by the delimiter
+// (comma unless told otherwise), and every line, the last one included, ends with CR LF. With
+// nothing to write (lastRow or lastCol below 1) the file is a single line with one empty field:
+// CR LF alone. A UTF-8 file with the mark and every UTF-16 file start with their byte-order mark.
 //
-// A field is enclosed in double quotes when its text holds a comma, a double quote, a CR or an
-// LF, or begins with a blank (space, tab or U+3000 ideographic space), with U+FEFF (which would
+// A field is enclosed in double quotes when its text holds the delimiter, a double quote, a CR or
+// an LF, or begins with a blank (space, tab or U+3000 ideographic space), with U+FEFF (which would
 // otherwise read as a byte-order mark at the start of a UTF-8 file) or with escapes whose bytes
 // make such a character; each double quote inside it is doubled. Everything else is written as it
-// is, escapes as the bytes they stand for. Every text therefore reads back exactly, in this reader
-// and in any that follows RFC 4180.
+// is, escapes as the bytes they stand for (in UTF-16, as the units they are). Every text therefore
+// reads back exactly, in this reader and in any that follows RFC 4180.
 #pragma once
 
 #include "core/text_codec.h"
@@ -34,8 +35,8 @@ class CsvCellSource {
   virtual QStringView cell(int row, int col) const = 0;
 };
 
-// Characters a CP932 file cannot hold (see IsCp932Encodable), so that the user can be asked
-// before any is replaced.
+// Characters a file of the encoding cannot hold (see IsEncodable), so that the user can be
+// asked before any is replaced.
 struct CsvUnencodable {
   qint64 count = 0;                // every occurrence, a surrogate pair counting as one character
   std::vector<char32_t> examples;  // distinct characters in order of first appearance
@@ -46,15 +47,21 @@ struct CsvUnencodable {
 };
 
 // Threads as in CsvWriteOptions.
-CsvUnencodable FindCp932Unencodable(const CsvCellSource& cells, int lastRow, int lastCol,
-                                    int maxExamples = 8, int threads = 0);
+CsvUnencodable FindUnencodable(const CsvCellSource& cells, int lastRow, int lastCol,
+                               TextEncoding encoding, int maxExamples = 8, int threads = 0);
+inline CsvUnencodable FindCp932Unencodable(const CsvCellSource& cells, int lastRow, int lastCol,
+                                           int maxExamples = 8, int threads = 0) {
+  return FindUnencodable(cells, lastRow, lastCol, TextEncoding::Cp932, maxExamples, threads);
+}
 
-bool CsvFieldNeedsQuotes(QStringView text);
+bool CsvFieldNeedsQuotes(QStringView text, char16_t delimiter = u',');
 
 struct CsvWriteOptions {
   // Only WriteCsvFile uses these two (see SafeWriteOptions).
   bool sync = true;
   QString backupFolder;
+  // Between the fields: comma, TAB, semicolon or "|".
+  char16_t delimiter = u',';
   // Bytes handed on at a time, about: runs of whole rows.
   qint64 blockBytes = qint64{1} << 18;
   // Threads that encode runs of rows while the calling thread hands the bytes on, in order; 0
@@ -67,13 +74,14 @@ struct CsvWriteOptions {
 // Receives the file's bytes in order; returning false stops the writing.
 using CsvByteSink = std::function<bool(QByteArrayView bytes)>;
 
-// Produces the file's bytes, the same whatever the threads and block size. In CP932 every character
-// that is not encodable becomes "?", one for each character; escapes are encodable in both
-// encodings. Returns false when the sink stopped it.
+// Produces the file's bytes, the same whatever the threads and block size. In CP932 and EUC-JP
+// every character that is not encodable becomes "?", one for each character; escapes are
+// encodable in every encoding. Returns false when the sink stopped it.
 bool WriteCsvBlocks(const CsvCellSource& cells, int lastRow, int lastCol, TextEncoding encoding,
                     const CsvByteSink& sink, const CsvWriteOptions& options = {});
 
-QByteArray EncodeCsv(const CsvCellSource& cells, int lastRow, int lastCol, TextEncoding encoding);
+QByteArray EncodeCsv(const CsvCellSource& cells, int lastRow, int lastCol, TextEncoding encoding,
+                     char16_t delimiter = u',');
 
 // Replaces the file at path atomically (see safe_file_writer.h); on failure the file that was
 // there is untouched.
