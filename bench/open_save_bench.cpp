@@ -1,6 +1,7 @@
 // Measures the program's own open and save of big CSV files: ReadCsv into the grid (with the
 // header labels and sizes the open sets) and WriteCsv back, on the offscreen platform.
-// Files: CP932, 392,000 lines x 13 short Japanese fields (~31 MB); UTF-8, 1,000,000 x 10.
+// Files: CP932, 392,000 lines x 13 short Japanese fields (~31 MB); UTF-8, 1,048,576 x 16; the
+// same UTF-8 sheet TAB-separated, and TAB-separated in UTF-16 LE with its mark.
 // Each file is measured in a child process of its own so the peak memory is that file's.
 //
 // Usage: open_save_bench [folder]
@@ -78,7 +79,12 @@ int main(int argc, char** argv) {
   QTemporaryDir temporary;
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
   QDir().mkpath(folder);
-  const std::vector<BenchFile> files = StandardBenchFiles(folder);
+  std::vector<BenchFile> files = StandardBenchFiles(folder);
+  const BenchFile utf8 = files.back();
+  files.push_back({"UTF-8 TAB", utf8.sheet, tavlo::TextEncoding::Utf8,
+                   folder + QStringLiteral("/utf8.tsv"), u'\t'});
+  files.push_back({"UTF-16 LE TAB", utf8.sheet, tavlo::TextEncoding::Utf16Le,
+                   folder + QStringLiteral("/utf16.txt"), u'\t'});
   if (!WriteBenchFiles(files)) return 1;
   std::printf("%-22s %6s %8s %5s %12s %12s %6s %6s %7s %s\n", "file", "MB", "rows", "cols", "open",
               "save", "RSS0", "added", "peak/MB", "same");

@@ -46,6 +46,8 @@ class MainWindow : public QMainWindow {
 
   // Menu items by menu array and index; nullptr for an index the menu does not have.
   QAction* mFile(int index) const;
+  // File > 「文字コードを指定して開き直す」, after the Open item.
+  QAction* mReopen() const { return mReopen_; }
   QAction* mEdit(int index) const;
   QAction* mColRow(int index) const;
   QAction* mWindow(int index) const;  // also the template items 15 to 18
@@ -65,6 +67,9 @@ class MainWindow : public QMainWindow {
 
   // Caption: applicationTitle, " - ", then the document's name ("無題" when untitled).
   void setDocumentCaption(const QString& name);
+  // Shows the document's encoding, delimiter and line end at the right end of the menu bar.
+  void showFileFormat();
+  QLabel& LabelFormat() { return *labelFormat_; }
 
   // Decides whether a close request may go ahead; set by the controller.
   void setCloseHandler(std::function<bool()> handler) { closeHandler_ = std::move(handler); }
@@ -107,9 +112,11 @@ class MainWindow : public QMainWindow {
   QFrame* pictureRenBan_ = nullptr;
   QLabel* labelRenBan_ = nullptr;
   QLabel* labelSend_ = nullptr;
+  QLabel* labelFormat_ = nullptr;
 
   QMenu* menuTools_ = nullptr;
   std::array<QAction*, 9> mFile_{};
+  QAction* mReopen_ = nullptr;
   std::array<QAction*, 11> mEdit_{};
   std::array<QAction*, 3> mColRow_{};
   std::array<QAction*, 19> mWindow_{};

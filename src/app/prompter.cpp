@@ -1,8 +1,13 @@
 #include "app/prompter.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace tavlo {
@@ -127,6 +132,31 @@ std::optional<QString> WidgetPrompter::chooseFile(const FileDialogRequest& reque
   }
   if (path.isEmpty()) return std::nullopt;
   return path;
+}
+
+std::optional<std::vector<int>> WidgetPrompter::choose(const ChoiceRequest& request) {
+  const NormalCursorWhileAsking cursor;
+  QDialog dialog(parent_);
+  dialog.setWindowTitle(request.title);
+  auto* layout = new QFormLayout(&dialog);
+  if (!request.prompt.isEmpty()) layout->addRow(new QLabel(request.prompt, &dialog));
+  std::vector<QComboBox*> boxes;
+  for (const ChoiceRequest::List& list : request.lists) {
+    auto* box = new QComboBox(&dialog);
+    box->addItems(list.items);
+    box->setCurrentIndex(list.current);
+    layout->addRow(list.label, box);
+    boxes.push_back(box);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addRow(buttons);
+  if (!boxes.empty()) boxes.front()->setFocus();
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  std::vector<int> chosen;
+  for (const QComboBox* box : boxes) chosen.push_back(box->currentIndex());
+  return chosen;
 }
 
 }  // namespace tavlo

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -37,6 +39,18 @@ struct FileDialogRequest {
   QString startPath;  // folder and file name the dialog starts from
 };
 
+// A few lists to pick one item from each, as in a small dialog of drop-down lists.
+struct ChoiceRequest {
+  struct List {
+    QString label;
+    QStringList items;
+    int current = 0;  // the item the dialog starts from
+  };
+  QString title;
+  QString prompt;
+  std::vector<List> lists;
+};
+
 class Prompter {
  public:
   virtual ~Prompter() = default;
@@ -45,6 +59,8 @@ class Prompter {
   virtual std::optional<QString> input(const InputRequest& request) = 0;
   // The chosen full path; nullopt when the user cancels.
   virtual std::optional<QString> chooseFile(const FileDialogRequest& request) = 0;
+  // The item chosen in each list, in order; nullopt when the user cancels.
+  virtual std::optional<std::vector<int>> choose(const ChoiceRequest& request) = 0;
 };
 
 // Asks with real modal dialogs parented to a window.
@@ -54,6 +70,7 @@ class WidgetPrompter : public Prompter {
   PromptAnswer message(const MessageRequest& request) override;
   std::optional<QString> input(const InputRequest& request) override;
   std::optional<QString> chooseFile(const FileDialogRequest& request) override;
+  std::optional<std::vector<int>> choose(const ChoiceRequest& request) override;
 
  private:
   QWidget* parent_;

@@ -120,6 +120,9 @@ void NewSheet(MainWindow& window) {
   window.setDocumentCaption(QString::fromUtf16(kUntitledName));
   state.currentFilePath.clear();
   state.encoding = TextEncoding::Cp932;
+  state.delimiter = u',';
+  state.lineEnd = LineEnd::CrLf;
+  window.showFileFormat();
   state.undoCount = 0;
   window.mEdit(0)->setEnabled(false);
   grid.setVisible(true);

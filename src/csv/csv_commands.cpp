@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/progress_window.h"
 #include "app/sheet_model.h"
+#include "core/file_format_names.h"
 #include "csvformat/background_csv_read.h"
 #include "csvformat/csv_reader.h"
 #include "csvformat/csv_writer.h"
@@ -72,26 +73,23 @@ void reportReadFailure(MainWindow& window, const QString& path, int code, int sy
                      PromptIcon::Critical);
 }
 
-QString encodingName(TextEncoding encoding) {
-  switch (encoding) {
-    case TextEncoding::Cp932:
-      return QStringLiteral("シフトJIS");
-    case TextEncoding::Utf8:
-      return QStringLiteral("UTF-8");
-    case TextEncoding::Utf8Bom:
-      return QStringLiteral("UTF-8（BOM付き）");
-  }
-  return {};
-}
-
 // A file whose start holds NUL bytes is most likely no text at all.
 constexpr qint64 kBinaryProbeBytes = 64 * 1024;
 
+// UTF-16 is full of them, and says so with its byte-order mark.
 bool looksBinary(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;  // the read reports why
-  return file.read(kBinaryProbeBytes).contains('\0');
+  const QByteArray start = file.read(kBinaryProbeBytes);
+  if (start.startsWith(kUtf16LeBom) || start.startsWith(kUtf16BeBom)) return false;
+  return start.contains('\0');
 }
+
+// The encodings the user may pick, as the reopen and save dialogs list them.
+struct EncodingChoice {
+  TextEncoding encoding;
+  const char16_t* name;
+};
 
 QString describeExamples(const CsvUnencodable& found) {
   QStringList shown;
@@ -110,6 +108,14 @@ void adoptFile(MainWindow& window, const QString& path, const QString& captionNa
   state.undoCount = 0;
   window.mEdit(0)->setEnabled(false);
   state.aFlag = 0;
+  window.showFileFormat();
+}
+
+// The caption's document name, as the open gave it.
+QString captionName(MainWindow& window) {
+  const QString prefix = window.state().applicationTitle + QStringLiteral(" - ");
+  const QString title = window.windowTitle();
+  return title.startsWith(prefix) ? title.mid(prefix.size()) : title;
 }
 
 }  // namespace
@@ -118,9 +124,15 @@ QString CsvDialogFilter() {
   return QStringLiteral("CSVファイル (*.csv)");
 }
 
-Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
+QString OpenDialogFilter() {
+  return QStringLiteral(
+      "CSVファイル (*.csv);;テキストファイル (*.tsv *.tab *.txt);;すべてのファイル (*)");
+}
+
+Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
+               std::optional<TextEncoding> encoding) {
   // A double quote is a character like any other in a file name: nothing is removed.
-  if (looksBinary(path)) {
+  if (!(encoding && IsUtf16(*encoding)) && looksBinary(path)) {
     const PromptAnswer answer = window.showMessage(
         path + QStringLiteral("\r\nこのファイルはテキストではないようです（NUL 文字を含みます）。"
                               "\r\n開きますか？"),
@@ -142,7 +154,10 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
       grid.setCols(state.defaultCols);
       grid.setRows(state.defaultRows);
       std::optional<BackgroundCsvRead> own;
-      BackgroundCsvRead& read = started && started->path() == path ? *started : own.emplace(path);
+      CsvReadOptions options;
+      options.encoding = encoding;
+      BackgroundCsvRead& read =
+          started && started->path() == path && !encoding ? *started : own.emplace(path, options);
       ProgressWindow progress(window, QStringLiteral("読み込み中..."));
       BackgroundCsvRead::Outcome outcome = read.take([&](qint64 done, qint64 total) {
         wait.update();
@@ -153,6 +168,8 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
         cells.resize(std::max(cells.rows(), grid.Rows()), std::max(cells.cols(), grid.Cols()));
         grid.adoptCells(std::move(cells));
         state.encoding = outcome.result.encoding;
+        state.delimiter = outcome.result.delimiter;
+        state.lineEnd = outcome.result.lineEnd;
         escapes = outcome.result.escapeCount;
       } else {
         failure = outcome.result.failureCode;
@@ -175,7 +192,7 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
                          "（文字コード：%2 として読み込みました）。\r\n"
                          "それらは「%3」で表示され、保存すると元のバイトのまま書き戻されます。")
               .arg(escapes)
-              .arg(encodingName(state.encoding))
+              .arg(EncodingName(state.encoding))
               .arg(QChar(kEscapePlaceholder)),
           PromptIcon::Information);
     }
@@ -197,7 +214,7 @@ void OpenCsvPath(MainWindow& window, QString& path, BackgroundCsvRead* started) 
 void OpenCsvDialog(MainWindow& window) {
   FileDialogRequest request;
   request.mode = FileDialogRequest::Mode::Open;
-  request.filter = CsvDialogFilter();
+  request.filter = OpenDialogFilter();
   request.startPath = window.state().dialogFileName;
   const std::optional<QString> chosen = window.prompter().chooseFile(request);
   if (!chosen) {
@@ -223,6 +240,11 @@ void DropFiles(MainWindow& window, const QStringList& files) {
 }
 
 Status WriteCsv(MainWindow& window, const QString& path) {
+  return WriteCsv(window, path, window.state().encoding, window.state().delimiter);
+}
+
+Status WriteCsv(MainWindow& window, const QString& path, TextEncoding encoding,
+                char16_t delimiter) {
   DocumentState& state = window.state();
   const CellStore& cells = window.MSFlexGrid1().cells();
   int lastCol = cells.lastUsedCol();
@@ -230,19 +252,19 @@ Status WriteCsv(MainWindow& window, const QString& path) {
   if (lastCol == -1 || lastRow == -1) lastCol = lastRow = 1;
   const GridCellSource source(cells);
 
-  TextEncoding encoding = state.encoding;
-  if (encoding == TextEncoding::Cp932) {
-    const CsvUnencodable found = FindCp932Unencodable(source, lastRow, lastCol);
+  {
+    const CsvUnencodable found = FindUnencodable(source, lastRow, lastCol, encoding);
     if (found.any()) {
       const QString question =
           QStringLiteral(
-              "このファイルの文字コード（シフトJIS）では保存できない文字が %1 個あります：\r\n"
+              "このファイルの文字コード（%3）では保存できない文字が %1 個あります：\r\n"
               "%2\r\n\r\n"
               "はい：UTF-8 で保存します（以後この文書は UTF-8 になります）\r\n"
               "いいえ：それらの文字を「?」に置き換えて保存します\r\n"
               "キャンセル：保存しません")
               .arg(found.count)
-              .arg(describeExamples(found));
+              .arg(describeExamples(found))
+              .arg(EncodingName(encoding));
       const PromptAnswer answer = window.showMessage(question, PromptIcon::Warning,
                                                      PromptButtons::YesNoCancel, PromptAnswer::Yes);
       if (answer == PromptAnswer::Cancel || answer == PromptAnswer::None) return Status::Failed;
@@ -255,6 +277,7 @@ Status WriteCsv(MainWindow& window, const QString& path) {
     DelayedWaitCursor wait;
     ProgressWindow progress(window, QStringLiteral("保存中..."));
     CsvWriteOptions options;
+    options.delimiter = delimiter;
     options.progress = [&](int done, int total) {
       wait.update();
       progress.update(done, total);
@@ -277,7 +300,11 @@ Status WriteCsv(MainWindow& window, const QString& path) {
     return Status::Failed;
   }
   state.encoding = encoding;
+  state.delimiter = delimiter;
+  // The writer ends every line with CR LF.
+  state.lineEnd = LineEnd::CrLf;
   state.aFlag = 0;
+  window.showFileFormat();
   return Status::Done;
 }
 
@@ -292,6 +319,106 @@ Status uwagakiSave(MainWindow& window) {
   const QString path = window.state().currentFilePath;
   if (!path.isEmpty()) return WriteCsv(window, path);
   return SaveAsDialog(window);
+}
+
+namespace {
+
+constexpr EncodingChoice kSaveEncodings[] = {
+    {TextEncoding::Utf8, u"UTF-8"},
+    {TextEncoding::Utf8Bom, u"UTF-8（BOM付き）"},
+    {TextEncoding::Cp932, u"シフトJIS（CP932）"},
+    {TextEncoding::Utf16Le, u"UTF-16 LE（BOM付き）"},
+    {TextEncoding::EucJp, u"EUC-JP"},
+};
+
+constexpr EncodingChoice kReopenEncodings[] = {
+    {TextEncoding::Cp932, u"シフトJIS（CP932）"},
+    {TextEncoding::Utf8, u"UTF-8"},
+    {TextEncoding::Utf16Le, u"UTF-16 LE"},
+    {TextEncoding::Utf16Be, u"UTF-16 BE"},
+    {TextEncoding::EucJp, u"EUC-JP"},
+};
+
+// The list of encodings with the document's own selected; one the list lacks is added to it.
+ChoiceRequest::List encodingList(std::vector<TextEncoding>& encodings,
+                                 const std::vector<EncodingChoice>& offered, TextEncoding own) {
+  ChoiceRequest::List list;
+  list.label = QStringLiteral("文字コード");
+  for (const EncodingChoice& choice : offered) {
+    encodings.push_back(choice.encoding);
+    list.items << QString::fromUtf16(choice.name);
+  }
+  auto at = std::find(encodings.begin(), encodings.end(), own);
+  if (at == encodings.end()) {
+    encodings.push_back(own);
+    list.items << EncodingName(own);
+    at = encodings.end() - 1;
+  }
+  list.current = static_cast<int>(at - encodings.begin());
+  return list;
+}
+
+// Asks which encoding and delimiter Save As writes, starting from the document's own.
+std::optional<std::pair<TextEncoding, char16_t>> chooseSaveFormat(MainWindow& window) {
+  const DocumentState& state = window.state();
+  ChoiceRequest request;
+  request.title = QStringLiteral("名前を付けて保存");
+  request.prompt = QStringLiteral("保存する形式を選んでください。");
+  std::vector<TextEncoding> encodings;
+  request.lists.push_back(encodingList(
+      encodings, std::vector<EncodingChoice>(std::begin(kSaveEncodings), std::end(kSaveEncodings)),
+      state.encoding));
+  std::vector<char16_t> delimiters = {u',', u'\t', u';'};
+  if (std::find(delimiters.begin(), delimiters.end(), state.delimiter) == delimiters.end())
+    delimiters.push_back(state.delimiter);
+  ChoiceRequest::List delimiterList;
+  delimiterList.label = QStringLiteral("区切り文字");
+  for (const char16_t delimiter : delimiters) {
+    delimiterList.items << DelimiterName(delimiter);
+    if (delimiter == state.delimiter)
+      delimiterList.current = static_cast<int>(delimiterList.items.size() - 1);
+  }
+  request.lists.push_back(delimiterList);
+  const std::optional<std::vector<int>> chosen = window.prompter().choose(request);
+  if (!chosen || chosen->size() != 2) return std::nullopt;
+  const auto encoding = static_cast<std::size_t>((*chosen)[0]);
+  const auto delimiter = static_cast<std::size_t>((*chosen)[1]);
+  if (encoding >= encodings.size() || delimiter >= delimiters.size()) return std::nullopt;
+  return std::pair(encodings[encoding], delimiters[delimiter]);
+}
+
+}  // namespace
+
+Status ReopenWithEncoding(MainWindow& window) {
+  DocumentState& state = window.state();
+  if (state.currentFilePath.isEmpty()) {
+    window.showMessage(
+        QStringLiteral("開き直すファイルがありません（まだ保存されていないシートです）。"),
+        PromptIcon::Information);
+    return Status::GivenUp;
+  }
+  if (aFlagCheck(window) == PromptAnswer::Cancel) return Status::GivenUp;
+  ChoiceRequest request;
+  request.title = QStringLiteral("文字コードを指定して開き直す");
+  request.prompt = QFileInfo(state.currentFilePath).fileName() +
+                   QStringLiteral(" を、選んだ文字コードで読み込み直します。");
+  std::vector<TextEncoding> encodings;
+  const TextEncoding own =
+      state.encoding == TextEncoding::Utf8Bom ? TextEncoding::Utf8 : state.encoding;
+  request.lists.push_back(encodingList(
+      encodings,
+      std::vector<EncodingChoice>(std::begin(kReopenEncodings), std::end(kReopenEncodings)), own));
+  const std::optional<std::vector<int>> chosen = window.prompter().choose(request);
+  if (!chosen || chosen->size() != 1 || (*chosen)[0] < 0 ||
+      static_cast<std::size_t>((*chosen)[0]) >= encodings.size())
+    return Status::GivenUp;
+  QString path = state.currentFilePath;
+  const QString caption = captionName(window);
+  const Status read =
+      ReadCsv(window, path, nullptr, encodings[static_cast<std::size_t>((*chosen)[0])]);
+  if (read == Status::Done) adoptFile(window, path, caption);
+  window.MSFlexGrid1().setVisible(true);
+  return read;
 }
 
 Status SaveAsDialog(MainWindow& window) {
@@ -312,7 +439,10 @@ Status SaveAsDialog(MainWindow& window) {
         PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::No, QStringLiteral("保　　存"));
     if (answer != PromptAnswer::Yes) return Status::GivenUp;
   }
-  if (WriteCsv(window, fullName) != Status::Done) return Status::Failed;
+  const std::optional<std::pair<TextEncoding, char16_t>> format = chooseSaveFormat(window);
+  if (!format) return Status::GivenUp;
+  if (WriteCsv(window, fullName, format->first, format->second) != Status::Done)
+    return Status::Failed;
   window.setDocumentCaption(fileTitle);
   state.currentFilePath = fullName;
   state.dialogFileName = fullName;

@@ -89,17 +89,4 @@ char16_t DetectCsvDelimiter(QStringView head, bool cutShort, QStringView fileNam
   return best;
 }
 
-QString CsvDelimiterName(char16_t delimiter) {
-  switch (delimiter) {
-    case u'\t':
-      return QStringLiteral("タブ");
-    case u';':
-      return QStringLiteral("セミコロン");
-    case u'|':
-      return QStringLiteral("縦棒");
-    default:
-      return QStringLiteral("カンマ");
-  }
-}
-
 }  // namespace tavlo

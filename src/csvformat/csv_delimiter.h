@@ -29,7 +29,4 @@ inline constexpr int kDelimiterProbeLines = 500;
 char16_t DetectCsvDelimiter(QStringView head, bool cutShort, QStringView fileName,
                             bool lfEndsLines = true);
 
-// How the delimiter is named to the user: "カンマ", "タブ", "セミコロン", "縦棒".
-QString CsvDelimiterName(char16_t delimiter);
-
 }  // namespace tavlo

@@ -57,6 +57,9 @@ void adoptImportedSheet(MainWindow& window, const QString& workbookPath) {
   state.dialogFileName =
       workbook.dir().filePath(workbook.completeBaseName() + QStringLiteral(".csv"));
   state.encoding = TextEncoding::Cp932;
+  state.delimiter = u',';
+  state.lineEnd = LineEnd::CrLf;
+  window.showFileFormat();
   state.undoCount = 0;
   window.mEdit(0)->setEnabled(false);
   state.aFlag = 1;

@@ -17,6 +17,8 @@ FileMenu::FileMenu(MainWindow& window, QObject* parent)
     : QObject(parent), window_(window), exit_([] { QCoreApplication::exit(0); }) {
   for (int i : {0, 1, 3, 4, 6, 8})
     connect(window_.mFile(i), &QAction::triggered, this, [this, i] { Click(i); });
+  connect(window_.mReopen(), &QAction::triggered, this,
+          [this] { RunCommand(window_, [this] { ReopenWithEncoding(window_); }); });
 }
 
 void FileMenu::Click(int index) {

@@ -18,10 +18,12 @@ class ScriptedPrompter : public Prompter {
   std::vector<MessageRequest> messages;
   std::vector<FileDialogRequest> fileDialogs;
   std::vector<InputRequest> inputs;
+  std::vector<ChoiceRequest> choices;
 
   std::deque<PromptAnswer> answers;                // for message boxes
   std::deque<std::optional<QString>> chosenFiles;  // nullopt: the dialog is cancelled
   std::deque<std::optional<QString>> inputAnswers;
+  std::deque<std::optional<std::vector<int>>> choiceAnswers;  // nullopt: cancelled
 
   PromptAnswer message(const MessageRequest& request) override {
     messages.push_back(request);
@@ -48,6 +50,19 @@ class ScriptedPrompter : public Prompter {
     if (chosenFiles.empty()) throw std::logic_error("unexpected file dialog");
     auto answer = chosenFiles.front();
     chosenFiles.pop_front();
+    return answer;
+  }
+
+  // Lists start from an item of their own: without a script, the user takes those.
+  std::optional<std::vector<int>> choose(const ChoiceRequest& request) override {
+    choices.push_back(request);
+    if (choiceAnswers.empty()) {
+      std::vector<int> current;
+      for (const auto& list : request.lists) current.push_back(list.current);
+      return current;
+    }
+    auto answer = choiceAnswers.front();
+    choiceAnswers.pop_front();
     return answer;
   }
 
