@@ -1,7 +1,14 @@
 // Feeds arbitrary bytes to the template reader as a slot file's content, and checks that what
-// it gives never exceeds the counts it read nor a sheet's capacity, with every size usable.
+// it gives never exceeds the counts it read nor a sheet's capacity, with every size usable. The
+// same bytes go through a slot file and the start-up setting too, and inputs marked as in
+// own_file_cases.h put a pipe, folder, socket or link at their paths instead: no wait, no write
+// through.
 #include "core/sheet_limits.h"
+#include "own_file_cases.h"
 #include "templatefile/template_format.h"
+#include "templatefile/template_store.h"
+
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +44,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every decoder writes at most one unit per byte: no text outgrows its file.
   require(t.name.size() <= bytes.size());
   require(ParseTemplateName(bytes).size() <= bytes.size());
+
+  // A whole template is one the reader reads with every count and list as the file gives them.
+  if (IsWholeTemplate(bytes)) {
+    require(t.cols >= 1 && t.cols <= kMaxGridCols && t.rows >= 1 && t.rows <= kMaxGridRows);
+    require(static_cast<std::int64_t>(t.colWidths.size()) == t.cols);
+    require(static_cast<std::int64_t>(t.rowHeights.size()) == t.rows);
+  }
+
+  static QTemporaryDir folder;
+  static const QString outside = folder.filePath(QStringLiteral("outside"));
+  static const bool made = [] {
+    QFile file(outside);
+    return file.open(QIODevice::WriteOnly) && file.write("precious") == 8;
+  }();
+  require(made);
+  const fuzz::AtPath kind = fuzz::KindOf(bytes);
+  const bool file = kind == fuzz::AtPath::File;
+  const bool replaceable = file || kind == fuzz::AtPath::LinkOut ||
+                           kind == fuzz::AtPath::LinkDevice || kind == fuzz::AtPath::LinkDangling;
+  const QString slot = TemplateFilePath(folder.path(), 1);
+  if (fuzz::PutAtPath(slot, outside, bytes)) {
+    require(SlotHasFile(folder.path(), 1) == file);
+    require(ReadTemplateFile(slot).data.has_value() == file);
+    require(WriteTemplateFile(slot, TemplateData()).ok() == replaceable);
+  }
+  if (fuzz::PutAtPath(StartupTemplateSettingPath(folder.path()), outside, bytes)) {
+    if (!file) require(ReadStartupSetting(folder.path()) == 0);
+    require(WriteStartupSetting(folder.path(), 1).ok() == replaceable);
+  }
+  QFile kept(outside);
+  require(kept.open(QIODevice::ReadOnly) && kept.readAll() == "precious");
 
   // What was read writes a file that reads back the same counts, sizes and line count.
   TemplateData back = t;

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/sheet_model.h"
 #include "commands/undo.h"
+#include "core/sheet_cost.h"
 #include "core/sheet_limits.h"
 #include "grid/grid_control.h"
 
@@ -27,6 +28,7 @@ namespace {
 
 struct ClipFailure {
   int number;
+  QString text = {};  // shown instead of the numbered message when given
 };
 
 // Runs a command's body; a failure ends it with the clipboard error message. False then.
@@ -38,6 +40,12 @@ bool runClipboardCommand(MainWindow& window, Body&& body) {
     return true;
   } catch (const ClipFailure& failure) {
     number = failure.number;
+    if (!failure.text.isEmpty()) {
+      window.MSFlexGrid1().setVisible(true);
+      window.showMessage(failure.text, PromptIcon::Critical, PromptButtons::Ok, PromptAnswer::None,
+                         window.windowTitle());
+      return false;
+    }
   } catch (const GridError&) {
     number = kClipGridRefused;
   } catch (const std::bad_alloc&) {
@@ -155,6 +163,37 @@ void growSheet(MainWindow& window, int lastRow, int lastCol) {
 }  // namespace
 
 namespace {
+
+// What the cell store will hold after the paste: what it holds now, and for every row the
+// paste reaches the words for the cells its block grows by and the pasted texts.
+SheetCost pasteCost(const CellStore& cells, const ClipTable& table, int top, int left, int across,
+                    int down) {
+  SheetCost cost;
+  cost.addBytes(cells.storedBytes());
+  const long long lines = std::min(table.rowCount(), ClipTable::maxRows);
+  const long long width = static_cast<long long>(across) * (table.colsLessOne() + 1);
+  for (long long i = 0; i < lines; ++i) {
+    const std::vector<QStringView>& pattern = table.cells(i);
+    // The tiled line: the pattern over and over, cut at the area's width.
+    long long last = 0, filled = 0, units = 0;
+    for (long long k = 0; k < width; ++k) {
+      if (pattern.empty()) break;
+      const QStringView field = pattern[static_cast<std::size_t>(k) % pattern.size()];
+      if (k >= static_cast<long long>(pattern.size()) * across) break;
+      if (field.isEmpty()) continue;
+      last = left + k;
+      ++filled;
+      units += field.size();
+    }
+    if (last == 0) continue;
+    for (long long copy = 0; copy < down; ++copy) {
+      const long long row = top + copy * lines + i;
+      const long long stored = row < cells.rows() ? cells.rowLength(static_cast<int>(row)) : 0;
+      if (last > stored) cost.addRow(last - stored, filled, units);
+    }
+  }
+  return cost;
+}
 
 long long tiledLength(long long bodyLength, long long lines, int across, int down) {
   // Every line becomes across copies, each followed by a TAB or, the last one, by a CR.
@@ -296,6 +335,12 @@ void PasteCells(MainWindow& window) {
       areaRows = e;
       areaCols = g;
     }
+    // Texts pasted far to the right on many rows would make each row's block hold a word for
+    // every empty cell before them: refused before the snapshot and the growth.
+    if (const SheetCost cost =
+            pasteCost(grid.cells(), table, top, left, std::max(across, 1), std::max(down, 1));
+        !cost.fits())
+      throw ClipFailure{kClipOutOfMemory, cost.refusalText()};
     const bool moved = row != top || col != left;
     if (moved) {
       grid.setRow(top);

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/sheet_model.h"
 #include "commands/undo_file.h"
+#include "core/own_file.h"
 #include "core/sheet_limits.h"
 #include "grid/grid_control.h"
 
@@ -32,58 +33,39 @@ namespace {
 // Out of memory while building the snapshot: the same number the other commands use.
 constexpr int kUndoOutOfMemory = 7;
 
-// Writes through one buffer; the file is the user's alone, created 0600.
+// Writes through one buffer into a file of the program's own (private, never through a
+// link). Not synced: a snapshot need not outlive a crash of the system.
 class SnapshotFile {
  public:
-  explicit SnapshotFile(const QString& path) : path_(QFile::encodeName(path)) {}
-  ~SnapshotFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  explicit SnapshotFile(const QString& path) : writer_(path, OwnWriteOptions{.sync = false}) {}
   SnapshotFile(const SnapshotFile&) = delete;
   SnapshotFile& operator=(const SnapshotFile&) = delete;
 
-  int open() {
-    fd_ = ::open(path_.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0) return kUndoCannotCreate;
-    // A stale file of an earlier run keeps its old mode through O_CREAT.
-    if (::fchmod(fd_, S_IRUSR | S_IWUSR) != 0) return kUndoCannotCreate;
+  bool open() {
+    if (!writer_.open()) return false;
     out.reserve(kChunk + 4096);
-    return 0;
+    return true;
   }
+  const OwnFileResult& result() const { return writer_.result(); }
 
   // Writes the buffer out once it is big enough; false when writing failed.
   bool flushIfFull() { return out.size() < kChunk || flush(); }
 
   bool flush() {
-    const char* data = out.data();
-    std::size_t left = out.size();
-    while (left > 0) {
-      const ssize_t written = ::write(fd_, data, left);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      data += written;
-      left -= static_cast<std::size_t>(written);
-    }
+    const bool written =
+        writer_.write(QByteArrayView(out.data(), static_cast<qsizetype>(out.size())));
     out.clear();
-    return true;
+    return written;
   }
 
-  // Writes what is left and closes; 0 or kUndoWriteFailed.
-  int close() {
-    const bool flushed = flush();
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return flushed && result == 0 ? 0 : kUndoWriteFailed;
-  }
+  // Writes what is left and puts the file in place; 0 or kUndoWriteFailed.
+  int close() { return flush() && writer_.commit() ? 0 : kUndoWriteFailed; }
 
   std::string out;
 
  private:
   static constexpr std::size_t kChunk = 1 << 20;
-  QByteArray path_;
-  int fd_ = -1;
+  OwnFileWriter writer_;
 };
 
 void appendNumber(std::string& out, long long value) {
@@ -123,10 +105,12 @@ int writeSnapshot(MainWindow& window, int kind, const UndoBlock& block) {
   const GridControl& grid = window.MSFlexGrid1();
   try {
     SnapshotFile file(UndoFilePath(state, state.undoCount));
-    if (file.open() != 0) {
+    if (!file.open()) {
       // Without a usable folder every snapshot would fail the same way: say it once and let
-      // the commands go on without undo.
-      SwitchUndoOff(window);
+      // the commands go on without undo. Something else at a snapshot's name is no file of
+      // ours and stays; the message names it.
+      SwitchUndoOff(window, file.result().failureCode == kOwnFileNotRegular ? file.result().detail()
+                                                                            : QString());
       return 0;
     }
     std::string& out = file.out;
@@ -272,10 +256,18 @@ void restoreSnapshot(MainWindow& window) {
   --state.undoCount;
   if (state.undoCount == 0) window.mEdit(0)->setEnabled(false);
 
-  QFile file(UndoFilePath(state, state.undoCount));
+  QFile file;
   bool opened = false;
-  // Unbuffered: the reader reads big pieces itself.
-  bestEffort([&] { opened = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered); });
+  bestEffort([&] {
+    // Only a regular file of ours: a pipe or a link put at the name is not waited on or followed.
+    OwnFileResult own;
+    const int fd = OpenOwnFile(UndoFilePath(state, state.undoCount), own);
+    if (fd < 0) return;
+    // Unbuffered: the reader reads big pieces itself.
+    opened =
+        file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+    if (!opened) ::close(fd);
+  });
   // A missing file has nothing to give back: the sheet stays as it is.
   if (!opened) return;
   SnapshotReader in(file);
@@ -372,7 +364,7 @@ bool SnapshotFolderUsable(const QString& folder) {
   return probe.open();
 }
 
-void SwitchUndoOff(MainWindow& window) {
+void SwitchUndoOff(MainWindow& window, const QString& detail) {
   DocumentState& state = window.state();
   if (state.undoOff) return;
   state.undoOff = true;
@@ -381,11 +373,13 @@ void SwitchUndoOff(MainWindow& window) {
   undo->setEnabled(false);
   undo->setText(QStringLiteral("元に戻す(&U)（使用不可）"));
   undo->setToolTip(QStringLiteral("データフォルダに書き込めないため、元に戻すことはできません"));
-  window.showMessage(QStringLiteral("書き込みエラー #") + QString::number(kUndoCannotCreate) +
-                         QStringLiteral("\r\nデータフォルダに書き込めません：") +
-                         state.snapshotFolder() +
-                         QStringLiteral("\r\n元に戻す機能を使わずに続けます。"),
-                     PromptIcon::Critical);
+  window.showMessage(
+      QStringLiteral("書き込みエラー #") + QString::number(kUndoCannotCreate) +
+          (detail.isEmpty()
+               ? QStringLiteral("\r\nデータフォルダに書き込めません：") + state.snapshotFolder()
+               : QStringLiteral("\r\n") + detail) +
+          QStringLiteral("\r\n元に戻す機能を使わずに続けます。"),
+      PromptIcon::Critical);
 }
 
 QString UndoFilePath(const DocumentState& state, int number) {

@@ -38,8 +38,9 @@ struct UndoBlock {
 bool SnapshotFolderUsable(const QString& folder);
 
 // Goes on without undo for the rest of the session: empties the stack, shows in the Edit menu
-// that undo is off and says "書き込みエラー #75" once.
-void SwitchUndoOff(MainWindow& window);
+// that undo is off and says "書き込みエラー #75" once, with detail (the file and the reason)
+// on its second line, or the folder when detail is empty.
+void SwitchUndoOff(MainWindow& window, const QString& detail = {});
 
 // The file of snapshot number n.
 QString UndoFilePath(const DocumentState& state, int number);

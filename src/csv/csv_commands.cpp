@@ -31,6 +31,7 @@ namespace {
 constexpr int kReadSheetCannotGrow = 7;
 constexpr int kReadOutOfMemory = 8;
 constexpr int kReadUnexpected = 9;
+constexpr int kReadSheetTooBig = 10;
 
 class GridCellSource : public CsvCellSource {
  public:
@@ -144,6 +145,7 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
   const int aFlagBefore = state.aFlag;
   int failure = 0;
   int systemError = 0;
+  QString tooBigText;
   qsizetype escapes = 0;
   {
     DelayedWaitCursor wait;
@@ -171,6 +173,9 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
         state.delimiter = outcome.result.delimiter;
         state.lineEnd = outcome.result.lineEnd;
         escapes = outcome.result.escapeCount;
+      } else if (outcome.tooBig) {
+        failure = kReadSheetTooBig;
+        tooBigText = outcome.cost.refusalText();
       } else {
         failure = outcome.result.failureCode;
         systemError = outcome.result.systemError;
@@ -198,7 +203,12 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
     }
     return Status::Done;
   }
-  reportReadFailure(window, path, failure, systemError);
+  if (failure == kReadSheetTooBig) {
+    // The figure is the reason: "シートが大きすぎます" with what the cells would need.
+    window.showMessage(tooBigText + QStringLiteral("\r\n") + path, PromptIcon::Critical);
+  } else {
+    reportReadFailure(window, path, failure, systemError);
+  }
   NewSheet(window);
   // The emptied cells count as no change: the sheet is as unsaved as it was before the open.
   state.aFlag = aFlagBefore;
@@ -293,7 +303,9 @@ Status WriteCsv(MainWindow& window, const QString& path, TextEncoding encoding,
   if (!result.ok()) {
     QString text = QStringLiteral("書き込みエラー #") + QString::number(result.failureCode) +
                    QStringLiteral("\r\n") + path + QStringLiteral("：") +
-                   systemReason(result.systemError, QStringLiteral("書き込めません"));
+                   (result.failureCode == kSafeWriteNotRegular
+                        ? QStringLiteral("通常のファイルではないため書き込めません")
+                        : systemReason(result.systemError, QStringLiteral("書き込めません")));
     if (!result.backupPath.isEmpty())
       text += QStringLiteral("\r\n保存前の内容は次の写しに残っています：") + result.backupPath;
     window.showMessage(text, PromptIcon::Critical);

@@ -7,13 +7,14 @@ namespace tavlo {
 
 namespace {
 
-// Grows the store as the lines arrive, once per batch.
+// Grows the store as the lines arrive, once per batch, while their cost keeps within budget.
 class StoreRowSink : public CsvRowSink {
  public:
-  StoreRowSink(CellStore& cells, const std::atomic<bool>& stop) : cells_(cells), stop_(stop) {}
+  StoreRowSink(CellStore& cells, SheetCost& cost, bool& tooBig, const std::atomic<bool>& stop)
+      : cells_(cells), cost_(cost), tooBig_(tooBig), stop_(stop) {}
 
   bool addRow(int line, std::span<const QStringView> fields) override {
-    if (stop_.load(std::memory_order_relaxed)) return false;
+    if (stop_.load(std::memory_order_relaxed) || !affordable(fields)) return false;
     grow(line, static_cast<int>(fields.size()));
     if (!fields.empty()) cells_.setRowCells(line, 1, fields);
     return true;
@@ -21,15 +22,28 @@ class StoreRowSink : public CsvRowSink {
 
   int addRows(const CsvRowBatch& rows) override {
     if (stop_.load(std::memory_order_relaxed)) return 0;
-    grow(rows.firstLine() + rows.size() - 1, rows.widest());
-    for (int i = 0; i < rows.size(); ++i) {
+    // Costed before the store grows for them.
+    int taken = 0;
+    while (taken < rows.size() && affordable(rows.fields(taken))) ++taken;
+    if (taken == 0) return 0;
+    int widest = 0;
+    for (int i = 0; i < taken; ++i)
+      widest = std::max(widest, static_cast<int>(rows.fields(i).size()));
+    grow(rows.firstLine() + taken - 1, widest);
+    for (int i = 0; i < taken; ++i) {
       const std::span<const QStringView> fields = rows.fields(i);
       if (!fields.empty()) cells_.setRowCells(rows.firstLine() + i, 1, fields);
     }
-    return rows.size();
+    return taken;
   }
 
  private:
+  bool affordable(std::span<const QStringView> fields) {
+    cost_.addRow(fields);
+    if (!cost_.fits()) tooBig_ = true;
+    return !tooBig_;
+  }
+
   void grow(int lastLine, int widest) {
     const int rows = std::max(cells_.rows(), lastLine + 2);
     const int cols = std::max(cells_.cols(), widest + 2);
@@ -37,19 +51,22 @@ class StoreRowSink : public CsvRowSink {
   }
 
   CellStore& cells_;
+  SheetCost& cost_;
+  bool& tooBig_;
   const std::atomic<bool>& stop_;
 };
 
 }  // namespace
 
-BackgroundCsvRead::BackgroundCsvRead(QString path, CsvReadOptions options)
+BackgroundCsvRead::BackgroundCsvRead(QString path, CsvReadOptions options, SheetCost budget)
     : path_(std::move(path)) {
   options.progress = [this](qint64 done, qint64 total) {
     total_.store(total, std::memory_order_relaxed);
     done_.store(done, std::memory_order_relaxed);
   };
-  outcome_ =
-      std::async(std::launch::async, [this, options = std::move(options)] { return run(options); });
+  outcome_ = std::async(std::launch::async, [this, options = std::move(options), budget] {
+    return run(options, budget);
+  });
 }
 
 BackgroundCsvRead::~BackgroundCsvRead() {
@@ -57,9 +74,10 @@ BackgroundCsvRead::~BackgroundCsvRead() {
   if (outcome_.valid()) outcome_.wait();
 }
 
-BackgroundCsvRead::Outcome BackgroundCsvRead::run(CsvReadOptions options) {
+BackgroundCsvRead::Outcome BackgroundCsvRead::run(CsvReadOptions options, SheetCost budget) {
   Outcome outcome;
-  StoreRowSink sink(outcome.cells, stop_);
+  outcome.cost = budget;
+  StoreRowSink sink(outcome.cells, outcome.cost, outcome.tooBig, stop_);
   outcome.result = ReadCsvFile(path_, sink, options);
   return outcome;
 }

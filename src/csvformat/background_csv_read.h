@@ -6,9 +6,13 @@
 // columns 1, 2, ...; row 0 and column 0 stay empty. The store has two rows and two columns
 // more than the lines and the widest line (the header and the empty row and column kept after
 // the data), and no more.
+//
+// The read stops as soon as the cells would cost more than a SheetCost allows (a file whose
+// lines put one field far to the right, ",,,…,x"): the outcome then says tooBig.
 #pragma once
 
 #include "core/cell_store.h"
+#include "core/sheet_cost.h"
 #include "csvformat/csv_reader.h"
 
 #include <QString>
@@ -24,11 +28,14 @@ class BackgroundCsvRead {
  public:
   struct Outcome {
     CsvReadResult result;
-    CellStore cells;  // on failure, the lines before the failing one
+    CellStore cells;      // on failure, the lines before the failing one
+    SheetCost cost;       // of the lines taken (and, when tooBig, of the one that broke it)
+    bool tooBig = false;  // stopped by the cost (result: kCsvStoppedByReceiver)
   };
 
-  // Starts reading. options.progress is not called: the figures go to take()'s caller.
-  explicit BackgroundCsvRead(QString path, CsvReadOptions options = {});
+  // Starts reading. options.progress is not called: the figures go to take()'s caller. budget
+  // holds the limits the cells must keep within.
+  explicit BackgroundCsvRead(QString path, CsvReadOptions options = {}, SheetCost budget = {});
   // Stops a read still going and waits for its thread.
   ~BackgroundCsvRead();
   BackgroundCsvRead(const BackgroundCsvRead&) = delete;
@@ -47,7 +54,7 @@ class BackgroundCsvRead {
                std::chrono::milliseconds interval = std::chrono::milliseconds(30));
 
  private:
-  Outcome run(CsvReadOptions options);
+  Outcome run(CsvReadOptions options, SheetCost budget);
 
   QString path_;
   std::atomic<bool> stop_{false};

@@ -1,5 +1,7 @@
 #include "csvformat/safe_file_writer.h"
 
+#include "core/own_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -85,32 +87,29 @@ bool WriteAll(int fd, const char* p, qint64 left) {
   return true;
 }
 
-// Copies the file at from into a new file at to, synced. Returns 0 or the errno.
+// Copies the file at from into the program's own file at to (private, synced, never written
+// through a link). Returns 0 or the errno.
 int CopyFile(const QByteArray& from, const QByteArray& to) {
   const int in = RetryOnInterrupt([&] { return ::open(from.constData(), O_RDONLY | O_CLOEXEC); });
   if (in < 0) return errno;
-  const int out = RetryOnInterrupt(
-      [&] { return ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); });
-  if (out < 0) {
-    const int error = errno;
-    ::close(in);
-    return error;
-  }
+  OwnFileWriter out(QFile::decodeName(to));
   int error = 0;
-  const std::unique_ptr<char[]> block(new char[1 << 16]);
-  for (;;) {
-    const ssize_t n = ::read(in, block.get(), 1 << 16);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 || (n > 0 && !WriteAll(out, block.get(), n))) {
-      error = errno;
-      break;
+  if (out.open()) {
+    const std::unique_ptr<char[]> block(new char[1 << 16]);
+    for (;;) {
+      const ssize_t n = ::read(in, block.get(), 1 << 16);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error = errno;
+        break;
+      }
+      if (n == 0 || !out.write(QByteArrayView(block.get(), n))) break;
     }
-    if (n == 0) break;
+    if (error == 0 && out.result().ok()) out.commit();
   }
-  if (error == 0 && ::fsync(out) != 0) error = errno;
-  if (::close(out) != 0 && error == 0) error = errno;
+  if (error == 0 && !out.result().ok())
+    error = out.result().systemError != 0 ? out.result().systemError : EEXIST;
   ::close(in);
-  if (error != 0) ::unlink(to.constData());
   return error;
 }
 
@@ -169,6 +168,9 @@ bool SafeFileWriter::open() {
   const bool exists = ::stat(target_.constData(), &st) == 0;
   // Found now rather than after writing everything only to have the rename refused.
   if (exists && S_ISDIR(st.st_mode)) return fail(kSafeWriteRenameFailed, EISDIR);
+  // A pipe, device or socket (or a link to one) is no file to save into: replacing it would
+  // destroy it, writing into it would block or write nowhere.
+  if (exists && !S_ISREG(st.st_mode)) return fail(kSafeWriteNotRegular, 0);
   // Replacing by rename needs only the folder's permission; a file its owner made read-only
   // must still refuse the save, as writing it in place would.
   if (exists && ::faccessat(AT_FDCWD, target_.constData(), W_OK, AT_EACCESS) != 0)
@@ -227,7 +229,9 @@ bool SafeFileWriter::createTemporary() {
 
 bool SafeFileWriter::openInPlace() {
   result_ = {};
-  QDir().mkpath(options_.backupFolder);
+  // A folder of the program's own: a link at its name is not followed.
+  if (OwnFileResult made; !MakeOwnFolder(options_.backupFolder, &made))
+    return fail(kSafeWriteBackupFailed, made.systemError != 0 ? made.systemError : ENOTDIR);
   const QByteArray backup =
       QFile::encodeName(QDir(options_.backupFolder).filePath(QFile::decodeName(NameOf(target_))));
   if (const int error = CopyFile(target_, backup)) return fail(kSafeWriteBackupFailed, error);

@@ -5,7 +5,8 @@
 // The target keeps its permission bits and its owner and group; where the system lets only the
 // group be kept (a group member saving another user's group-writable file), the group. A new
 // file gets 0666 less the umask, as any program's new file would. When the path is a symbolic
-// link (or a chain of them), the file it leads to is replaced and the link stays.
+// link (or a chain of them), the file it leads to is replaced and the link stays, provided it
+// leads to a regular file (or to nothing yet); anything else is refused.
 //
 // The temporary file is ".<name>.tavlo-" and eight hexadecimal digits, locked (flock) for as
 // long as its writer lives. A save killed midway leaves it behind: the next save of that file
@@ -13,7 +14,8 @@
 //
 // A writable file in a folder where no temporary file can be made is written in place, when
 // SafeWriteOptions::backupFolder is given: its old content is first copied there (and removed
-// again once the save succeeded), so that a failure midway leaves that copy to go back to.
+// again once the save succeeded), so that a failure midway leaves that copy to go back to. The
+// copy is a file of the program's own (core/own_file.h): private, never written through a link.
 #pragma once
 
 #include <QByteArray>
@@ -34,6 +36,8 @@ enum SafeWriteFailure : int {
   kSafeWriteLinkUnresolved = 5,  // the path's symbolic links lead nowhere (a loop)
   kSafeWriteReadOnly = 6,        // the file exists and its permissions forbid writing it
   kSafeWriteBackupFailed = 7,    // writing in place, the old content could not be copied first
+  kSafeWriteNotRegular = 8,      // a pipe, device or socket is at the path (or at the end of
+                                 // its links): only a regular file is saved into
 };
 
 struct SafeWriteOptions {

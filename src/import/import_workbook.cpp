@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/progress_window.h"
 #include "app/sheet_model.h"
+#include "core/sheet_cost.h"
 #include "csv/csv_commands.h"
 #include "grid/grid_control.h"
 #include "import/form5.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <span>
 #include <vector>
@@ -43,6 +45,20 @@ void copyIntoGrid(MainWindow& window, const ImportedTable& table, ProgressWindow
     grid.cells().setRowCells(r + 1, 1, fields);
     if ((r & 1023) == 0) progress.update(r, table.rows());
   }
+}
+
+// What the table will cost in the grid's cell store: a word for every cell up to each row's
+// last text, and a copy of a text for every cell that shows it.
+SheetCost costInGrid(const ImportedTable& table) {
+  SheetCost cost;
+  for (int r = 0; r < table.rows(); ++r) {
+    const std::span<const ImportedTable::Cell> cells = table.row(r);
+    if (cells.empty()) continue;
+    std::int64_t units = 0;
+    for (const ImportedTable::Cell& cell : cells) units += cell.text.view().size();
+    cost.addRow(cells.back().col + 1, static_cast<std::int64_t>(cells.size()), units);
+  }
+  return cost;
 }
 
 // Makes the imported sheet the document: untitled, changed, nothing to undo.
@@ -121,6 +137,12 @@ void ImportWorkbook(MainWindow& window, Form5& form) {
       *chosen, [&progress](qint64 done, qint64 total) { progress.update(done, total); });
   if (!result.ok()) {
     form.showOutcome(ImportFailureText(static_cast<int>(result.stage), result.reason));
+    return;
+  }
+
+  // Refused while the open sheet is still whole.
+  if (const SheetCost cost = costInGrid(result.table); !cost.fits()) {
+    form.showOutcome(cost.refusalText() + kCrLf + *chosen);
     return;
   }
 

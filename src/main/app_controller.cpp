@@ -144,7 +144,9 @@ void AppController::removeAbandonedSnapshotFolders() {
   // Private snapshot folders of copies that ended without closing (a crash, Exit) would pile
   // up; a folder whose process is gone belongs to nobody.
   QDir dir(window_.state().dataFolder);
-  for (const QString& name : dir.entryList({QStringLiteral("undo-*")}, QDir::Dirs)) {
+  // A link by that name is no folder of ours: following it would empty whatever it leads to.
+  for (const QString& name :
+       dir.entryList({QStringLiteral("undo-*")}, QDir::Dirs | QDir::NoSymLinks)) {
     const qint64 pid = name.section(u'-', 1, 1).toLongLong();
     if (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
     QDir(dir.filePath(name)).removeRecursively();

@@ -3,6 +3,7 @@
 #include "app/command_entry.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
+#include "core/own_file.h"
 #include "csv/csv_commands.h"
 #include "printing/print_window.h"
 #include "templates/template_files.h"
@@ -56,10 +57,11 @@ void FileMenu::Click(int index) {
 void FileMenu::ApplyStartupTemplate() {
   DocumentState& state = window_.state();
   const QString settingPath = StartupTemplateSettingPath(state.dataFolder);
-  if (!QFile::exists(settingPath)) return;
+  // Only a regular file is a setting of ours; a pipe or link there is neither read nor removed.
+  if (!IsOwnFile(settingPath)) return;
   state.startTemplateNo = ReadStartupSetting(state.dataFolder);
   if (SlotHasFile(state.dataFolder, state.startTemplateNo)) {
-    LoadTemplate(window_, state.startTemplateNo);
+    LoadStartupTemplate(window_, state.startTemplateNo);
   } else {
     QFile::remove(settingPath);
   }

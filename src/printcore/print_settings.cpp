@@ -4,7 +4,6 @@
 #include "core/text_codec.h"
 #include "printcore/print_margins.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -109,15 +108,14 @@ QByteArray WritePrintSettings(const PrintSettings& settings) {
 }
 
 std::optional<PrintSettings> LoadPrintSettings(const QString& path, PrintSettings defaults) {
-  QFile file(path);
-  if (!file.exists() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.read(kMaxPrintSettingsBytes);
-  ReadPrintSettings(bytes, defaults);
+  const OwnFileRead read = ReadOwnFile(path, kMaxPrintSettingsBytes);
+  if (!read.result.ok()) return std::nullopt;
+  ReadPrintSettings(read.bytes, defaults);
   return defaults;
 }
 
-SafeWriteResult SavePrintSettings(const QString& path, const PrintSettings& settings) {
-  return WriteFileAtomically(path, WritePrintSettings(settings));
+OwnFileResult SavePrintSettings(const QString& path, const PrintSettings& settings) {
+  return WriteOwnFile(path, WritePrintSettings(settings));
 }
 
 }  // namespace tavlo

@@ -7,7 +7,7 @@
 // or make it read more than kMaxPrintSettingsBytes.
 #pragma once
 
-#include "csvformat/safe_file_writer.h"
+#include "core/own_file.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -42,9 +42,10 @@ void ReadPrintSettings(QByteArrayView bytes, PrintSettings& settings);
 // The 19 lines of a settings file; the margins are written as the boxes' numeric values.
 QByteArray WritePrintSettings(const PrintSettings& settings);
 
-// The stored settings laid over defaults; nullopt when the file does not exist or cannot be
-// read.
+// The stored settings laid over defaults; nullopt when no regular file is at the path (a named
+// pipe or a link there reads as none, without waiting) or it cannot be read.
 std::optional<PrintSettings> LoadPrintSettings(const QString& path, PrintSettings defaults);
-SafeWriteResult SavePrintSettings(const QString& path, const PrintSettings& settings);
+// Written as a file of the program's own: a link at the path is replaced, never followed.
+OwnFileResult SavePrintSettings(const QString& path, const PrintSettings& settings);
 
 }  // namespace tavlo

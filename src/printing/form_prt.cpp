@@ -478,9 +478,11 @@ void FormPrt::CommandPrtClick() {
 }
 
 void FormPrt::SavePrintSettingsNow() {
-  const SafeWriteResult result = SavePrintSettings(settingsPath_, currentSettings());
+  const OwnFileResult result = SavePrintSettings(settingsPath_, currentSettings());
   if (!result.ok()) {
-    window_.showMessage(QStringLiteral("書き込みエラー #") + QString::number(result.failureCode),
+    window_.showMessage(QStringLiteral("印刷設定を保存できません（書き込みエラー #") +
+                            QString::number(result.failureCode) + QStringLiteral("）\r\n") +
+                            result.detail(),
                         PromptIcon::Critical);
   }
 }

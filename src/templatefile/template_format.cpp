@@ -177,6 +177,53 @@ TemplateData ParseTemplate(QByteArrayView bytes) {
   return data;
 }
 
+bool IsWholeTemplate(QByteArrayView bytes) {
+  const QString text = DecodeTemplateText(bytes);
+  LineReader lines(text);
+  // Every line must be there, the last one ended.
+  auto next = [&](QStringView& line) {
+    if (lines.atEnd()) return false;
+    line = lines.next();
+    return true;
+  };
+  auto title = [&](QStringView expected) {
+    QStringView line;
+    return next(line) && line == expected;
+  };
+  auto count = [&](std::int64_t limit, std::int64_t& value) {
+    QStringView line;
+    if (!next(line)) return false;
+    const std::optional<double> number = LeadingNumber(line);
+    value = number ? RoundHalfEven(*number).value_or(-1) : -1;
+    return value >= 1 && value <= limit;
+  };
+  auto sizes = [&](std::int64_t n) {
+    for (std::int64_t i = 0; i < n; ++i) {
+      QStringView line;
+      if (!next(line)) return false;
+      const std::optional<double> number = LeadingNumber(line);
+      const std::int64_t size = number ? RoundHalfEven(*number).value_or(-2) : -2;
+      if (size < -1 || size > kMaxTemplateSizeTwips) return false;
+    }
+    return true;
+  };
+  auto texts = [&](std::int64_t n) {
+    QStringView line;
+    for (std::int64_t i = 0; i < n; ++i)
+      if (!next(line)) return false;
+    return true;
+  };
+  QStringView line;
+  std::int64_t cols = 0, rows = 0, fixedCols = 0, fixedRows = 0;
+  if (!next(line) || !next(line) || !title(u"[Option]") || !next(line) || !next(line)) return false;
+  if (!count(kMaxGridCols, cols) || !count(kMaxGridRows, rows)) return false;
+  if (!count(2, fixedCols) || !count(2, fixedRows)) return false;
+  if (!title(u"[ColWidth]") || !sizes(cols) || !title(u"[RowHeight]") || !sizes(rows)) return false;
+  if (fixedRows == 2 && (!title(u"[FixedRowText]") || !texts(cols - 1))) return false;
+  if (fixedCols == 2 && (!title(u"[FixedColText]") || !texts(rows - 1))) return false;
+  return true;
+}
+
 QString ParseTemplateName(QByteArrayView bytes) {
   // Only line 1 is decoded, so a big file costs no more than its first line.
   qsizetype end = bytes.indexOf('\n');

@@ -3,32 +3,18 @@
 #include "core/numbers.h"
 #include "templatefile/template_format.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 namespace tavlo {
 
 namespace {
 
-// At most limit bytes of a regular file; nullopt when it cannot be opened.
+// At most limit bytes of a regular file; nullopt when none can be read there.
 std::optional<QByteArray> readBounded(const QString& path, qint64 limit, QString* error) {
-  if (!QFileInfo(path).isFile()) {
-    if (error) *error = QStringLiteral("ファイルではありません");
+  OwnFileRead read = ReadOwnFile(path, limit);
+  if (!read.result.ok()) {
+    if (error) *error = read.result.reason();
     return std::nullopt;
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = file.errorString();
-    return std::nullopt;
-  }
-  return file.read(limit);
-}
-
-SafeWriteResult writePrivate(const QString& path, const QByteArray& bytes) {
-  SafeWriteResult result = WriteFileAtomically(path, bytes);
-  // The data folder is private already; the file is made so as well, whatever the umask.
-  if (result.ok()) QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-  return result;
+  return std::move(read.bytes);
 }
 
 }  // namespace
@@ -42,7 +28,7 @@ QString StartupTemplateSettingPath(const QString& dataFolder) {
 }
 
 bool SlotHasFile(const QString& dataFolder, int slot) {
-  return slot >= 1 && slot <= 999 && QFileInfo(TemplateFilePath(dataFolder, slot)).isFile();
+  return slot >= 1 && slot <= 999 && IsOwnFile(TemplateFilePath(dataFolder, slot));
 }
 
 TemplateReadResult ReadTemplateFile(const QString& path) {
@@ -57,8 +43,8 @@ QString ReadTemplateName(const QString& path) {
   return bytes ? ParseTemplateName(*bytes) : QString();
 }
 
-SafeWriteResult WriteTemplateFile(const QString& path, const TemplateData& data) {
-  return writePrivate(path, EncodeTemplate(data));
+OwnFileResult WriteTemplateFile(const QString& path, const TemplateData& data) {
+  return WriteOwnFile(path, EncodeTemplate(data));
 }
 
 QStringList TemplateListEntries(const QString& dataFolder) {
@@ -72,9 +58,9 @@ QStringList TemplateListEntries(const QString& dataFolder) {
   return entries;
 }
 
-SafeWriteResult WriteStartupSetting(const QString& dataFolder, int slot) {
+OwnFileResult WriteStartupSetting(const QString& dataFolder, int slot) {
   const QByteArray bytes = QByteArray::number(slot) + QByteArrayLiteral("\r\n\r\n\r\n\r\n");
-  return writePrivate(StartupTemplateSettingPath(dataFolder), bytes);
+  return WriteOwnFile(StartupTemplateSettingPath(dataFolder), bytes);
 }
 
 int ReadStartupSetting(const QString& dataFolder) {

@@ -2,11 +2,12 @@
 // start-up setting ("stemp_Op"). Display-free.
 //
 // Reads are bounded: a slot holding a huge file yields what its first kMaxTemplateFileBytes
-// hold, and a slot holding a folder or anything else that is not a regular file counts as
-// empty. Writes replace a file atomically and leave it readable by its owner only.
+// hold, and a slot holding a folder, a link or anything else that is not a regular file counts
+// as empty and is never waited on. Writes replace a file atomically, never through a link,
+// and leave it readable by its owner only (files of the program's own, core/own_file.h).
 #pragma once
 
-#include "csvformat/safe_file_writer.h"
+#include "core/own_file.h"
 #include "templatefile/template_data.h"
 
 #include <QString>
@@ -38,15 +39,15 @@ TemplateReadResult ReadTemplateFile(const QString& path);
 // Line 1 of a template file; empty when it cannot be read.
 QString ReadTemplateName(const QString& path);
 
-// Writes a template file (atomically, mode 0600).
-SafeWriteResult WriteTemplateFile(const QString& path, const TemplateData& data);
+// Writes a template file (atomically, mode 0600; a link at the path is replaced).
+OwnFileResult WriteTemplateFile(const QString& path, const TemplateData& data);
 
 // The ten entries of the template list: "00) デフォルト", then for each slot N its two digits
 // and ") " and the template's name, or "-----" for an empty slot ("03) 見積書", "04) -----").
 QStringList TemplateListEntries(const QString& dataFolder);
 
 // The start-up setting: the slot, then three empty lines.
-SafeWriteResult WriteStartupSetting(const QString& dataFolder, int slot);
+OwnFileResult WriteStartupSetting(const QString& dataFolder, int slot);
 // The slot line 1 names, rounded; 0 when there is no setting or no number.
 int ReadStartupSetting(const QString& dataFolder);
 

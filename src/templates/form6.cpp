@@ -191,8 +191,10 @@ void Form6::Command1Click() {
         say(QStringLiteral("次回起動時(または新規作成)から、") + entry(slot) +
             QStringLiteral("で起動します"));
         if (slot >= 1) {
-          if (!WriteStartupSetting(folder, slot).ok()) {
-            say(QStringLiteral("起動設定を保存できません"));
+          const OwnFileResult written = WriteStartupSetting(folder, slot);
+          if (!written.ok()) {
+            say(QStringLiteral("起動設定を保存できません（書き込みエラー #") +
+                QString::number(written.failureCode) + QStringLiteral("）\r\n") + written.detail());
             return;
           }
         } else {

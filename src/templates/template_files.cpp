@@ -12,7 +12,6 @@
 #include <QComboBox>
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -68,17 +67,14 @@ TemplateData TemplateOfSheet(MainWindow& window, const QString& name) {
 
 Status SaveTemplate(MainWindow& window, const QString& name, int slot) {
   const QString path = TemplateFilePath(window.state().dataFolder, slot);
-  SafeWriteResult result;
+  OwnFileResult result;
   {
     WaitCursor wait;
     result = WriteTemplateFile(path, TemplateOfSheet(window, name));
   }
   if (result.ok()) return Status::Done;
-  const QString reason = result.systemError != 0
-                             ? QString::fromLocal8Bit(std::strerror(result.systemError))
-                             : QStringLiteral("書き込めません");
   window.showMessage(QStringLiteral("書き込みエラー #") + QString::number(result.failureCode) +
-                         QStringLiteral("\r\n") + path + QStringLiteral("：") + reason,
+                         QStringLiteral("\r\n") + result.detail(),
                      PromptIcon::Critical);
   return Status::Failed;
 }
@@ -97,6 +93,29 @@ void LoadTemplate(MainWindow& window, int slot) {
     return;
   }
   ApplyTemplate(window, *read.data);
+}
+
+bool LoadStartupTemplate(MainWindow& window, int slot) {
+  const QString path = TemplateFilePath(window.state().dataFolder, slot);
+  OwnFileRead read;
+  {
+    WaitCursor wait;
+    read = ReadOwnFile(path, kMaxTemplateFileBytes);
+  }
+  QString reason;
+  if (!read.result.ok())
+    reason = read.result.reason();
+  else if (!IsWholeTemplate(read.bytes))
+    reason = QStringLiteral("テンプレートの形がくずれています");
+  if (!reason.isEmpty()) {
+    window.showMessage(
+        QStringLiteral("起動時のテンプレートが壊れているため、標準のシートにします") +
+            QStringLiteral("\r\n") + path + QStringLiteral("：") + reason,
+        PromptIcon::Warning);
+    return false;
+  }
+  ApplyTemplate(window, ParseTemplate(read.bytes));
+  return true;
 }
 
 void ApplyTemplate(MainWindow& window, const TemplateData& data) {

@@ -24,6 +24,10 @@ Status SaveTemplate(MainWindow& window, const QString& name, int slot);
 // and aFlag stay. A file that cannot be opened is reported and changes nothing; a damaged
 // one gives what it holds.
 void LoadTemplate(MainWindow& window, int slot);
+// The start-up template: only a whole template file (IsWholeTemplate) is laid over the sheet;
+// a damaged or unreadable one is refused with one message and the sheet stays the default
+// one. Returns whether the template was applied.
+bool LoadStartupTemplate(MainWindow& window, int slot);
 // The same with a template already read.
 void ApplyTemplate(MainWindow& window, const TemplateData& data);
 

@@ -53,6 +53,33 @@ TEST_F(ClipboardBoundTest, TextsOfGigabytesAreRefusedBeforeAnythingIsBuilt) {
             1'000'000'000LL * 1'000'000'000 * 2 - 1);
 }
 
+// A short text pasted in the last column on many rows would make each row hold a word for
+// every empty cell before it: refused with the figure before the snapshot and the growth. The
+// same text in column A pastes.
+TEST_F(ClipboardBoundTest, TextsFarToTheRightOnManyRowsAreRefusedWithTheFigure) {
+  QString clip;
+  for (int i = 0; i < 40'000; ++i) clip += QStringLiteral("x\r\n");
+  fill(2, 2, {u"keep"});
+  const int rows = grid().Rows(), cols = grid().Cols();
+  grid().setCols(16'385);
+  clipboard().setText(clip);
+  select(1, 16'384, 1, 16'384);
+  PasteCells(window());
+  ASSERT_EQ(messages().size(), 1);
+  EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("シートが大きすぎます\r\n必要なメモリ：約 ")))
+      << messages()[0].toStdString();
+  EXPECT_EQ(state().undoCount, 0);
+  EXPECT_EQ(grid().Rows(), rows);
+  EXPECT_EQ(grid().cells().lastUsedRow(), 2);
+  grid().setCols(cols);
+
+  f.prompter->messages.clear();
+  select(1, 1, 1, 1);
+  PasteCells(window());
+  EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+  EXPECT_EQ(grid().TextMatrix(40'000, 1), QStringLiteral("x"));
+}
+
 // Tiled straight into the cells, a paste gives what the tiled text would have given: a line
 // with fewer cells than the first one repeats its own cells and leaves the rest of its row.
 TEST_F(ClipboardBoundTest, TiledPasteWritesWhatTheTiledTextWould) {

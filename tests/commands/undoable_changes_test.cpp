@@ -8,9 +8,12 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace tavlo {
 namespace {
@@ -168,6 +171,53 @@ TEST_F(UndoableChangesTest, FolderLostLaterIsSaidOnceAtTheFirstFailure) {
   EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("書き込みエラー #75")));
   EXPECT_EQ(f.prompter->messages[0].icon, PromptIcon::Critical);
   EXPECT_FALSE(window().mEdit(0)->isEnabled());
+}
+
+// Something other than a file at a snapshot's name (a pipe, a folder) is no file of ours: it
+// stays, the command runs on without undo, and the message names it. A link there is replaced
+// by the snapshot, its target kept; and a link put where a snapshot was is not followed when
+// undoing.
+TEST_F(UndoableChangesTest, ThingsAtASnapshotNameAreNamedAndLeftAlone) {
+  const QString first = UndoFilePath(state(), 0);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(first).constData(), 0600), 0);
+  fill(1, 1, {u"a", u"b"});
+  select(1, 1);
+  EditMenuClick(window(), 5);
+  EXPECT_EQ(grid().TextMatrix(1, 1), QString());
+  ASSERT_EQ(messages().size(), 1);
+  EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("書き込みエラー #75\r\n") + first +
+                                       QStringLiteral("：名前付きパイプ")))
+      << messages()[0].toStdString();
+  EXPECT_FALSE(window().mEdit(0)->isEnabled());
+  struct stat st;
+  ASSERT_EQ(::lstat(QFile::encodeName(first).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(UndoableChangesTest, ALinkAtASnapshotNameIsReplacedAndNotFollowedBack) {
+  QTemporaryDir outside;
+  const QString victim = outside.filePath(QStringLiteral("victim"));
+  {
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("precious");
+  }
+  ASSERT_TRUE(QFile::link(victim, UndoFilePath(state(), 0)));
+  fill(1, 1, {u"a"});
+  select(1, 1);
+  EditMenuClick(window(), 5);
+  EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+  EXPECT_FALSE(QFileInfo(UndoFilePath(state(), 0)).isSymLink());
+  QFile file(victim);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "precious");
+
+  // The snapshot swapped for a link to a file of snapshot form: undo does not read through it.
+  QFile::copy(UndoFilePath(state(), 0), outside.filePath(QStringLiteral("copy")));
+  QFile::remove(UndoFilePath(state(), 0));
+  ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("copy")), UndoFilePath(state(), 0)));
+  EditMenuClick(window(), 0);
+  EXPECT_EQ(grid().TextMatrix(1, 1), QString());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include <QUrl>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -329,6 +331,55 @@ TEST_F(CsvCommandsTest, FailedWriteKeepsTheOldFileAndTheChangedFlag) {
   EXPECT_EQ(readAll(file("keep.csv")), old);
   EXPECT_EQ(w.state().aFlag, 1);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+// Saving through a link writes the file it leads to only when that is a regular file (or
+// nothing yet); a pipe or device there, directly or behind the link, is refused with a message
+// and left as it was.
+TEST_F(CsvCommandsTest, SavingThroughALinkWritesOnlyARegularTarget) {
+  MainWindow& w = window();
+  grid().setTextMatrix(1, 1, QStringLiteral("new"));
+  writeAll(file("target.csv"), "old\r\n");
+  ASSERT_TRUE(QFile::link(file("target.csv"), file("link.csv")));
+  ASSERT_EQ(WriteCsv(w, file("link.csv")), Status::Done);
+  EXPECT_EQ(readAll(file("target.csv")), "new\r\n");
+  EXPECT_TRUE(QFileInfo(file("link.csv")).isSymLink());
+
+  ASSERT_EQ(::mkfifo(QFile::encodeName(file("pipe.csv")).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(file("pipe.csv"), file("to-pipe.csv")));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), file("to-device.csv")));
+  for (const char* name : {"pipe.csv", "to-pipe.csv", "to-device.csv"}) {
+    SCOPED_TRACE(name);
+    f.prompter->messages.clear();
+    w.state().aFlag = 1;
+    EXPECT_EQ(WriteCsv(w, file(name)), Status::Failed);
+    ASSERT_EQ(f.prompter->messages.size(), 1u);
+    EXPECT_EQ(f.prompter->messages[0].text,
+              QStringLiteral("書き込みエラー #8\r\n") + file(name) +
+                  QStringLiteral("：通常のファイルではないため書き込めません"));
+    EXPECT_EQ(w.state().aFlag, 1);
+  }
+  EXPECT_EQ(QFileInfo(file("pipe.csv")).isFile(), false);
+  EXPECT_TRUE(QFileInfo(file("to-device.csv")).isSymLink());
+}
+
+// A file whose every line puts one field far to the right would need more memory for its
+// empty cells than the budget: refused with the figure, and the sheet is a new one.
+TEST_F(CsvCommandsTest, AFileTooBigForTheSheetIsRefusedWithTheFigure) {
+  QByteArray bytes;
+  for (int i = 0; i < 300; ++i) bytes += QByteArray(2000, ',') + "x\r\n";
+  writeAll(file("far.csv"), bytes);
+  QString path = file("far.csv");
+  BackgroundCsvRead started(path, {}, SheetCost(std::uint64_t{1} << 30, 100 * 2000 * 4));
+  OpenCsvPath(window(), path, &started);
+  ASSERT_EQ(f.prompter->messages.size(), 1u);
+  EXPECT_TRUE(f.prompter->messages[0].text.startsWith(
+      QStringLiteral("シートが大きすぎます\r\n必要なメモリ：約 ")))
+      << f.prompter->messages[0].text.toStdString();
+  EXPECT_TRUE(f.prompter->messages[0].text.endsWith(QStringLiteral("\r\n") + path));
+  EXPECT_TRUE(window().state().currentFilePath.isEmpty());
+  EXPECT_EQ(grid().Rows(), 57);
+  EXPECT_EQ(grid().cells().lastUsedRow(), -1);
 }
 
 TEST_F(CsvCommandsTest, OpenDialogShowsTheFileNameAlone) {

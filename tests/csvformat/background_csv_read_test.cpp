@@ -39,6 +39,34 @@ TEST(BackgroundCsvReadTest, LaysTheLinesOutAsTheSheetHoldsThem) {
   EXPECT_EQ(cells.rowLength(0), 0);
 }
 
+// Lines that each put one field far to the right cost a word per empty cell before it: the
+// read stops once the empty cells pass their budget, whatever the threads' batches.
+TEST(BackgroundCsvReadTest, StopsWhenTheEmptyCellsWouldCostTooMuch) {
+  QTemporaryDir dir;
+  const QByteArray line = QByteArray(999, ',') + "x\r\n";
+  QByteArray bytes;
+  for (int i = 0; i < 2000; ++i) bytes += line;
+  const QString path = WriteFile(dir, bytes);
+  for (const int threads : {1, 0}) {
+    CsvReadOptions options;
+    options.threads = threads;
+    // Room for 100 such lines' empty cells (999 words each).
+    BackgroundCsvRead read(path, options, SheetCost(std::uint64_t{1} << 30, 100 * 999 * 4));
+    const BackgroundCsvRead::Outcome outcome = read.take();
+    EXPECT_FALSE(outcome.result.ok());
+    EXPECT_TRUE(outcome.tooBig);
+    EXPECT_EQ(outcome.result.failureCode, kCsvStoppedByReceiver);
+    EXPECT_LE(outcome.cells.rows(), 100 + 2);
+    EXPECT_TRUE(outcome.cost.refusalText().startsWith(QStringLiteral("シートが大きすぎます\r\n")));
+  }
+  // The same lines within the budget read whole.
+  BackgroundCsvRead fits(path, {}, SheetCost(std::uint64_t{1} << 30, 2000 * 999 * 4));
+  const BackgroundCsvRead::Outcome outcome = fits.take();
+  EXPECT_TRUE(outcome.result.ok());
+  EXPECT_FALSE(outcome.tooBig);
+  EXPECT_EQ(outcome.cells.text(2000, 1000), QStringLiteral("x"));
+}
+
 TEST(BackgroundCsvReadTest, ReportsFailuresAndStopsWhenDroppedUntaken) {
   QTemporaryDir dir;
   BackgroundCsvRead missing(dir.filePath(QStringLiteral("none.csv")));

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -171,6 +172,28 @@ TEST_F(ImportWorkbookTest, EachFailingStageShowsItsTextAndLeavesTheSheet) {
             QStringLiteral("このファイルは読み込めません\r\nErrNo=1"));
   expectKnownSheet();
   EXPECT_TRUE(f.prompter->messages.empty());
+}
+
+// Small workbooks whose cells would take gigabytes in the grid (tests/data/blow_up): refused
+// with the figure before the sheet is touched; a wide sparse sheet of ordinary size imports.
+TEST_F(ImportWorkbookTest, ASheetTooBigForTheGridIsRefusedAndTheSheetKept) {
+  const auto book = [](const char* name) {
+    const QDir folder(QStringLiteral(TAVLO_TEST_DATA "/blow_up/") + QString::fromLatin1(name));
+    return folder.filePath(folder.entryList({QStringLiteral("book.*")}, QDir::Files).value(0));
+  };
+  openKnownSheet();
+  for (const char* name : {"xlsx_far_right", "ods_far_right_repeat", "ods_far_right_all_rows",
+                           "xlsx_shared_huge_text"}) {
+    SCOPED_TRACE(name);
+    const QString outcome = import(book(name));
+    EXPECT_TRUE(outcome.startsWith(QStringLiteral("シートが大きすぎます\r\n必要なメモリ：約 ")))
+        << outcome.toStdString();
+    EXPECT_TRUE(outcome.endsWith(book(name)));
+    expectKnownSheet();
+  }
+  EXPECT_EQ(import(book("xlsx_far_right_fits")), QStringLiteral("インポート完了しました"));
+  EXPECT_EQ(grid().TextMatrix(1000, 16384), QStringLiteral("1"));
+  EXPECT_EQ(grid().Cols(), 16386);
 }
 
 TEST_F(ImportWorkbookTest, TheWindowShowsTheOutcomeUntilOk) {

@@ -3,10 +3,15 @@
 #include "core/text_codec.h"
 #include "support/qt_printers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 namespace tavlo {
 namespace {
@@ -160,12 +165,56 @@ TEST(PrintSettingsFile, LoadAndSave) {
   ASSERT_TRUE(loaded.has_value());
   EXPECT_EQ(loaded->printerName, QStringLiteral("Laser"));
   EXPECT_EQ(loaded->paperIndex, 2);
+}
 
-  // A folder where the file should be cannot be read, nor replaced.
-  const QString blocked = folder.path() + QStringLiteral("/mvprtblocked");
-  ASSERT_TRUE(QDir().mkpath(blocked));
-  EXPECT_FALSE(LoadPrintSettings(blocked, defaults).has_value());
-  EXPECT_FALSE(SavePrintSettings(blocked, settings).ok());
+// What may sit at the settings path instead of the file: a link to a file outside the data
+// folder or to a device, a named pipe, a folder. Loading gives nothing at once (a pipe must not
+// make it wait); saving replaces a link with the file and leaves its target alone, and refuses
+// the others with their kind named.
+TEST(PrintSettingsFile, ThingsAtTheSettingsPathAreNeverWrittenThrough) {
+  QTemporaryDir folder, outside;
+  const QString victim = outside.filePath(QStringLiteral("victim"));
+  {
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("precious");
+  }
+  struct Case {
+    const char* name;
+    std::function<bool(const QString&)> make;
+    bool replaced;  // the save puts a regular file there
+  };
+  const Case cases[] = {
+      {"link to a file outside", [&](const QString& p) { return QFile::link(victim, p); }, true},
+      {"link to a device",
+       [](const QString& p) { return QFile::link(QStringLiteral("/dev/null"), p); }, true},
+      {"named pipe",
+       [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+       false},
+      {"folder", [](const QString& p) { return QDir().mkpath(p); }, false},
+  };
+  PrintSettings settings;
+  settings.printerName = QStringLiteral("Laser");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = folder.filePath(QStringLiteral("mvprt%1").arg(++n));
+    ASSERT_TRUE(c.make(path));
+    EXPECT_FALSE(LoadPrintSettings(path, PrintSettings()).has_value());
+    const OwnFileResult saved = SavePrintSettings(path, settings);
+    EXPECT_EQ(saved.ok(), c.replaced) << saved.detail().toStdString();
+    if (c.replaced) {
+      EXPECT_FALSE(QFileInfo(path).isSymLink());
+      ASSERT_TRUE(LoadPrintSettings(path, PrintSettings()).has_value());
+      EXPECT_EQ(LoadPrintSettings(path, PrintSettings())->printerName, QStringLiteral("Laser"));
+    } else {
+      EXPECT_EQ(saved.failureCode, kOwnFileNotRegular);
+      EXPECT_TRUE(saved.detail().startsWith(path + QStringLiteral("：")));
+    }
+  }
+  QFile file(victim);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "precious");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -19,6 +20,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace tavlo::testing {
 namespace {
@@ -318,6 +320,25 @@ TEST_F(FormPrtTest, EscapeClosesWithoutPrintingAndTheHiddenButtonsWork) {
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(printer->documentsBegun, 0);
   EXPECT_EQ(fixture.settingsLines().size(), 19);
+}
+
+// A named pipe at the settings path: the window opens with the defaults without waiting for
+// a writer, and closing says the settings could not be written, naming the pipe, which stays.
+TEST_F(FormPrtTest, APipeAtTheSettingsPathNeitherBlocksNorIsWritten) {
+  const QByteArray name = QFile::encodeName(fixture.settingsPath);
+  ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+  auto form = open();
+  EXPECT_EQ(form->ComboPaperSize().currentText(), QStringLiteral("A4"));
+  form->reject();
+  const auto& messages = fixture.app.prompter->messages;
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text,
+            QStringLiteral("印刷設定を保存できません（書き込みエラー #8）\r\n") +
+                fixture.settingsPath +
+                QStringLiteral("：名前付きパイプがあり、通常のファイルではありません"));
+  struct stat st;
+  ASSERT_EQ(::lstat(name.constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(FormPrtTest, EnterStartsTheJob) {

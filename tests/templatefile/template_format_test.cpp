@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "support/qt_printers.h"
 
@@ -269,6 +272,86 @@ TEST_F(TemplateStoreTest, StartupSettingIsTheSlotAndThreeEmptyLines) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("7\r\n\r\n\r\n\r\n"));
   EXPECT_EQ(ReadStartupSetting(folder()), 7);
+}
+
+// A link (to a file outside, to a device), a named pipe or a folder at a slot or at the
+// start-up setting: read as nothing at once, never written through.
+TEST_F(TemplateStoreTest, ThingsAtATemplatePathAreNeitherWaitedOnNorWrittenThrough) {
+  QTemporaryDir outside;
+  const QString victim = outside.filePath(QStringLiteral("victim"));
+  {
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("precious");
+  }
+  const auto link = [&](const QString& p) { return QFile::link(victim, p); };
+  const auto device = [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); };
+  const auto pipe = [](const QString& p) {
+    return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0;
+  };
+  const auto folderAt = [](const QString& p) { return QDir().mkpath(p); };
+  struct Case {
+    const char* name;
+    std::function<bool(const QString&)> make;
+    bool replaced;
+  };
+  const Case cases[] = {{"link outside", link, true},
+                        {"link to a device", device, true},
+                        {"named pipe", pipe, false},
+                        {"folder", folderAt, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString slot = TemplateFilePath(folder(), 4);
+    const QString setting = StartupTemplateSettingPath(folder());
+    for (const QString& path : {slot, setting}) {
+      QFile::remove(path);
+      QDir(path).removeRecursively();
+      ASSERT_TRUE(c.make(path));
+    }
+    EXPECT_FALSE(SlotHasFile(folder(), 4));
+    EXPECT_FALSE(ReadTemplateFile(slot).data);
+    EXPECT_FALSE(ReadTemplateFile(slot).error.isEmpty());
+    EXPECT_EQ(ReadTemplateName(slot), QString());
+    EXPECT_EQ(ReadStartupSetting(folder()), 0);
+    EXPECT_EQ(TemplateListEntries(folder())[4], QStringLiteral("04) -----"));
+
+    EXPECT_EQ(WriteTemplateFile(slot, sheetOf(3, 3, 1, 1)).ok(), c.replaced);
+    EXPECT_EQ(WriteStartupSetting(folder(), 4).ok(), c.replaced);
+    EXPECT_EQ(SlotHasFile(folder(), 4), c.replaced);
+    EXPECT_EQ(ReadStartupSetting(folder()), c.replaced ? 4 : 0);
+  }
+  QFile file(victim);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "precious");
+}
+
+// Only a template as the program writes it counts as whole; what the reader would still make
+// something of (random bytes, counts of 10^12, a file cut short) does not.
+TEST(WholeTemplateTest, TellsADamagedFileFromARealOne) {
+  TemplateData frozen = sheetOf(4, 3, 2, 2);
+  frozen.fixedRowTexts = QStringList{QStringLiteral("a"), QString(), QStringLiteral("c")};
+  frozen.fixedColTexts = QStringList{QStringLiteral("x"), QString()};
+  const QByteArray plain = EncodeTemplate(sheetOf(3, 3, 1, 1));
+  QByteArray random(4096, '\0');
+  for (qsizetype i = 0; i < random.size(); ++i)
+    random[i] = static_cast<char>((i * 7919 + 13) % 251);
+  QByteArray huge = plain;
+  huge.replace("\r\n3\r\n3\r\n", "\r\n1000000000000\r\n3\r\n");
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    bool whole;
+  } cases[] = {
+      {"written", plain, true},
+      {"frozen row and column", EncodeTemplate(frozen), true},
+      {"no last line end", plain.chopped(2), true},
+      {"random bytes", random, false},
+      {"counts of 10^12", huge, false},
+      {"cut short", plain.left(plain.size() - 6), false},
+      {"no [Option] title", QByteArray(plain).replace("[Option]", "[Other]"), false},
+      {"empty", QByteArray(), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsWholeTemplate(c.bytes), c.whole) << c.name;
 }
 
 }  // namespace

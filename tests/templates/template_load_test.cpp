@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 
 #include "templates/template_support.h"
 
@@ -225,6 +226,42 @@ TEST(TemplateStartupTest, StartupAndNewGiveTheChosenTemplate) {
   second.controller->FileMenuClick(0);
   EXPECT_EQ(grid.TextMatrix(5, 5), QString());
   check(second.window->state().defaultRows);
+}
+
+// A damaged start-up template (random bytes, counts of 10^12) or something other than a file
+// in its slot: one message naming it, and the default sheet.
+TEST(TemplateStartupTest, ADamagedStartupTemplateIsRefusedWithOneMessage) {
+  QByteArray random(2048, '\0');
+  for (qsizetype i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919 + 7) % 253);
+  const QByteArray huge =
+      "t\r\n0001\r\n[Option]\r\nＭＳ ゴシック\r\n11\r\n1000000000000\r\n1000000000000\r\n"
+      "2\r\n2\r\n[ColWidth]\r\n1100\r\n";
+  for (const QByteArray& bytes : {random, huge}) {
+    QString folder;
+    {
+      WindowFixture first;
+      folder = first.window->state().dataFolder;
+      QFile file(TemplateFilePath(folder, 3));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+      file.close();
+      ASSERT_TRUE(WriteStartupSetting(folder, 3).ok());
+      first.window->state().dataFolder.clear();  // keep the folder for the next start
+    }
+    WindowFixture second;
+    ASSERT_EQ(second.window->state().dataFolder, folder);
+    ASSERT_EQ(second.prompter->messages.size(), 1u);
+    EXPECT_EQ(second.prompter->messages[0].text,
+              QStringLiteral("起動時のテンプレートが壊れているため、標準のシートにします\r\n") +
+                  TemplateFilePath(folder, 3) +
+                  QStringLiteral("：テンプレートの形がくずれています"));
+    GridControl& grid = second.window->MSFlexGrid1();
+    EXPECT_EQ(grid.Rows(), second.window->state().defaultRows);
+    EXPECT_EQ(grid.Cols(), second.window->state().defaultCols);
+    EXPECT_EQ(grid.FixedRows(), 1);
+    EXPECT_EQ(grid.FixedCols(), 1);
+    QFile::remove(TemplateFilePath(folder, 3));
+  }
 }
 
 }  // namespace

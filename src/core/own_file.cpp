@@ -1,0 +1,325 @@
+#include "core/own_file.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace tavlo {
+
+namespace {
+
+constexpr int kTemporaryDigits = 8;
+
+int RetryOnInterrupt(auto call) {
+  int result;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+QByteArray FolderOf(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash < 0) return QByteArrayLiteral(".");
+  if (slash == 0) return QByteArrayLiteral("/");
+  return path.left(slash);
+}
+
+QByteArray TemporaryPrefix(const QByteArray& path) {
+  return "." + path.mid(path.lastIndexOf('/') + 1).left(200) + ".own-";
+}
+
+bool IsTemporaryName(const QByteArray& name, const QByteArray& prefix) {
+  if (!name.startsWith(prefix) || name.size() != prefix.size() + kTemporaryDigits) return false;
+  for (qsizetype i = prefix.size(); i < name.size(); ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// Temporaries of earlier writes killed midway; those of writes still running are locked.
+void RemoveStaleTemporaries(const QByteArray& path) {
+  const QByteArray folder = FolderOf(path);
+  const QByteArray prefix = TemporaryPrefix(path);
+  DIR* dir = ::opendir(folder.constData());
+  if (!dir) return;
+  std::vector<QByteArray> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray name(entry->d_name);
+    if (IsTemporaryName(name, prefix)) stale.push_back(folder + '/' + name);
+  }
+  ::closedir(dir);
+  for (const QByteArray& candidate : stale) {
+    const int fd = ::open(candidate.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(candidate.constData());
+    ::close(fd);
+  }
+}
+
+bool WriteAll(int fd, const char* p, qint64 left) {
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, static_cast<std::size_t>(left));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= n;
+  }
+  return true;
+}
+
+QString TypeName(unsigned type) {
+  switch (type & S_IFMT) {
+    case S_IFIFO:
+      return QStringLiteral("名前付きパイプ");
+    case S_IFCHR:
+    case S_IFBLK:
+      return QStringLiteral("デバイス");
+    case S_IFSOCK:
+      return QStringLiteral("ソケット");
+    case S_IFDIR:
+      return QStringLiteral("フォルダ");
+    case S_IFLNK:
+      return QStringLiteral("シンボリックリンク");
+    default:
+      return QStringLiteral("特殊なファイル");
+  }
+}
+
+}  // namespace
+
+QString OwnFileResult::reason() const {
+  if (failureCode == kOwnFileNotRegular)
+    return TypeName(fileType) + QStringLiteral("があり、通常のファイルではありません");
+  if (failureCode == kOwnFileMissing) return QStringLiteral("ファイルがありません");
+  if (systemError != 0) return QString::fromLocal8Bit(std::strerror(systemError));
+  return failureCode == kOwnFileOk ? QString() : QStringLiteral("書き込めません");
+}
+
+QString OwnFileResult::detail() const {
+  return path + QStringLiteral("：") + reason();
+}
+
+OwnFileWriter::OwnFileWriter(QString path, OwnWriteOptions options)
+    : path_(std::move(path)), options_(options), name_(QFile::encodeName(path_)) {}
+
+OwnFileWriter::~OwnFileWriter() {
+  discard();
+}
+
+bool OwnFileWriter::fail(int code, int error, unsigned fileType) {
+  result_.failureCode = code;
+  result_.systemError = error;
+  result_.fileType = fileType;
+  discard();
+  return false;
+}
+
+bool OwnFileWriter::open() {
+  discard();
+  result_ = {};
+  result_.path = path_;
+  if (name_.isEmpty()) return fail(kOwnFileCannotCreate, ENOENT);
+  struct stat st;
+  // A link is replaced by the rename like a regular file; anything else at the name is no
+  // file of ours and stays.
+  if (::lstat(name_.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    return fail(kOwnFileNotRegular, 0, st.st_mode & S_IFMT);
+
+  RemoveStaleTemporaries(name_);
+  const QByteArray prefix = FolderOf(name_) + '/' + TemporaryPrefix(name_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QByteArray name = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 16)
+                                         .rightJustified(kTemporaryDigits, '0');
+    const int fd = RetryOnInterrupt([&] {
+      return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return fail(kOwnFileCannotCreate, errno);
+    }
+    // Locked before anything is written, so that another writer's clean-up leaves it alone;
+    // that clean-up may have taken it in the moment before the lock, when the name no longer
+    // leads to it.
+    struct stat mine, named;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 ||
+        ::lstat(name.constData(), &named) != 0 || mine.st_ino != named.st_ino ||
+        mine.st_dev != named.st_dev) {
+      ::close(fd);
+      continue;
+    }
+    // Private whatever the umask: these files hold document contents.
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+      const int error = errno;
+      ::close(fd);
+      ::unlink(name.constData());
+      return fail(kOwnFileCannotCreate, error);
+    }
+    fd_ = fd;
+    temporary_ = name;
+    return true;
+  }
+  return fail(kOwnFileCannotCreate, EEXIST);
+}
+
+bool OwnFileWriter::write(QByteArrayView bytes) {
+  if (fd_ < 0) return false;
+  if (!WriteAll(fd_, bytes.data(), bytes.size())) return fail(kOwnFileWriteFailed, errno);
+  return true;
+}
+
+bool OwnFileWriter::commit() {
+  if (fd_ < 0) return false;
+  if (options_.sync && RetryOnInterrupt([&] { return ::fsync(fd_); }) != 0)
+    return fail(kOwnFileSyncFailed, errno);
+  // Checked again just before the rename, which would otherwise replace a pipe or socket put
+  // there meanwhile (a folder refuses the rename by itself).
+  struct stat st;
+  if (::lstat(name_.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    return fail(kOwnFileNotRegular, 0, st.st_mode & S_IFMT);
+  // rename() replaces a link at the name with the file; the link's target is never touched.
+  if (::rename(temporary_.constData(), name_.constData()) != 0)
+    return fail(kOwnFileRenameFailed, errno);
+  temporary_.clear();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && options_.sync) return fail(kOwnFileSyncFailed, errno);
+  if (options_.sync) {
+    const int folder =
+        ::open(FolderOf(name_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (folder >= 0) {
+      ::fsync(folder);  // some file systems refuse; the content is in place all the same
+      ::close(folder);
+    }
+  }
+  return true;
+}
+
+void OwnFileWriter::discard() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temporary_.isEmpty()) {
+    ::unlink(temporary_.constData());
+    temporary_.clear();
+  }
+}
+
+OwnFileResult WriteOwnFile(const QString& path, QByteArrayView bytes, OwnWriteOptions options) {
+  OwnFileWriter writer(path, options);
+  if (writer.open() && writer.write(bytes)) writer.commit();
+  return writer.result();
+}
+
+int OpenOwnFile(const QString& path, OwnFileResult& result) {
+  result = {};
+  result.path = path;
+  const QByteArray name = QFile::encodeName(path);
+  // O_NONBLOCK: opening a named pipe must not wait for a writer.
+  const int fd = RetryOnInterrupt(
+      [&] { return ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
+  if (fd < 0) {
+    const int error = errno;
+    struct stat st;
+    if (error == ENOENT) {
+      result.failureCode = kOwnFileMissing;
+    } else if (error == ELOOP || error == ENXIO || error == EWOULDBLOCK) {
+      // ELOOP: a link at the name; ENXIO: a socket or a device without its driver.
+      result.failureCode = kOwnFileNotRegular;
+      result.fileType = ::lstat(name.constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+    } else {
+      result.failureCode = kOwnFileCannotCreate;
+      result.systemError = error;
+    }
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    result.failureCode = kOwnFileCannotCreate;
+    result.systemError = errno;
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    result.failureCode = kOwnFileNotRegular;
+    result.fileType = st.st_mode & S_IFMT;
+    ::close(fd);
+    return -1;
+  }
+  // A regular file: ordinary blocking reads from here on.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+OwnFileRead ReadOwnFile(const QString& path, qint64 limit) {
+  OwnFileRead read;
+  const int fd = OpenOwnFile(path, read.result);
+  if (fd < 0) return read;
+  struct stat st;
+  const qint64 size = ::fstat(fd, &st) == 0 ? static_cast<qint64>(st.st_size) : 0;
+  read.bytes.reserve(static_cast<qsizetype>(std::min(std::max<qint64>(size, 0), limit)));
+  char block[1 << 14];
+  while (read.bytes.size() < limit) {
+    const auto want = static_cast<std::size_t>(
+        std::min<qint64>(static_cast<qint64>(sizeof block), limit - read.bytes.size()));
+    const ssize_t n = ::read(fd, block, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      read.result.failureCode = kOwnFileWriteFailed;
+      read.result.systemError = errno;
+      read.bytes.clear();
+      break;
+    }
+    if (n == 0) break;
+    read.bytes.append(block, n);
+  }
+  ::close(fd);
+  return read;
+}
+
+bool IsOwnFile(const QString& path) {
+  struct stat st;
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool MakeOwnFolder(const QString& path, OwnFileResult* result) {
+  OwnFileResult local;
+  OwnFileResult& out = result ? *result : local;
+  out = {};
+  out.path = path;
+  const QByteArray name = QFile::encodeName(path);
+  if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST) {
+    out.failureCode = kOwnFileCannotCreate;
+    out.systemError = errno;
+    return false;
+  }
+  struct stat st;
+  if (::lstat(name.constData(), &st) != 0) {
+    out.failureCode = kOwnFileCannotCreate;
+    out.systemError = errno;
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    out.failureCode = kOwnFileNotRegular;
+    out.fileType = st.st_mode & S_IFMT;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tavlo
