@@ -1,5 +1,6 @@
-// Measures the workbook import on a generated .xlsx of 100,000 rows x 10 columns (numbers and
-// Japanese text, the texts as shared strings the way spreadsheet programs store them): the
+// Measures the workbook import on a generated .xlsx of 100,000 rows x 10 columns (numbers under
+// number formats - zero padding, grouping, dates, percent, General - and Japanese text, the
+// texts as shared strings the way spreadsheet programs store them): the
 // reader alone, and the whole command into the sheet window on the offscreen platform. When
 // LibreOffice is installed, its headless conversion of the same file to CSV is timed as well.
 //
@@ -56,6 +57,16 @@ QByteArray sharedStrings() {
   return xml + "</sst>";
 }
 
+QByteArray styles() {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+         "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+         "<numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"00000\"/>"
+         "<numFmt numFmtId=\"165\" formatCode=\"yyyy/mm/dd\"/>"
+         "<numFmt numFmtId=\"166\" formatCode=\"0.0%\"/></numFmts>"
+         "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"4\"/>"
+         "<xf numFmtId=\"165\"/><xf numFmtId=\"166\"/></cellXfs></styleSheet>";
+}
+
 QByteArray sheet() {
   QByteArray xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
@@ -70,7 +81,9 @@ QByteArray sheet() {
                "</v></c>";
       } else {
         const double value = c == 1 ? r : (r * 37 % 100003) / 100.0;
-        xml += "<c r=\"" + ref + "\"><v>" + QByteArray::number(value, 'g', 17) + "</v></c>";
+        // Columns B, D, F, H under 00000, #,##0.00, yyyy/mm/dd, 0.0%; J General.
+        xml += "<c r=\"" + ref + "\" s=\"" + QByteArray::number((c / 2 + 1) % 5) + "\"><v>" +
+               QByteArray::number(value, 'g', 17) + "</v></c>";
       }
     }
     xml += "</row>";
@@ -110,12 +123,15 @@ bool writeWorkbook(const QString& path) {
       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
       "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
-      "Target=\"sharedStrings.xml\"/></Relationships>";
+      "Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+      "Target=\"styles.xml\"/></Relationships>";
   const QByteArray parts[][2] = {{"[Content_Types].xml", types},
                                  {"_rels/.rels", rels},
                                  {"xl/workbook.xml", workbook},
                                  {"xl/_rels/workbook.xml.rels", workbookRels},
                                  {"xl/sharedStrings.xml", sharedStrings()},
+                                 {"xl/styles.xml", styles()},
                                  {"xl/worksheets/sheet1.xml", sheet()}};
   int error = 0;
   zip_t* archive = zip_open(path.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -139,6 +155,7 @@ class FixedPrompter : public tavlo::Prompter {
   }
   std::optional<QString> input(const tavlo::InputRequest&) override { return std::nullopt; }
   std::optional<QString> chooseFile(const tavlo::FileDialogRequest&) override { return path_; }
+  std::optional<int> chooseItem(const tavlo::ChoiceRequest&) override { return 0; }
 
  private:
   QString path_;

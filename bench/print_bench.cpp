@@ -3,10 +3,12 @@
 // margins):
 //   - the page breaks alone, and the window's whole PaginateSheet (printer set-up included);
 //   - one page drawn into the off-screen page picture, and shown in the preview;
-//   - 200 pages printed into a PDF file.
-// Every figure is the best of three runs, in seconds.
+//   - 14,000 pages printed into a PDF file, once, with the time a page takes on average;
+//   - with --soffice, the office suite's own PDF export of the same sheet (a CSV file of its
+//     cells, soffice --convert-to pdf) in the same run, and the ratio of the times per page.
+// The other figures are the best of three runs, in seconds.
 //
-// Usage: print_bench
+// Usage: print_bench [--soffice] [--pages N]
 #include "app/main_window.h"
 #include "app/sheet_model.h"
 #include "bench_sheet.h"
@@ -19,10 +21,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -77,6 +84,60 @@ Timing best(const std::function<void()>& run) {
   return fastest;
 }
 
+// The sheet's cells as a UTF-8 CSV file, for the office suite.
+bool WriteSheetCsv(const tavlo::GridControl& grid, int rows, int cols, const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  QByteArray chunk;
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= cols; ++c) {
+      if (c > 1) chunk += ',';
+      chunk += grid.TextMatrix(r, c).toUtf8();
+    }
+    chunk += "\r\n";
+    if (chunk.size() > (1 << 20)) {
+      file.write(chunk);
+      chunk.clear();
+    }
+  }
+  return file.write(chunk) == chunk.size() && file.flush();
+}
+
+// Runs a program to its end; its wall and processor seconds (children's times from /proc are
+// not at hand, so the processor time is what wait reports for it).
+struct Run {
+  Timing time;
+  bool ok = false;
+};
+
+Run RunProgram(const QString& program, const QStringList& arguments) {
+  const auto start = Clock::now();
+  rusage before{};
+  getrusage(RUSAGE_CHILDREN, &before);
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(program, arguments);
+  const bool finished = process.waitForFinished(-1);
+  rusage after{};
+  getrusage(RUSAGE_CHILDREN, &after);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  Run run;
+  run.time.wall = std::chrono::duration<double>(Clock::now() - start).count();
+  run.time.cpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
+                 seconds(before.ru_stime);
+  run.ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  return run;
+}
+
+int PdfPages(const QString& path) {
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {path});
+  info.waitForFinished(-1);
+  static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+  const auto match = pages.match(QString::fromUtf8(info.readAllStandardOutput()));
+  return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +145,7 @@ int main(int argc, char** argv) {
   QTemporaryDir home;
   setenv("XDG_DATA_HOME", home.path().toLocal8Bit().constData(), 1);
   QApplication app(argc, argv);
+  const bool withOffice = QCoreApplication::arguments().contains(QStringLiteral("--soffice"));
   tavlo::InstallFontSubstitutions();
   tavlo::MainWindow window;
   window.setPrompter(std::make_unique<SilentPrompter>());
@@ -117,17 +179,27 @@ int main(int argc, char** argv) {
   });
 
   const QString pdfPath = home.path() + QStringLiteral("/bench.pdf");
-  constexpr int kPrintedPages = 200;
+  // --pages N prints fewer, for a quick look.
+  int wanted = 14'000;
+  if (const qsizetype at = QCoreApplication::arguments().indexOf(QStringLiteral("--pages"));
+      at > 0 && at + 1 < QCoreApplication::arguments().size())
+    wanted = QCoreApplication::arguments().at(at + 1).toInt();
+  const int printedPages = std::clamp(wanted, 1, pages);
   bool printed = true;
-  const Timing print200 = best([&] {
+  Timing printAll;
+  {
+    const auto start = Clock::now();
+    const double cpuStart = CpuSeconds();
     pdf.setOutputFile(pdfPath);
     const tavlo::PrintJobResult result =
-        tavlo::RunPrintJob(pdf, window.windowTitle(), kPrintedPages, [&](int v) {
+        tavlo::RunPrintJob(pdf, window.windowTitle(), printedPages, [&](int v) {
           form.VScroll1().setValue(v);
           form.DrawPagePrinter();
         });
-    printed = printed && result == tavlo::PrintJobResult::Done;
-  });
+    printed = result == tavlo::PrintJobResult::Done;
+    printAll.cpu = CpuSeconds() - cpuStart;
+    printAll.wall = std::chrono::duration<double>(Clock::now() - start).count();
+  }
 
   std::printf("sheet %d x %d, %d pages on A4 portrait\n", kSheetRows, kSheetCols, pages);
   std::printf("                                 wall s    cpu s\n");
@@ -138,7 +210,50 @@ int main(int argc, char** argv) {
   line("PaginateSheet (window)", paginate);
   line("one page into the page picture", drawPage);
   line("  drawn and shown in preview", drawAndShow);
-  line("200 pages into a PDF file", print200);
+  char what[64];
+  std::snprintf(what, sizeof what, "%d pages into a PDF file", printedPages);
+  line(what, printAll);
+  const double msPerPage = printAll.wall * 1000 / std::max(printedPages, 1);
+  std::printf("  per page: %.3f ms wall, %.3f ms cpu (aim: at most 1 ms)\n", msPerPage,
+              printAll.cpu * 1000 / std::max(printedPages, 1));
   std::printf("PDF file: %.1f MB%s\n", QFileInfo(pdfPath).size() / 1e6, printed ? "" : "  FAILED");
+
+  if (withOffice) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+      std::printf("office suite: soffice is not installed, no comparison\n");
+    } else {
+      const QString csv = home.path() + QStringLiteral("/sheet.csv");
+      WriteSheetCsv(grid, kSheetRows, kSheetCols, csv);
+      const QString profile =
+          QStringLiteral("-env:UserInstallation=file://") + home.path() + QStringLiteral("/office");
+      // Its first start makes a profile; that is not what is measured.
+      QFile warm(home.path() + QStringLiteral("/warm.csv"));
+      if (warm.open(QIODevice::WriteOnly)) warm.write("a,b\r\n");
+      warm.close();
+      RunProgram(QStringLiteral("soffice"),
+                 {profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                  QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                  home.path() + QStringLiteral("/warm"), warm.fileName()});
+      const QString outDir = home.path() + QStringLiteral("/office-out");
+      const Run office =
+          RunProgram(QStringLiteral("soffice"),
+                     {profile, QStringLiteral("--headless"),
+                      QStringLiteral("--infilter=CSV:44,34,76,1"), QStringLiteral("--convert-to"),
+                      QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir, csv});
+      const QString officePdf = outDir + QStringLiteral("/sheet.pdf");
+      const int officePages = PdfPages(officePdf);
+      if (!office.ok || officePages == 0) {
+        std::printf("office suite: the export failed (%.1f s), no comparison\n", office.time.wall);
+      } else {
+        const double officeMs = office.time.wall * 1000 / officePages;
+        std::printf(
+            "office suite: whole sheet (%d pages) into a PDF file: %.1f s wall, %.1f s cpu\n",
+            officePages, office.time.wall, office.time.cpu);
+        std::printf("  per page: %.3f ms wall; the office suite takes %.1f times as long a page\n",
+                    officeMs, officeMs / std::max(msPerPage, 1e-9));
+        std::printf("  its PDF file: %.1f MB\n", QFileInfo(officePdf).size() / 1e6);
+      }
+    }
+  }
   return printed ? 0 : 1;
 }

@@ -2,7 +2,9 @@
 // started program on the offscreen platform, through the dialogs' own buttons:
 //   - a find circuit without a hit (every cell tested once);
 //   - replace all hitting 100,000 cells, its sheet snapshot included;
-//   - each of the four sort orders by one column, its sheet snapshot included.
+//   - each of the four sort orders by one column, its sheet snapshot included;
+// and then a find circuit without a hit on the largest sheet, 1,048,576 x 16,384, holding two
+// cells.
 // Every figure is the best of three runs, in seconds; each run's result is checked.
 //
 // Usage: search_sort_bench
@@ -16,10 +18,12 @@
 #include "core/numbers.h"
 #include "grid/grid_control.h"
 #include "main/app_controller.h"
-#include "search/search_form.h"
+#include "search/collation_keys.h"
+#include "search/numeric_key.h"
 #include "search/sort_order.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -72,29 +76,34 @@ Timing best(const std::function<void()>& prepare, const std::function<void()>& r
   return fastest;
 }
 
-// The key column is in the order of the sort code.
+// The key column is in the order of the sort code: numbers, then words, then blanks in the
+// numeric orders; texts in collation order, then blanks, in the text orders.
 bool inOrder(const tavlo::GridControl& grid, int col, int rows, int code) {
   const bool descending = code == 4 || code == 6;
-  if (code <= 4) {
-    bool numbers = true;
-    double previous = 0;
-    for (int r = 1; r <= rows; ++r) {
-      const QStringView text = grid.cells().view(r, col);
-      if (!tavlo::HasLeadingNumber(text)) {
-        numbers = false;
-        continue;
-      }
-      if (!numbers) return false;  // a number after the words
-      const double value = tavlo::LeadingNumber(text).value_or(0);
-      if (r > 1 && (descending ? value > previous : value < previous)) return false;
-      previous = value;
-    }
-    return true;
-  }
+  const tavlo::CellStore& cells = grid.cells();
+  auto rank = [&](QStringView text) {
+    if (text.isEmpty()) return 2;
+    return code <= 4 && !tavlo::NumericSortKey(text) ? 1 : 0;
+  };
   for (int r = 2; r <= rows; ++r) {
-    const QString a = tavlo::SearchFormText(grid.cells().view(r - 1, col));
-    const QString b = tavlo::SearchFormText(grid.cells().view(r, col));
-    if (descending ? a < b : b < a) return false;
+    const QStringView a = cells.view(r - 1, col);
+    const QStringView b = cells.view(r, col);
+    if (rank(a) != rank(b)) {
+      if (rank(a) > rank(b)) return false;
+      continue;
+    }
+    if (rank(a) != 0) continue;
+    int order;
+    if (code <= 4) {
+      const double x = *tavlo::NumericSortKey(a), y = *tavlo::NumericSortKey(b);
+      order = x < y ? -1 : (x > y ? 1 : 0);
+    } else {
+      tavlo::CollationKeys keys;
+      keys.add(a);
+      keys.add(b);
+      order = keys.compare(0, 1);
+    }
+    if (descending ? order < 0 : order > 0) return false;
   }
   return true;
 }
@@ -191,6 +200,7 @@ int main(int argc, char** argv) {
         },
         [&] {
           tavlo::SortDialog dialog(window);
+          dialog.Check1().setChecked(false);
           dialog.Option1(option).setChecked(true);
           dialog.Option1Click(option);
           dialog.Command1Click(0);
@@ -204,6 +214,25 @@ int main(int argc, char** argv) {
         ok);
   }
 
+  // The largest sheet, holding two cells: the walk passes over everything else.
+  grid.Clear();
+  grid.setRows(1'048'577);
+  grid.setCols(16'385);
+  grid.cells().setText(5, 3, u"ひとつめ");
+  grid.cells().setText(1'048'576, 16'384, u"ふたつめ");
+  const int messagesBefore = answered.messages;
+  const Timing sparseFind = best(
+      [&] {
+        grid.setRow(5);
+        grid.setCol(3);
+      },
+      [&] {
+        tavlo::SearchDialog dialog(window);
+        dialog.Text1().setText(QStringLiteral("見当たらない"));
+        dialog.Command1Click(0);
+      },
+      [&] { return grid.Row() == 5 && grid.Col() == 3 && answered.messages > messagesBefore; }, ok);
+
   std::printf("sheet of %d x %d; seconds as wall clock / processor time, best of three\n", kRows,
               kCols);
   std::printf("sheet snapshot alone: %.3f / %.3f s\n", snapshot.wall, snapshot.cpu);
@@ -215,6 +244,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 4; ++i)
     std::printf("sort, %s (snapshot included): %.3f / %.3f s\n", names[i], sort[i].wall,
                 sort[i].cpu);
+  std::printf(
+      "find circuit without a hit, 1048576 x 16384 sheet holding two cells: %.3f / %.3f s\n",
+      sparseFind.wall, sparseFind.cpu);
   std::printf("results %s\n", ok ? "checked" : "WRONG");
   return ok ? 0 : 1;
 }

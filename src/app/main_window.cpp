@@ -5,6 +5,7 @@
 #include "core/file_format_names.h"
 #include "grid/grid_control.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -90,6 +91,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   prompter_ = std::make_unique<WidgetPrompter>(this);
   createControls();
   createMenus();
+  if (auto* dispatcher = QAbstractEventDispatcher::instance())
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+            &MainWindow::refreshCaptionMark);
   // The restored size, centred on the screen.
   resize(toPx(kRestoredWidth), toPx(kRestoredHeight));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -238,6 +242,7 @@ void MainWindow::createMenus() {
 
   QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
   file->setObjectName(QStringLiteral("menuFile"));
+  menuFile_ = file;
   // The shortcuts every desktop program has for these.
   const std::array<std::pair<QString, QKeySequence>, 9> files = {{
       {QStringLiteral("新規作成(&N)"), QKeySequence(Qt::CTRL | Qt::Key_N)},
@@ -253,7 +258,7 @@ void MainWindow::createMenus() {
   for (std::size_t i = 0; i < files.size(); ++i)
     mFile_[i] =
         addItem(file, indexed("mFile", static_cast<int>(i)), files[i].first, files[i].second);
-  mReopen_ = new QAction(QStringLiteral("文字コードを指定して開き直す(&R)..."), this);
+  mReopen_ = new QAction(QStringLiteral("文字コードを指定して開き直す(&E)..."), this);
   mReopen_->setObjectName(QStringLiteral("mReopen"));
   file->insertAction(mFile_[2], mReopen_);
 
@@ -286,32 +291,44 @@ void MainWindow::createMenus() {
 
   QMenu* sheet = menuBar()->addMenu(QStringLiteral("シート(&S)"));
   sheet->setObjectName(QStringLiteral("menuWindow"));
-  const QStringList colRow = {QStringLiteral("行の高さ"), QStringLiteral("列の幅"),
-                              QStringLiteral("-")};
-  for (int i = 0; i < colRow.size(); ++i)
-    mColRow_[static_cast<std::size_t>(i)] = addItem(sheet, indexed("mColRow", i), colRow[i]);
-  const std::array<std::pair<int, QString>, 15> windows = {{
-      {0, QStringLiteral("行の挿入")},
-      {1, QStringLiteral("行の削除")},
-      {2, QStringLiteral("列の挿入")},
-      {3, QStringLiteral("列の削除")},
-      {4, QStringLiteral("列・行数設定")},
-      {5, QStringLiteral("-")},
-      {6, QStringLiteral("並べ替え")},
-      {9, QStringLiteral("-")},
-      {10, QStringLiteral("1行目を固定化")},
-      {11, QStringLiteral("A列目を固定化")},
-      {12, QStringLiteral("-")},
-      {13, QStringLiteral("xls,xlsxからインポート")},
-      {14, QStringLiteral("-")},
-      {15, QStringLiteral("テンプレート読込")},
-      {16, QStringLiteral("テンプレート登録")},
+  // Every item has an access key; the frequent ones a shortcut that the edit line does not
+  // take for itself (it owns Ctrl with letters for its own editing).
+  const std::array<std::pair<QString, QKeySequence>, 3> colRow = {{
+      {QStringLiteral("行の高さ(&H)"), {}},
+      {QStringLiteral("列の幅(&W)"), {}},
+      {QStringLiteral("-"), {}},
   }};
-  for (const auto& [index, caption] : windows)
-    mWindow_[static_cast<std::size_t>(index)] =
-        addItem(sheet, indexed(index >= 15 ? "mTemp" : "mWindow", index), caption);
-  mWindow_[17] = addItem(sheet, indexed("mTemp", 17), QStringLiteral("テンプレート削除"));
-  mWindow_[18] = addItem(sheet, indexed("mTemp", 18), QStringLiteral("テンプレート起動設定"));
+  for (std::size_t i = 0; i < colRow.size(); ++i)
+    mColRow_[i] =
+        addItem(sheet, indexed("mColRow", static_cast<int>(i)), colRow[i].first, colRow[i].second);
+  struct SheetItem {
+    int index;
+    QString caption;
+    QKeySequence shortcut;
+  };
+  const std::array<SheetItem, 19 - 4> windows = {{
+      {0, QStringLiteral("行の挿入(&I)"), QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+      {1, QStringLiteral("行の削除(&D)"), QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+      {2, QStringLiteral("列の挿入(&C)"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Plus)},
+      {3, QStringLiteral("列の削除(&E)"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Minus)},
+      {4, QStringLiteral("列・行数設定(&Z)"), {}},
+      {5, QStringLiteral("-"), {}},
+      {6, QStringLiteral("並べ替え(&S)"), QKeySequence(Qt::CTRL | Qt::Key_R)},
+      {9, QStringLiteral("-"), {}},
+      {10, QStringLiteral("1行目を固定化(&1)"), {}},
+      {11, QStringLiteral("A列目を固定化(&A)"), {}},
+      {12, QStringLiteral("-"), {}},
+      {13, QStringLiteral("xls,xlsxからインポート(&X)"), {}},
+      {14, QStringLiteral("-"), {}},
+      {15, QStringLiteral("テンプレート読込(&O)"), {}},
+      {16, QStringLiteral("テンプレート登録(&R)"), {}},
+  }};
+  for (const SheetItem& item : windows)
+    mWindow_[static_cast<std::size_t>(item.index)] =
+        addItem(sheet, indexed(item.index >= 15 ? "mTemp" : "mWindow", item.index), item.caption,
+                item.shortcut);
+  mWindow_[17] = addItem(sheet, indexed("mTemp", 17), QStringLiteral("テンプレート削除(&K)"));
+  mWindow_[18] = addItem(sheet, indexed("mTemp", 18), QStringLiteral("テンプレート起動設定(&U)"));
   mWindow_[10]->setCheckable(true);
   mWindow_[11]->setCheckable(true);
 
@@ -364,11 +381,21 @@ PromptAnswer MainWindow::showMessage(const QString& text, PromptIcon icon, Promp
 }
 
 void MainWindow::setDocumentCaption(const QString& name) {
-  setWindowTitle(state_.applicationTitle + QStringLiteral(" - ") + name);
+  documentName_ = name;
+  captionMarked_ = state_.aFlag == 1;
+  setWindowTitle(state_.applicationTitle + QStringLiteral(" - ") +
+                 (captionMarked_ ? QStringLiteral("*") : QString()) + name);
+}
+
+void MainWindow::refreshCaptionMark() {
+  // Before the first document the caption is the bare title.
+  if (documentName_.isEmpty() || captionMarked_ == (state_.aFlag == 1)) return;
+  setDocumentCaption(documentName_);
 }
 
 void MainWindow::showFileFormat() {
-  labelFormat_->setText(FileFormatText(state_.encoding, state_.delimiter, state_.lineEnd));
+  labelFormat_->setText(
+      FileFormatText(state_.encoding, state_.delimiter, state_.fileStyle.lineEnd));
 }
 
 void MainWindow::layoutControls() {

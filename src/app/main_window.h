@@ -54,6 +54,7 @@ class MainWindow : public QMainWindow {
   QAction* mhelp(int index) const;
   QAction* mTools(int index) const;
   QMenu& menuTools() { return *menuTools_; }
+  QMenu& menuFile() { return *menuFile_; }
 
   DocumentState& state() { return state_; }
   Prompter& prompter() { return *prompter_; }
@@ -65,11 +66,17 @@ class MainWindow : public QMainWindow {
                            PromptAnswer defaultButton = PromptAnswer::None,
                            const QString& title = {});
 
-  // Caption: applicationTitle, " - ", then the document's name ("無題" when untitled).
+  // Caption: applicationTitle, " - ", then the document's name ("無題" when untitled), marked
+  // with "*" before the name while the sheet has unsaved changes.
   void setDocumentCaption(const QString& name);
   // Shows the document's encoding, delimiter and line end at the right end of the menu bar.
   void showFileFormat();
   QLabel& LabelFormat() { return *labelFormat_; }
+  // The name the caption shows, without the title or the unsaved mark.
+  const QString& documentName() const { return documentName_; }
+  // Brings the mark in line with aFlag. Runs by itself whenever the program waits for input,
+  // so that no command needs to remember it.
+  void refreshCaptionMark();
 
   // Decides whether a close request may go ahead; set by the controller.
   void setCloseHandler(std::function<bool()> handler) { closeHandler_ = std::move(handler); }
@@ -82,6 +89,8 @@ class MainWindow : public QMainWindow {
   void currentCellRefreshRequested();
   // Files dropped on the window outside the grid (the edit line included).
   void filesDropped(const QStringList& files);
+  // A file on disk became the sheet's document: it was opened, or saved under a new name.
+  void documentFileChanged(const QString& path);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -114,7 +123,11 @@ class MainWindow : public QMainWindow {
   QLabel* labelSend_ = nullptr;
   QLabel* labelFormat_ = nullptr;
 
+  QString documentName_;
+  bool captionMarked_ = false;
+
   QMenu* menuTools_ = nullptr;
+  QMenu* menuFile_ = nullptr;
   std::array<QAction*, 9> mFile_{};
   QAction* mReopen_ = nullptr;
   std::array<QAction*, 11> mEdit_{};

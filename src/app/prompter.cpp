@@ -6,13 +6,20 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace tavlo {
 
 namespace {
+
+// Room the window manager takes beside a caption: the icon and the buttons.
+constexpr int kCaptionFramePx = 120;
 
 QMessageBox::Icon toIcon(PromptIcon icon) {
   switch (icon) {
@@ -95,6 +102,15 @@ PromptAnswer WidgetPrompter::message(const MessageRequest& request) {
   if (request.defaultButton != PromptAnswer::None)
     box.setDefaultButton(toButton(request.defaultButton));
   box.setEscapeButton(escape);
+  // A message box is as wide as its text; its caption (a file's path, say) may be wider. Not
+  // wider than most of the screen: a caption that long is cut all the same.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    int captionWidth = box.fontMetrics().horizontalAdvance(request.title) + kCaptionFramePx;
+    if (const QScreen* screen = box.screen())
+      captionWidth = std::min(captionWidth, screen->availableGeometry().width() * 4 / 5);
+    grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   switch (box.exec()) {
     case QMessageBox::Ok:
       return PromptAnswer::Ok;
@@ -134,14 +150,14 @@ std::optional<QString> WidgetPrompter::chooseFile(const FileDialogRequest& reque
   return path;
 }
 
-std::optional<std::vector<int>> WidgetPrompter::choose(const ChoiceRequest& request) {
+std::optional<std::vector<int>> WidgetPrompter::choose(const DropDownRequest& request) {
   const NormalCursorWhileAsking cursor;
   QDialog dialog(parent_);
   dialog.setWindowTitle(request.title);
   auto* layout = new QFormLayout(&dialog);
   if (!request.prompt.isEmpty()) layout->addRow(new QLabel(request.prompt, &dialog));
   std::vector<QComboBox*> boxes;
-  for (const ChoiceRequest::List& list : request.lists) {
+  for (const DropDownRequest::List& list : request.lists) {
     auto* box = new QComboBox(&dialog);
     box->addItems(list.items);
     box->setCurrentIndex(list.current);
@@ -157,6 +173,21 @@ std::optional<std::vector<int>> WidgetPrompter::choose(const ChoiceRequest& requ
   std::vector<int> chosen;
   for (const QComboBox* box : boxes) chosen.push_back(box->currentIndex());
   return chosen;
+}
+
+std::optional<int> WidgetPrompter::chooseItem(const ChoiceRequest& request) {
+  const NormalCursorWhileAsking cursor;
+  QInputDialog dialog(parent_);
+  dialog.setWindowTitle(request.title);
+  dialog.setLabelText(request.prompt);
+  dialog.setComboBoxItems(request.items);
+  // A list rather than a drop-down: every choice in sight, the default already selected.
+  dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+  if (request.defaultIndex >= 0 && request.defaultIndex < request.items.size())
+    dialog.setTextValue(request.items[request.defaultIndex]);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const qsizetype index = request.items.indexOf(dialog.textValue());
+  return index < 0 ? request.defaultIndex : static_cast<int>(index);
 }
 
 }  // namespace tavlo

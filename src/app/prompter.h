@@ -31,6 +31,14 @@ struct InputRequest {
   QString defaultText;
 };
 
+// A choice from a short list; Enter takes the default item.
+struct ChoiceRequest {
+  QString prompt;
+  QString title;
+  QStringList items;
+  int defaultIndex = 0;
+};
+
 struct FileDialogRequest {
   enum class Mode { Open, Save };
   Mode mode = Mode::Open;
@@ -40,7 +48,7 @@ struct FileDialogRequest {
 };
 
 // A few lists to pick one item from each, as in a small dialog of drop-down lists.
-struct ChoiceRequest {
+struct DropDownRequest {
   struct List {
     QString label;
     QStringList items;
@@ -59,8 +67,18 @@ class Prompter {
   virtual std::optional<QString> input(const InputRequest& request) = 0;
   // The chosen full path; nullopt when the user cancels.
   virtual std::optional<QString> chooseFile(const FileDialogRequest& request) = 0;
-  // The item chosen in each list, in order; nullopt when the user cancels.
-  virtual std::optional<std::vector<int>> choose(const ChoiceRequest& request) = 0;
+  // The item chosen in each list, in order; nullopt when the user cancels. Without a way to
+  // ask, the items the lists start from.
+  virtual std::optional<std::vector<int>> choose(const DropDownRequest& request) {
+    std::vector<int> current;
+    for (const DropDownRequest::List& list : request.lists) current.push_back(list.current);
+    return current;
+  }
+  // The index of the chosen item; nullopt when the user cancels. Without a way to ask, the
+  // default item.
+  virtual std::optional<int> chooseItem(const ChoiceRequest& request) {
+    return request.defaultIndex;
+  }
 };
 
 // Asks with real modal dialogs parented to a window.
@@ -70,7 +88,8 @@ class WidgetPrompter : public Prompter {
   PromptAnswer message(const MessageRequest& request) override;
   std::optional<QString> input(const InputRequest& request) override;
   std::optional<QString> chooseFile(const FileDialogRequest& request) override;
-  std::optional<std::vector<int>> choose(const ChoiceRequest& request) override;
+  std::optional<std::vector<int>> choose(const DropDownRequest& request) override;
+  std::optional<int> chooseItem(const ChoiceRequest& request) override;
 
  private:
   QWidget* parent_;

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace tavlo {
@@ -121,7 +122,7 @@ void NewSheet(MainWindow& window) {
   state.currentFilePath.clear();
   state.encoding = TextEncoding::Cp932;
   state.delimiter = u',';
-  state.lineEnd = LineEnd::CrLf;
+  state.fileStyle = FileStyle();
   window.showFileFormat();
   state.undoCount = 0;
   window.mEdit(0)->setEnabled(false);
@@ -129,11 +130,11 @@ void NewSheet(MainWindow& window) {
 }
 
 int LastUsedCol(MainWindow& window) {
-  return window.MSFlexGrid1().cells().lastUsedCol();
+  return std::as_const(window.MSFlexGrid1()).cells().lastUsedCol();
 }
 
 int LastUsedRow(MainWindow& window) {
-  return window.MSFlexGrid1().cells().lastUsedRow();
+  return std::as_const(window.MSFlexGrid1()).cells().lastUsedRow();
 }
 
 void ComboFontNameClick(MainWindow& window) {

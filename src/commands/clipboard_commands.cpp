@@ -20,6 +20,7 @@
 #include <new>
 #include <span>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace tavlo {
@@ -104,7 +105,7 @@ QString blockClipText(const GridControl& grid) {
   const int r1 = std::min(grid.Row(), grid.RowSel()), r2 = std::max(grid.Row(), grid.RowSel());
   const int c1 = std::min(grid.Col(), grid.ColSel()), c2 = std::max(grid.Col(), grid.ColSel());
   checkClipCells(r2 - r1 + 1LL, c2 - c1 + 1LL);
-  const CellStore& cells = grid.cells();
+  const CellStore& cells = std::as_const(grid).cells();
   QString text;
   for (int r = r1; r <= r2; ++r) {
     for (int c = c1; c <= c2; ++c) {

@@ -23,6 +23,10 @@ void ApplyFixedRowCol(MainWindow& window) {
   grid.setCol(cols);
   grid.setFixedRows(rows);
   grid.setFixedCols(cols);
+  // The cursor is on the first free cell; the view starts there too, or an unfrozen row 1
+  // would hold the cursor out of sight and the next key would edit a cell nobody sees.
+  grid.setTopRow(rows);
+  grid.setLeftCol(cols);
   emit window.currentCellRefreshRequested();
 }
 

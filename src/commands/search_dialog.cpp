@@ -1,7 +1,9 @@
 #include "commands/search_dialog.h"
 
 #include "app/cell_line_edit.h"
+#include "app/fit_to_text.h"
 #include "app/main_window.h"
+#include "app/progress_window.h"
 #include "app/sheet_model.h"
 #include "app/sheet_view.h"
 #include "commands/undo.h"
@@ -14,7 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace tavlo {
 
@@ -22,6 +26,16 @@ namespace {
 
 const QString kEnterSearchText = QStringLiteral("検索する文字を入力して下さい");
 const QString kNotFound = QStringLiteral("見つかりませんでした");
+
+// The texts of the last search and replacement, offered again when the dialog next opens.
+QString& RememberedSearchText() {
+  static QString text;
+  return text;
+}
+QString& RememberedReplacement() {
+  static QString text;
+  return text;
+}
 
 }  // namespace
 
@@ -67,6 +81,10 @@ SearchDialog::SearchDialog(MainWindow& window)
   searchLastRow_ = LastUsedRow(window_);
   searchLastCol_ = LastUsedCol(window_);
   setReplaceMode(false);
+  text1_->setText(RememberedSearchText());
+  text1_->selectAll();
+  text2_->setText(RememberedReplacement());
+  FitDialogToText(*this);
 }
 
 SearchDialog::~SearchDialog() = default;
@@ -117,12 +135,42 @@ int SearchDialog::MatchSearchCell() {
   return 1;
 }
 
+int SearchDialog::rowEnd(int row) const {
+  const CellStore& cells = window_.MSFlexGrid1().cells();
+  return row >= 0 && row < cells.rows() ? cells.rowLength(row) : 0;
+}
+
+template <typename Run>
+void SearchDialog::runWalk(Run&& run) {
+  cancelled_ = false;
+  ProgressWindow progress(window_, QStringLiteral("検索中..."), 1000, true);
+  const long long rows = std::max(searchLastRow_ - window_.MSFlexGrid1().FixedRows() + 1, 1);
+  long long visited = 0;
+  auto keepGoing = [&] {
+    if (cancelled_) return false;
+    ++visited;
+    if (stopRequest_) {
+      cancelled_ = stopRequest_();
+    } else if ((visited & 0xFF) == 0) {
+      progress.update(std::min(visited, rows), rows);
+      cancelled_ = progress.cancelled();
+    }
+    return !cancelled_;
+  };
+  run(keepGoing);
+}
+
 int SearchDialog::FindNext() {
   const GridControl& grid = window_.MSFlexGrid1();
   SearchWalk walk({grid.FixedRows(), searchLastRow_, grid.FixedCols(), searchLastCol_}, searchRow_,
                   searchCol_);
   SearchMatcher& search = matcher();
-  if (!walk.findNext([&](int row, int col) { return cellMatches(search, row, col); })) return 0;
+  bool found = false;
+  runWalk([&](auto& keepGoing) {
+    found = walk.findNext([&](int row, int col) { return cellMatches(search, row, col); },
+                          [this](int row) { return rowEnd(row); }, keepGoing);
+  });
+  if (!found) return 0;
   searchRow_ = walk.row();
   searchCol_ = walk.col();
   moveCursorToSearchPosition();
@@ -134,7 +182,7 @@ void SearchDialog::ReplaceInCell() {
   if (searchRow_ < 0 || searchRow_ >= grid.Rows() || searchCol_ < 1 || searchCol_ >= grid.Cols())
     return;
   const QString result =
-      matcher().replaced(grid.cells().view(searchRow_, searchCol_), text2_->text());
+      matcher().replaced(std::as_const(grid).cells().view(searchRow_, searchCol_), text2_->text());
   grid.setTextMatrix(searchRow_, searchCol_, result);
   window_.state().cellTextBefore = result;
 }
@@ -145,6 +193,8 @@ void SearchDialog::Command1Click(int index) {
   text.remove(u'\n');
   text.remove(u'\t');
   if (text != text1_->text()) text1_->setText(text);
+  if (!text.isEmpty()) RememberedSearchText() = text;
+  RememberedReplacement() = text2_->text();
   if (text.isEmpty()) {
     window_.showMessage(kEnterSearchText, PromptIcon::Warning);
     text1_->setFocus(Qt::OtherFocusReason);
@@ -155,7 +205,7 @@ void SearchDialog::Command1Click(int index) {
   try {
     switch (index) {
       case 0:
-        if (!FindNext()) window_.showMessage(kNotFound, PromptIcon::None);
+        if (!FindNext() && !cancelled_) window_.showMessage(kNotFound, PromptIcon::None);
         break;
       case 1: {
         if (!replaceMode()) {
@@ -179,7 +229,7 @@ void SearchDialog::Command1Click(int index) {
           state.aFlag = 1;
           window_.Text1().setText(grid.TextMatrix(grid.Row(), grid.Col()));
         }
-        window_.showMessage(kNotFound, PromptIcon::None);
+        if (!cancelled_) window_.showMessage(kNotFound, PromptIcon::None);
         break;
       }
       case 2:
@@ -201,28 +251,55 @@ void SearchDialog::ReplaceAll() {
   const QString replacement = text2_->text();
   SearchWalk walk({grid.FixedRows(), searchLastRow_, grid.FixedCols(), searchLastCol_}, searchRow_,
                   searchCol_);
+  const int startRow = searchRow_, startCol = searchCol_;
+  const int cursorRow = grid.Row(), cursorCol = grid.Col();
   bool first = true;
+  bool snapshotTaken = false;
   bool snapshotFailed = false;
+  long long changed = 0;
+  long long hits = 0;
   // The cursor goes to the first hit and, at the end, to the last one; the hits between are
   // written straight into the cells, so that a sheet of many hits is not redrawn for each.
-  const long long hits = walk.forEachInCircuit(
-      [&](int row, int col) { return cellMatches(search, row, col); },
-      [&](int row, int col) {
-        if (first) {
-          first = false;
-          searchRow_ = row;
-          searchCol_ = col;
-          moveCursorToSearchPosition();
-          if (SaveUndo(window_, kUndoSheet) != Status::Done) {
-            snapshotFailed = true;
-            return false;
-          }
-        }
-        const QString result = search.replaced(cells.view(row, col), replacement);
-        cells.setText(row, col, result);
-        if (row == grid.Row() && col == grid.Col()) state.cellTextBefore = result;
-        return true;
-      });
+  runWalk([&](auto& keepGoing) {
+    hits = walk.forEachInCircuit([&](int row, int col) { return cellMatches(search, row, col); },
+                                 [&](int row, int col) {
+                                   if (first) {
+                                     first = false;
+                                     searchRow_ = row;
+                                     searchCol_ = col;
+                                     moveCursorToSearchPosition();
+                                     if (SaveUndo(window_, kUndoSheet) != Status::Done) {
+                                       snapshotFailed = true;
+                                       return false;
+                                     }
+                                     snapshotTaken = true;
+                                   }
+                                   const QString result =
+                                       search.replaced(cells.view(row, col), replacement);
+                                   if (cells.view(row, col) != result) ++changed;
+                                   cells.setText(row, col, result);
+                                   if (row == grid.Row() && col == grid.Col())
+                                     state.cellTextBefore = result;
+                                   return true;
+                                 },
+                                 [this](int row) { return rowEnd(row); }, keepGoing);
+  });
+  if (cancelled_) {
+    // Half a replace all is nobody's intent: the sheet goes back to where it was, and with it
+    // the cursor, without an undo step left behind.
+    if (snapshotTaken) {
+      const int aFlagBefore = state.aFlag;
+      RestoreUndo(window_);
+      state.aFlag = aFlagBefore;
+      searchRow_ = startRow;
+      searchCol_ = startCol;
+      grid.setRow(cursorRow);
+      grid.setCol(cursorCol);
+      state.cellTextBefore = grid.TextMatrix(cursorRow, cursorCol);
+      window_.Text1().setText(state.cellTextBefore);
+    }
+    return;
+  }
   if (hits == 0) {
     window_.showMessage(kNotFound, PromptIcon::None);
     return;
@@ -235,6 +312,7 @@ void SearchDialog::ReplaceAll() {
   state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
   window_.Text1().setText(state.cellTextBefore);
   state.aFlag = 1;
+  window_.showMessage(QStringLiteral("%1 件置換しました").arg(changed), PromptIcon::None);
 }
 
 void ShowSearchDialog(MainWindow& window, bool replaceMode) {

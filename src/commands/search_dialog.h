@@ -1,11 +1,18 @@
 // The search dialog Form3: find the next cell holding a text, replace it there or in every
 // cell of the used area. The walk and the matching are in search/; this dialog moves the
 // cursor, writes the cells, takes the undo snapshots and asks through the prompter.
+//
+// The walks test only the cells that hold text, so a huge sparse sheet costs what its texts
+// cost. A walk that still takes longer than a second shows a progress window with キャンセル;
+// a cancelled find reports nothing, a cancelled replace all is taken back as a whole. The
+// search and replacement texts are remembered for the rest of the session, and replace all
+// ends by saying how many cells it changed.
 #pragma once
 
 #include <QDialog>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -49,11 +56,20 @@ class SearchDialog : public QDialog {
   // The three buttons: 0 find next, 1 replace, 2 replace all.
   void Command1Click(int index);
 
+  // Asked once per row a walk visits; true stops the walk as キャンセル would. Without one,
+  // the progress window's button decides.
+  void setStopRequest(std::function<bool()> stop) { stopRequest_ = std::move(stop); }
+  bool lastWalkCancelled() const { return cancelled_; }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ReplaceAll();
+  // Runs a walk over the area with the progress window and the stop request.
+  template <typename Run>
+  void runWalk(Run&& run);
+  int rowEnd(int row) const;
   void moveCursorToSearchPosition();
   bool cellMatches(SearchMatcher& search, int row, int col) const;
   SearchMatcher& matcher();
@@ -72,6 +88,8 @@ class SearchDialog : public QDialog {
   // The matcher of the search box's text, made again when that text changes.
   std::unique_ptr<SearchMatcher> matcher_;
   QString matcherText_;
+  std::function<bool()> stopRequest_;
+  bool cancelled_ = false;
 };
 
 // Edit > 検索 and 置換: the dialog in find or replace mode, shown modal.

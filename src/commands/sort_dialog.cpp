@@ -1,18 +1,24 @@
 #include "commands/sort_dialog.h"
 
 #include "app/cell_line_edit.h"
+#include "app/fit_to_text.h"
 #include "app/long_operation.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
 #include "commands/undo.h"
 #include "core/numbers.h"
 #include "grid/grid_control.h"
+#include "search/sort_order.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <exception>
+#include <numeric>
+#include <vector>
 
 namespace tavlo {
 
@@ -23,7 +29,7 @@ SortDialog::SortDialog(MainWindow& window)
   setObjectName(QStringLiteral("Form4"));
   setWindowTitle(QStringLiteral("並べ替え"));
   setWindowIcon(window.windowIcon());
-  setFixedSize(300, 168);
+  setFixedSize(300, 200);
 
   const GridControl& grid = window_.MSFlexGrid1();
   label1_ = new QLabel(QStringLiteral("[") + grid.TextMatrix(0, grid.Col()) +
@@ -48,16 +54,27 @@ SortDialog::SortDialog(MainWindow& window)
     option1_[static_cast<std::size_t>(i)] = option;
   }
 
+  check1_ = new QCheckBox(QStringLiteral("1行目を見出しとして固定する"), this);
+  check1_->setObjectName(QStringLiteral("Check1"));
+  check1_->setGeometry(24, 118, 264, 26);
+  if (grid.FixedRows() >= 2) {
+    check1_->setChecked(true);
+    check1_->setEnabled(false);
+  } else {
+    check1_->setChecked(LooksLikeTitleRow(grid.cells(), grid.Col()));
+  }
+
   const QString buttons[] = {QStringLiteral("並べ替え"), QStringLiteral("キャンセル")};
   for (int i = 0; i < 2; ++i) {
     auto* button = new QPushButton(buttons[i], this);
     button->setObjectName(QStringLiteral("Command1_%1").arg(i));
-    button->setGeometry(60 + i * 100, 126, 88, 30);
+    button->setGeometry(60 + i * 100, 158, 88, 30);
     connect(button, &QPushButton::clicked, this, [this, i] { Command1Click(i); });
     command1_[static_cast<std::size_t>(i)] = button;
   }
   // The sort button answers Enter; Esc is the dialog's cancel, the same as the other button.
   command1_[0]->setDefault(true);
+  FitDialogToText(*this);
 }
 
 void SortDialog::Option1Click(int index) {
@@ -88,24 +105,37 @@ void SortDialog::Sort() {
   GridControl& grid = window_.MSFlexGrid1();
   DocumentState& state = window_.state();
   WaitCursor wait;
-  const int first = grid.FixedRows();
+  const int first = std::max(grid.FixedRows(), check1_->isChecked() ? 2 : 1);
   const int last = LastUsedRow(window_);
   grid.setRow(first);
-  // Only the frozen first row holding text leaves nothing to sort: the range stays that one
-  // unfrozen row, which then cannot move.
+  // With text only above the first row to sort, the range stays that one row, which then
+  // cannot move.
   grid.setRowSel(last >= first ? last : first);
-  if (SaveUndo(window_, kUndoSheet) != Status::Done) return;
   if (last > first) {
-    grid.setSort(sortKind_);
-    // Row numbers travel with their rows in the grid's sort; the header column counts 1, 2, 3
-    // from the top again.
+    std::vector<int> order(static_cast<std::size_t>(last - first + 1));
+    std::iota(order.begin(), order.end(), 0);
     CellStore& cells = grid.cells();
-    for (int r = first; r <= last; ++r) cells.setRowNumber(r, static_cast<std::uint32_t>(r));
-    grid.refresh();
+    SortRowOrder(cells, first, grid.Col(), sortKind_, order);
+    // Rows already in order: nothing to undo, nothing unsaved.
+    if (!IsIdentityOrder(order)) {
+      if (SaveUndo(window_, kUndoSheet) != Status::Done) return;
+      // The grid's sort: every column of a row, and its height, moves with it.
+      std::vector<int> heights(order.size());
+      for (std::size_t i = 0; i < order.size(); ++i) heights[i] = grid.RowHeight(first + order[i]);
+      cells.permuteRows(first, order);
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        const int row = first + static_cast<int>(i);
+        if (grid.RowHeight(row) != heights[i]) grid.setRowHeight(row, heights[i]);
+      }
+      // Row numbers travel with their rows; the header column counts 1, 2, 3 from the top
+      // again.
+      for (int r = first; r <= last; ++r) cells.setRowNumber(r, static_cast<std::uint32_t>(r));
+      grid.refresh();
+      state.aFlag = 1;
+    }
   }
   state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
   window_.Text1().setText(state.cellTextBefore);
-  state.aFlag = 1;
 }
 
 void ShowSortDialog(MainWindow& window) {

@@ -2,7 +2,8 @@
 // has unsaved changes. Owned by the main window.
 #pragma once
 
-#include "core/line_end.h"
+#include "core/file_identity.h"
+#include "core/file_style.h"
 #include "core/text_codec.h"
 
 #include <QString>
@@ -34,10 +35,14 @@ struct DocumentState {
   TextEncoding encoding = TextEncoding::Cp932;
   // The character between the file's fields; saving writes it back.
   char16_t delimiter = u',';
-  // The file's first line end as read, shown beside its encoding.
-  LineEnd lineEnd = LineEnd::CrLf;
+  // How the open file was written as a whole; saving keeps it (its rows' styles are with the
+  // cells).
+  FileStyle fileStyle;
   // The name the open and save dialogs start from.
   QString dialogFileName;
+  // The current file as it was when last opened or saved here; a save over a file that no
+  // longer matches asks first.
+  FileIdentity fileIdentity;
 };
 
 }  // namespace tavlo

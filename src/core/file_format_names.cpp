@@ -40,6 +40,7 @@ QString LineEndName(LineEnd lineEnd) {
     case LineEnd::Cr:
       return QStringLiteral("CR");
     case LineEnd::CrLf:
+    case LineEnd::None:
       break;
   }
   return QStringLiteral("CR+LF");

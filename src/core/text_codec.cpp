@@ -31,7 +31,10 @@ constexpr bool IsSecondByte(unsigned b) {
 struct Cp932Tables {
   char16_t single[256];  // kNoChar for lead bytes and bytes that are no character
   quint8 leadRow[256];   // 0 when not a lead byte, else the row in pairs
+  // The characters of the codes the encoder writes; kNoChar for the others...
   char16_t pairs[61][256];
+  // ...which are here: the codes of characters that the encoder writes with another code.
+  char16_t twins[61][256];
   // A code below 0x100 is one byte, else lead byte × 256 + second byte.
   quint16 encode[65536];
   // The other codes of characters that have several (the NEC and IBM duplicates), sorted by
@@ -55,7 +58,9 @@ std::optional<quint16> EncodeChar(IconvHandle& encoder, char16_t ch) {
 char16_t DecodeFromTables(const Cp932Tables& t, quint16 code) {
   if (code < 0x100) return t.single[code];
   const unsigned row = t.leadRow[code >> 8];
-  return row ? t.pairs[row][code & 0xFF] : kNoChar;
+  if (!row) return kNoChar;
+  const char16_t ch = t.pairs[row][code & 0xFF];
+  return ch != kNoChar ? ch : t.twins[row][code & 0xFF];
 }
 
 // What Windows reads beyond the iconv table (the user-defined area is in glibc's table too, but
@@ -84,6 +89,7 @@ std::unique_ptr<Cp932Tables> BuildCp932Tables() {
   std::fill(std::begin(t->single), std::end(t->single), kNoChar);
   std::fill(std::begin(t->leadRow), std::end(t->leadRow), quint8{0});
   for (auto& row : t->pairs) std::fill(std::begin(row), std::end(row), kNoChar);
+  for (auto& row : t->twins) std::fill(std::begin(row), std::end(row), kNoChar);
   std::fill(std::begin(t->encode), std::end(t->encode), kNoCode);
 
   quint8 row = 0;
@@ -143,6 +149,12 @@ std::unique_ptr<Cp932Tables> BuildCp932Tables() {
     }
   }
   std::sort(t->otherCodes.begin(), t->otherCodes.end());
+  // The decoder's fast path reads the encoder's codes alone; the others are told apart.
+  for (const auto& [ch, code] : t->otherCodes) {
+    const unsigned twinRow = t->leadRow[code >> 8];
+    t->twins[twinRow][code & 0xFF] = ch;
+    t->pairs[twinRow][code & 0xFF] = kNoChar;
+  }
   AddWindowsExtras(*t);
   return t;
 }
@@ -169,7 +181,7 @@ inline void CopyAsciiRun(const unsigned char*& p, const unsigned char* end, char
 
 // ---- CP932 ----
 
-qsizetype DecodeCp932(QByteArrayView bytes, char16_t* out, qsizetype* escapes) {
+qsizetype DecodeCp932(QByteArrayView bytes, char16_t* out, qsizetype* escapes, qsizetype* twins) {
   const Cp932Tables& t = Tables();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
@@ -184,6 +196,15 @@ qsizetype DecodeCp932(QByteArrayView bytes, char16_t* out, qsizetype* escapes) {
       if (ch != kNoChar) [[likely]] {
         *o++ = ch;
         p += row ? 2 : 1;
+        continue;
+      }
+    }
+    if (row && end - p >= 2) {
+      const char16_t twin = t.twins[row][p[1]];
+      if (twin != kNoChar) {
+        *o++ = twin;
+        p += 2;
+        if (twins) ++*twins;
         continue;
       }
     }

@@ -72,8 +72,11 @@ inline constexpr char16_t kEscapePlaceholder = 0xFFFD;
 // ---- CP932 ----
 
 // Decodes bytes into out, which must have room for bytes.size() units. Returns the number of
-// units written; *escapes, when given, grows by the number of escapes written.
-qsizetype DecodeCp932(QByteArrayView bytes, char16_t* out, qsizetype* escapes = nullptr);
+// units written; *escapes, when given, grows by the number of escapes written, and *twins by
+// the number of codes the encoder writes otherwise (a character with several codes, read from
+// one other than the encoder's).
+qsizetype DecodeCp932(QByteArrayView bytes, char16_t* out, qsizetype* escapes = nullptr,
+                      qsizetype* twins = nullptr);
 QString DecodeCp932(QByteArrayView bytes);
 
 // Whether a character survives encoding and decoding unchanged. Look-alikes that iconv would

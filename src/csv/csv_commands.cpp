@@ -6,6 +6,7 @@
 #include "app/progress_window.h"
 #include "app/sheet_model.h"
 #include "core/file_format_names.h"
+#include "core/file_identity.h"
 #include "csvformat/background_csv_read.h"
 #include "csvformat/csv_reader.h"
 #include "csvformat/csv_writer.h"
@@ -21,6 +22,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tavlo {
@@ -103,20 +105,15 @@ void adoptFile(MainWindow& window, const QString& path, const QString& captionNa
   DocumentState& state = window.state();
   LabelHeaders(window, 0);
   GoHome(window);
-  window.setDocumentCaption(captionName);
   state.currentFilePath = path;
   state.dialogFileName = path;
   state.undoCount = 0;
   window.mEdit(0)->setEnabled(false);
   state.aFlag = 0;
+  // After the flag: moving to the first cell may have set it on the way.
+  window.setDocumentCaption(captionName);
+  emit window.documentFileChanged(path);
   window.showFileFormat();
-}
-
-// The caption's document name, as the open gave it.
-QString captionName(MainWindow& window) {
-  const QString prefix = window.state().applicationTitle + QStringLiteral(" - ");
-  const QString title = window.windowTitle();
-  return title.startsWith(prefix) ? title.mid(prefix.size()) : title;
 }
 
 }  // namespace
@@ -143,6 +140,8 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
   GridControl& grid = window.MSFlexGrid1();
   DocumentState& state = window.state();
   const int aFlagBefore = state.aFlag;
+  // Taken before the read: a change made while it runs then shows at the next save.
+  const FileIdentity identity = IdentityOf(path);
   int failure = 0;
   int systemError = 0;
   QString tooBigText;
@@ -171,7 +170,7 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
         grid.adoptCells(std::move(cells));
         state.encoding = outcome.result.encoding;
         state.delimiter = outcome.result.delimiter;
-        state.lineEnd = outcome.result.lineEnd;
+        state.fileStyle = outcome.style;
         escapes = outcome.result.escapeCount;
       } else if (outcome.tooBig) {
         failure = kReadSheetTooBig;
@@ -191,6 +190,7 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
   if (failure == 0) {
     grid.setVisible(true);
     state.aFlag = 0;
+    state.fileIdentity = identity;
     if (escapes > 0) {
       window.showMessage(
           QStringLiteral("このファイルには文字として読めないバイトが %1 個あります"
@@ -237,6 +237,21 @@ void OpenCsvDialog(MainWindow& window) {
   window.MSFlexGrid1().setVisible(true);
 }
 
+void OpenCsvFile(MainWindow& window, const QString& path) {
+  QString read = path;
+  if (ReadCsv(window, read) == Status::Done) adoptFile(window, read, QFileInfo(read).fileName());
+  window.MSFlexGrid1().setVisible(true);
+}
+
+void ReloadCsv(MainWindow& window) {
+  QString path = window.state().currentFilePath;
+  if (path.isEmpty()) return;
+  const QString caption =
+      window.documentName().isEmpty() ? QFileInfo(path).fileName() : window.documentName();
+  if (ReadCsv(window, path) == Status::Done) adoptFile(window, path, caption);
+  window.MSFlexGrid1().setVisible(true);
+}
+
 void DropFiles(MainWindow& window, const QStringList& files) {
   if (files.isEmpty()) return;
   QString path = files.first();
@@ -249,18 +264,25 @@ void DropFiles(MainWindow& window, const QStringList& files) {
   OpenCsvPath(window, path);
 }
 
-Status WriteCsv(MainWindow& window, const QString& path) {
-  return WriteCsv(window, path, window.state().encoding, window.state().delimiter);
+Status WriteCsv(MainWindow& window, const QString& path, bool* saveAsWanted, bool standardForm) {
+  return WriteCsv(window, path, window.state().encoding, window.state().delimiter, saveAsWanted,
+                  standardForm);
 }
 
-Status WriteCsv(MainWindow& window, const QString& path, TextEncoding encoding,
-                char16_t delimiter) {
+Status WriteCsv(MainWindow& window, const QString& path, TextEncoding encoding, char16_t delimiter,
+                bool* saveAsWanted, bool standardForm) {
   DocumentState& state = window.state();
-  const CellStore& cells = window.MSFlexGrid1().cells();
+  const CellStore& cells = std::as_const(window.MSFlexGrid1()).cells();
   int lastCol = cells.lastUsedCol();
   int lastRow = cells.lastUsedRow();
   if (lastCol == -1 || lastRow == -1) lastCol = lastRow = 1;
   const GridCellSource source(cells);
+  const CsvStyledSheet styled{cells, state.fileStyle};
+  const bool asRead = state.fileStyle.fromFile && !standardForm;
+  if (asRead) {
+    lastRow = styled.lastRow();
+    lastCol = std::max(cells.lastUsedCol(), 1);
+  }
 
   {
     const CsvUnencodable found = FindUnencodable(source, lastRow, lastCol, encoding);
@@ -294,6 +316,7 @@ Status WriteCsv(MainWindow& window, const QString& path, TextEncoding encoding,
     };
     // A file in a folder we cannot write to is saved in place, its old content kept here.
     options.backupFolder = state.dataFolder + QStringLiteral("/before-save");
+    if (asRead) options.styled = &styled;
     try {
       result = WriteCsvFile(path, source, lastRow, lastCol, encoding, options);
     } catch (const std::bad_alloc&) {
@@ -308,14 +331,38 @@ Status WriteCsv(MainWindow& window, const QString& path, TextEncoding encoding,
                         : systemReason(result.systemError, QStringLiteral("書き込めません")));
     if (!result.backupPath.isEmpty())
       text += QStringLiteral("\r\n保存前の内容は次の写しに残っています：") + result.backupPath;
-    window.showMessage(text, PromptIcon::Critical);
+    else
+      text += QStringLiteral("\r\nファイルは保存前のまま残っています。");
+    if (!saveAsWanted) {
+      window.showMessage(text, PromptIcon::Critical);
+      return Status::Failed;
+    }
+    text += QStringLiteral("\r\n\r\n別の名前で保存しますか?");
+    *saveAsWanted = window.showMessage(text, PromptIcon::Critical, PromptButtons::YesNo,
+                                       PromptAnswer::Yes) == PromptAnswer::Yes;
     return Status::Failed;
   }
   state.encoding = encoding;
+  const auto bytesOf = [](TextEncoding e) {
+    return e == TextEncoding::Utf8Bom ? TextEncoding::Utf8 : e;
+  };
+  if (asRead && (bytesOf(encoding) != bytesOf(state.fileStyle.encoding) ||
+                 delimiter != state.fileStyle.delimiter)) {
+    // Every row was written anew, quoted as it was and where the delimiter needs it: later
+    // saves write them so again.
+    RowStyles& styles = window.MSFlexGrid1().cells().styles();
+    for (int row = 1; row < styles.rows(); ++row) styles.touch(row);
+    state.fileStyle.encoding = encoding;
+    state.fileStyle.delimiter = delimiter;
+  }
   state.delimiter = delimiter;
-  // The writer ends every line with CR LF.
-  state.lineEnd = LineEnd::CrLf;
+  if (standardForm && state.fileStyle.fromFile) {
+    // The file is in the standard form now, and later saves keep it so.
+    state.fileStyle = FileStyle();
+    window.MSFlexGrid1().cells().styles().reset();
+  }
   state.aFlag = 0;
+  state.fileIdentity = IdentityOf(path);
   window.showFileFormat();
   return Status::Done;
 }
@@ -327,10 +374,9 @@ QString WithCsvExtension(const QString& path) {
   return path + QStringLiteral(".csv");
 }
 
-Status uwagakiSave(MainWindow& window) {
-  const QString path = window.state().currentFilePath;
-  if (!path.isEmpty()) return WriteCsv(window, path);
-  return SaveAsDialog(window);
+bool FileChangedOnDisk(const DocumentState& state) {
+  return !state.currentFilePath.isEmpty() &&
+         IdentityOf(state.currentFilePath) != state.fileIdentity;
 }
 
 namespace {
@@ -352,9 +398,9 @@ constexpr EncodingChoice kReopenEncodings[] = {
 };
 
 // The list of encodings with the document's own selected; one the list lacks is added to it.
-ChoiceRequest::List encodingList(std::vector<TextEncoding>& encodings,
-                                 const std::vector<EncodingChoice>& offered, TextEncoding own) {
-  ChoiceRequest::List list;
+DropDownRequest::List encodingList(std::vector<TextEncoding>& encodings,
+                                   const std::vector<EncodingChoice>& offered, TextEncoding own) {
+  DropDownRequest::List list;
   list.label = QStringLiteral("文字コード");
   for (const EncodingChoice& choice : offered) {
     encodings.push_back(choice.encoding);
@@ -373,7 +419,7 @@ ChoiceRequest::List encodingList(std::vector<TextEncoding>& encodings,
 // Asks which encoding and delimiter Save As writes, starting from the document's own.
 std::optional<std::pair<TextEncoding, char16_t>> chooseSaveFormat(MainWindow& window) {
   const DocumentState& state = window.state();
-  ChoiceRequest request;
+  DropDownRequest request;
   request.title = QStringLiteral("名前を付けて保存");
   request.prompt = QStringLiteral("保存する形式を選んでください。");
   std::vector<TextEncoding> encodings;
@@ -383,7 +429,7 @@ std::optional<std::pair<TextEncoding, char16_t>> chooseSaveFormat(MainWindow& wi
   std::vector<char16_t> delimiters = {u',', u'\t', u';'};
   if (std::find(delimiters.begin(), delimiters.end(), state.delimiter) == delimiters.end())
     delimiters.push_back(state.delimiter);
-  ChoiceRequest::List delimiterList;
+  DropDownRequest::List delimiterList;
   delimiterList.label = QStringLiteral("区切り文字");
   for (const char16_t delimiter : delimiters) {
     delimiterList.items << DelimiterName(delimiter);
@@ -410,7 +456,7 @@ Status ReopenWithEncoding(MainWindow& window) {
     return Status::GivenUp;
   }
   if (aFlagCheck(window) == PromptAnswer::Cancel) return Status::GivenUp;
-  ChoiceRequest request;
+  DropDownRequest request;
   request.title = QStringLiteral("文字コードを指定して開き直す");
   request.prompt = QFileInfo(state.currentFilePath).fileName() +
                    QStringLiteral(" を、選んだ文字コードで読み込み直します。");
@@ -425,7 +471,8 @@ Status ReopenWithEncoding(MainWindow& window) {
       static_cast<std::size_t>((*chosen)[0]) >= encodings.size())
     return Status::GivenUp;
   QString path = state.currentFilePath;
-  const QString caption = captionName(window);
+  const QString caption =
+      window.documentName().isEmpty() ? QFileInfo(path).fileName() : window.documentName();
   const Status read =
       ReadCsv(window, path, nullptr, encodings[static_cast<std::size_t>((*chosen)[0])]);
   if (read == Status::Done) adoptFile(window, path, caption);
@@ -433,31 +480,62 @@ Status ReopenWithEncoding(MainWindow& window) {
   return read;
 }
 
-Status SaveAsDialog(MainWindow& window) {
-  DocumentState& state = window.state();
-  FileDialogRequest request;
-  request.mode = FileDialogRequest::Mode::Save;
-  request.filter = CsvDialogFilter();
-  request.startPath = state.dialogFileName;
-  const std::optional<QString> chosen = window.prompter().chooseFile(request);
-  if (!chosen) return Status::Failed;
-  const QString fullName = WithCsvExtension(*chosen);
-  const QString fileTitle = QFileInfo(fullName).fileName();
-  if (fullName.isEmpty() || fileTitle.isEmpty()) return Status::GivenUp;
-  if (QFileInfo::exists(fullName)) {
+Status uwagakiSave(MainWindow& window) {
+  const QString path = window.state().currentFilePath;
+  if (path.isEmpty()) return SaveAsDialog(window);
+  if (FileChangedOnDisk(window.state())) {
     const PromptAnswer answer = window.showMessage(
-        fullName + QStringLiteral(" は既に存在します。") + QStringLiteral("\r\n") +
-            QStringLiteral("上書きしますか?"),
-        PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::No, QStringLiteral("保　　存"));
+        path + QStringLiteral("\r\n") +
+            QStringLiteral("このファイルは他のプログラムによって変更されています。上書きしますか?"),
+        PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::No);
     if (answer != PromptAnswer::Yes) return Status::GivenUp;
   }
-  const std::optional<std::pair<TextEncoding, char16_t>> format = chooseSaveFormat(window);
-  if (!format) return Status::GivenUp;
-  if (WriteCsv(window, fullName, format->first, format->second) != Status::Done)
-    return Status::Failed;
+  bool saveAsWanted = false;
+  const Status status = WriteCsv(window, path, &saveAsWanted);
+  if (status == Status::Failed && saveAsWanted) return SaveAsDialog(window);
+  return status;
+}
+
+Status SaveAsDialog(MainWindow& window, bool standardForm) {
+  DocumentState& state = window.state();
+  QString fullName;
+  QString fileTitle;
+  std::optional<std::pair<TextEncoding, char16_t>> format;
+  // A write that failed offers another name, as often as the user wants one.
+  for (bool saveAsWanted = true; saveAsWanted;) {
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.filter = CsvDialogFilter();
+    request.startPath = fullName.isEmpty() ? state.dialogFileName : fullName;
+    const std::optional<QString> chosen = window.prompter().chooseFile(request);
+    if (!chosen) return Status::Failed;
+    fullName = WithCsvExtension(*chosen);
+    fileTitle = QFileInfo(fullName).fileName();
+    if (fullName.isEmpty() || fileTitle.isEmpty()) return Status::GivenUp;
+    if (QFileInfo::exists(fullName)) {
+      const PromptAnswer answer = window.showMessage(
+          fullName + QStringLiteral(" は既に存在します。") + QStringLiteral("\r\n") +
+              QStringLiteral("上書きしますか?"),
+          PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::No, QStringLiteral("保　　存"));
+      if (answer != PromptAnswer::Yes) return Status::GivenUp;
+    }
+    if (!format) {
+      if (standardForm)
+        format = std::pair(state.encoding, state.delimiter);
+      else
+        format = chooseSaveFormat(window);
+      if (!format) return Status::GivenUp;
+    }
+    saveAsWanted = false;
+    if (WriteCsv(window, fullName, format->first, format->second, &saveAsWanted, standardForm) ==
+        Status::Done)
+      break;
+    if (!saveAsWanted) return Status::Failed;
+  }
   window.setDocumentCaption(fileTitle);
   state.currentFilePath = fullName;
   state.dialogFileName = fullName;
+  emit window.documentFileChanged(fullName);
   return Status::Done;
 }
 

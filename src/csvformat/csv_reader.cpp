@@ -177,7 +177,8 @@ class SequentialReader : public CsvRecordScanner {
 
  private:
   int record(qint64 begin, qint64 end) override {
-    return direct_.read(QByteArrayView(buffer() + begin, end - begin), [this] { releaseRecord(); });
+    return direct_.read(QByteArrayView(buffer() + begin, end - begin), recordLineEnd(),
+                        [this] { releaseRecord(); });
   }
   qint64 recordsFound() const override { return result_.lineCount; }
 
@@ -200,9 +201,30 @@ int CsvRowBatch::widest() const {
   return static_cast<int>(widest);
 }
 
+CsvRecordShape CsvRowBatch::shape(int i) const {
+  CsvRecordShape shape;
+  if (!infos_) return shape;
+  const CsvRecordInfo& info = infos_[i];
+  shape.lineEnd = info.lineEnd;
+  shape.quoting = info.quoting;
+  shape.inexact = info.inexact;
+  if (info.quoting == FieldQuoting::Some) {
+    const auto words = (static_cast<std::size_t>(rowStarts_[i + 1] - rowStarts_[i]) + 63) / 64;
+    shape.quotedBits = std::span(quotedBits_ + info.bitsStart, words);
+  }
+  if (info.inexact)
+    shape.bytes = QByteArrayView(raw_ + records_[2 * i], records_[2 * i + 1] - records_[2 * i]);
+  return shape;
+}
+
+bool CsvRowSink::addShapedRow(int line, std::span<const QStringView> fields,
+                              const CsvRecordShape&) {
+  return addRow(line, fields);
+}
+
 int CsvRowSink::addRows(const CsvRowBatch& rows) {
   for (int i = 0; i < rows.size(); ++i)
-    if (!addRow(rows.firstLine() + i, rows.fields(i))) return i;
+    if (!addShapedRow(rows.firstLine() + i, rows.fields(i), rows.shape(i))) return i;
   return rows.size();
 }
 

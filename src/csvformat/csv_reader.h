@@ -24,6 +24,11 @@
 // goes on after that first line. The last record needs no line end; a line end at the very end
 // of the file adds no empty record.
 //
+// Shapes: beside its fields, each record is told with how it was written, so that it can be
+// written back as it was: its line end (CR LF, LF, CR, or none for a last line without one),
+// which of its fields began with a quote, and, when its fields so quoted do not give its bytes
+// back, its bytes.
+//
 // Fields: a record holding no double quote, or an odd number of them, is cut at every comma
 // (n commas give n + 1 fields) and its quotes are ordinary characters. A record with an even,
 // non-zero number of quotes is read field by field: spaces before a field are skipped (tabs
@@ -42,7 +47,7 @@
 // delimiters are single ASCII bytes as in the other encodings.
 #pragma once
 
-#include "core/line_end.h"
+#include "core/row_styles.h"
 #include "core/text_codec.h"
 #include "csvformat/csv_limits.h"
 
@@ -50,11 +55,32 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 
 namespace tavlo {
+
+// How a record was written (see Shapes above).
+struct CsvRecordShape {
+  LineEnd lineEnd = LineEnd::CrLf;
+  FieldQuoting quoting = FieldQuoting::None;
+  // Its fields, quoted as quoting says, do not give its bytes back.
+  bool inexact = false;
+  // For FieldQuoting::Some: bit k % 64 of word k / 64 tells whether field k was quoted.
+  std::span<const std::uint64_t> quotedBits;
+  // The record's bytes, line end excluded; given when inexact.
+  QByteArrayView bytes;
+};
+
+// A record's shape as a batch keeps it.
+struct CsvRecordInfo {
+  LineEnd lineEnd = LineEnd::CrLf;
+  FieldQuoting quoting = FieldQuoting::None;
+  bool inexact = false;
+  quint32 bitsStart = 0;  // its first word in the batch's quoted bits
+};
 
 // Consecutive lines handed over together: line firstLine() + i has the fields fields(i).
 class CsvRowBatch {
@@ -69,12 +95,26 @@ class CsvRowBatch {
   std::span<const QStringView> fields(int i) const {
     return {views_ + rowStarts_[i], views_ + rowStarts_[i + 1]};
   }
+  // Requires: 0 <= i < size(). A batch made without shapes gives the default one.
+  CsvRecordShape shape(int i) const;
+  // infos: one per line; records: the begin and end of each line's bytes in raw.
+  void setShapes(const CsvRecordInfo* infos, const std::uint64_t* quotedBits, const char* raw,
+                 const qint64* records) {
+    infos_ = infos;
+    quotedBits_ = quotedBits;
+    raw_ = raw;
+    records_ = records;
+  }
 
  private:
   int firstLine_;
   int size_;
   const QStringView* views_;
   const quint32* rowStarts_;  // size_ + 1 entries
+  const CsvRecordInfo* infos_ = nullptr;
+  const std::uint64_t* quotedBits_ = nullptr;
+  const char* raw_ = nullptr;
+  const qint64* records_ = nullptr;
 };
 
 // Receives the lines in file order.
@@ -84,9 +124,13 @@ class CsvRowSink {
   // line counts from 1. The views point into the reader's buffer and are valid only during
   // the call. Returning false stops the read (failure kCsvStoppedByReceiver).
   virtual bool addRow(int line, std::span<const QStringView> fields) = 0;
+  // The same with the line's shape, which is valid only during the call. By default the
+  // shape is not used.
+  virtual bool addShapedRow(int line, std::span<const QStringView> fields,
+                            const CsvRecordShape& shape);
   // Several lines at once, for a receiver that can do part of its work once per batch.
   // Returns how many it took; fewer than all stops the read, the line after the ones taken
-  // being the one that stopped it. By default hands the lines to addRow one by one.
+  // being the one that stopped it. By default hands the lines to addShapedRow one by one.
   virtual int addRows(const CsvRowBatch& rows);
 };
 

@@ -58,6 +58,8 @@ class CsvRecordScanner {
   virtual qint64 recordsFound() const = 0;
 
   const char* buffer() const { return raw_.data(); }
+  // Inside record(): how the record ended.
+  LineEnd recordLineEnd() const { return recordLineEnd_; }
   const CsvReadOptions& options() const { return options_; }
   // Inside record(): its bytes are no longer needed. They are dropped, and the buffer shrinks
   // to what follows them, so that a record of many megabytes is not held twice (as bytes and
@@ -70,10 +72,13 @@ class CsvRecordScanner {
   enum class QuoteScan { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
   void compact();
-  int handOver(qint64 begin, qint64 end);
+  int handOver(qint64 begin, qint64 end, LineEnd lineEnd);
+  // The kind of the line end at pos. Requires: the byte after a CR there is in the buffer,
+  // or the file ends with that CR.
+  LineEnd lineEndAt(qint64 pos) const;
   void startAfter(qint64 pos);
   int takeRecords(bool atEnd);
-  RecordScan scanRecord(qint64& end);
+  RecordScan scanRecord(qint64& end, bool atEnd);
   QuoteScan stateAfterPlainRun(const char* from, const char* to, QuoteScan state) const;
 
   QIODevice& device_;
@@ -91,6 +96,7 @@ class CsvRecordScanner {
   qint64 firstLineEnd_ = -1;                 // the record's first line end, -1 before one
   qint64 recordEnd_ = 0;                     // of the record being handed over
   qint64 released_ = 0;                      // bytes releaseRecord() dropped from the front
+  LineEnd recordLineEnd_ = LineEnd::None;    // of the record being handed over
 };
 
 }  // namespace tavlo

@@ -48,6 +48,12 @@ EncodeFunction EncoderFor(TextEncoding encoding) {
   }
 }
 
+// Whether the bytes of one encoding are those of the other: UTF-8 with or without the mark are.
+bool SameBytes(TextEncoding a, TextEncoding b) {
+  auto bytesOf = [](TextEncoding e) { return e == TextEncoding::Utf8Bom ? TextEncoding::Utf8 : e; };
+  return bytesOf(a) == bytesOf(b);
+}
+
 // Room one UTF-16 unit of a field may need, a doubled quote included.
 qint64 BytesPerUnit(TextEncoding encoding) {
   switch (encoding) {
@@ -117,7 +123,7 @@ class RowRun : public Job {
  public:
   // Room for about a block is taken here, on the calling thread, and kept for every run.
   RowRun(const CsvCellSource& cells, int lastCol, TextEncoding encoding, char16_t delimiter,
-         qint64 blockBytes)
+         qint64 blockBytes, const CsvStyledSheet* styled, int lastRowOfFile)
       : cells_(cells),
         lastCol_(lastCol),
         delimiterChar_(delimiter),
@@ -125,7 +131,16 @@ class RowRun : public Job {
         bytesPerUnit_(BytesPerUnit(encoding)),
         delimiter_(MarkOf(QStringView(&delimiter, 1), encoding)),
         quote_(MarkOf(u"\"", encoding)),
-        lineEnd_(MarkOf(u"\r\n", encoding)) {
+        lineEnd_(MarkOf(u"\r\n", encoding)),
+        cr_(MarkOf(u"\r", encoding)),
+        lf_(MarkOf(u"\n", encoding)),
+        styled_(styled),
+        lastRowOfFile_(lastRowOfFile),
+        // Rows read are only as they were with the delimiter they were read with.
+        sameDelimiter_(styled && styled->file.delimiter == delimiter),
+        // Kept bytes are in the file's encoding; UTF-8 with or without the mark is one.
+        keptUsable_(sameDelimiter_ && SameBytes(encoding, styled->file.encoding)),
+        keptInCesu8_(IsUtf16(encoding)) {
     room(blockBytes + blockBytes / 4);
   }
 
@@ -139,6 +154,11 @@ class RowRun : public Job {
 
   void run() override {
     size_ = 0;
+    if (styled_) {
+      neighbourFields_ = -1;
+      for (int row = firstRow_; row <= lastRow_; ++row) writeStyledRow(row);
+      return;
+    }
     for (int row = firstRow_; row <= lastRow_; ++row) {
       for (int col = 1; col <= lastCol_; ++col) {
         const QStringView text = cells_.cell(row, col);
@@ -154,6 +174,78 @@ class RowRun : public Job {
   }
 
  private:
+  // The fields of the nearest row read from the file above row, else below it, else the most
+  // the file's rows had. Columns inserted or removed since the file was read count, as they do
+  // for that row.
+  int neighbourFields(int row) {
+    if (neighbourFields_ >= 0) return neighbourFields_;
+    const RowStyles& styles = styled_->cells.styles();
+    neighbourFields_ = styled_->file.fieldCount;
+    for (int r = std::min(row, styles.rows()) - 1; r >= 1; --r) {
+      if (styles.style(r).fromFile) return neighbourFields_ = styles.style(r).fieldCount;
+    }
+    for (int r = row + 1; r < styles.rows(); ++r) {
+      if (styles.style(r).fromFile) return neighbourFields_ = styles.style(r).fieldCount;
+    }
+    return neighbourFields_;
+  }
+
+  void writeStyledRow(int row) {
+    const CellStore& store = styled_->cells;
+    const FileStyle& file = styled_->file;
+    const RowStyles& styles = store.styles();
+    const RowStyle style = row < styles.rows() ? styles.style(row) : RowStyle();
+    const QByteArrayView kept = style.keptBytes ? styles.keptBytes(row) : QByteArrayView();
+    if (style.fromFile) neighbourFields_ = style.fieldCount;
+    if (style.fromFile && !style.touched && style.keptBytes && keptUsable_) {
+      if (keptInCesu8_) {
+        const QString units = DecodeCesu8(kept);
+        size_ = encode_(units, room(units.size() * bytesPerUnit_)) - data_.get();
+      } else {
+        char* out = room(kept.size());
+        std::memcpy(out, kept.data(), static_cast<std::size_t>(kept.size()));
+        size_ += kept.size();
+      }
+    } else {
+      // An unchanged row quotes exactly the fields it quoted; any other row also the fields
+      // that need it.
+      const bool asRead = style.fromFile && !style.touched && !style.keptBytes && sameDelimiter_;
+      const int length = row < store.rows() ? store.rowLength(row) : 0;
+      const int fields = std::max(length, style.fromFile ? style.fieldCount : neighbourFields(row));
+      for (int col = 1; col <= fields; ++col) {
+        const QStringView text = col <= length ? cells_.cell(row, col) : QStringView();
+        // Delimiter and two quotes, each written as four bytes.
+        char* out = room(text.size() * bytesPerUnit_ + 12);
+        if (col > 1) out = Put(out, delimiter_);
+        bool quoted = !style.fromFile                       ? file.allQuoted
+                      : style.quoting == FieldQuoting::Some ? styles.quoted(row, col - 1)
+                                                            : style.quoting == FieldQuoting::All;
+        if (!quoted && !asRead) quoted = CsvFieldNeedsQuotes(text, delimiterChar_);
+        out = quoted ? EncodeQuoted(text, out, encode_, quote_) : encode_(text, out);
+        size_ = out - data_.get();
+      }
+    }
+    LineEnd end = style.fromFile ? style.lineEnd : file.lineEnd;
+    // A last line without a line end that has lines after it now takes the file's usual one.
+    if (end == LineEnd::None) end = file.lineEnd;
+    if (row == lastRowOfFile_ && !file.finalLineEnd) end = LineEnd::None;
+    char* out = room(4);
+    switch (end) {
+      case LineEnd::CrLf:
+        out = Put(out, lineEnd_);
+        break;
+      case LineEnd::Lf:
+        out = Put(out, lf_);
+        break;
+      case LineEnd::Cr:
+        out = Put(out, cr_);
+        break;
+      case LineEnd::None:
+        break;
+    }
+    size_ = out - data_.get();
+  }
+
   // Room for at least n more bytes; what is written so far stays.
   char* room(qint64 n) {
     if (size_ + n > capacity_) {
@@ -174,6 +266,15 @@ class RowRun : public Job {
   const Mark delimiter_;
   const Mark quote_;
   const Mark lineEnd_;
+  const Mark cr_;
+  const Mark lf_;
+  const CsvStyledSheet* const styled_;
+  const int lastRowOfFile_;
+  const bool sameDelimiter_;
+  const bool keptUsable_;
+  // UTF-16 rows are kept in the CESU-8 form they were read in.
+  const bool keptInCesu8_;
+  int neighbourFields_ = -1;  // -1: not yet known in this run
   int firstRow_ = 1;
   int lastRow_ = 0;
   std::unique_ptr<char[]> data_;
@@ -293,7 +394,10 @@ bool WriteCsvBlocks(const CsvCellSource& cells, int lastRow, int lastCol, TextEn
                     const CsvByteSink& sink, const CsvWriteOptions& options) {
   const QByteArrayView mark = ByteOrderMarkOf(encoding);
   if (!mark.isEmpty() && !sink(mark)) return false;
-  if (lastRow < 1 || lastCol < 1) {
+  if (options.styled) {
+    if (lastRow < 1) return true;
+    lastCol = std::max(lastCol, 1);
+  } else if (lastRow < 1 || lastCol < 1) {
     const QByteArray lineEnd =
         IsUtf16(encoding)
             ? EncodeUtf16(u"\r\n", encoding == TextEncoding::Utf16Le ? ByteOrder::LittleEndian
@@ -318,7 +422,8 @@ bool WriteCsvBlocks(const CsvCellSource& cells, int lastRow, int lastCol, TextEn
     while (nextRow <= lastRow && inFlight.size() < maxInFlight) {
       std::unique_ptr<RowRun> run;
       if (spare.empty()) {
-        run = std::make_unique<RowRun>(cells, lastCol, encoding, options.delimiter, blockBytes);
+        run = std::make_unique<RowRun>(cells, lastCol, encoding, options.delimiter, blockBytes,
+                                       options.styled, lastRow);
       } else {
         run = std::move(spare.back());
         spare.pop_back();

@@ -10,9 +10,25 @@
 // otherwise read as a byte-order mark at the start of a UTF-8 file) or with escapes whose bytes
 // make such a character; each double quote inside it is doubled. Everything else is written as it
 // is, escapes as the bytes they stand for (in UTF-16, as the units they are). Every text therefore
-// reads back exactly, in this reader and in any that follows RFC 4180.
+// reads back exactly, in this reader and in any that follows RFC 4180. This is the standard form.
+//
+// A sheet read from a file is written back in the file's own style instead (CsvStyledSheet):
+// - a row read from the file whose cells did not change gives the bytes it was read from: its
+//   fields as many as they were, quoted as they were, its line end (rows kept as bytes give
+//   those bytes, unless the encoding or the delimiter is another than the file's);
+// - a changed row keeps its fields' number (more when cells beyond them hold text) and its line
+//   end; a field is quoted when it was quoted in the file or when it needs quotes;
+// - a row added since has at least as many fields as the nearest row read from the file above
+//   it (below it, when there is none above), quoted only where needed, or every one when the
+//   file quoted every field, and the line end most of the file's lines had;
+// - written with another delimiter than the file's, every row is as a changed one;
+// - rows are written up to the last that holds text or was read from the file, so that blank
+//   lines stay; the last one has a line end only when the file's last line had one; an empty
+//   file with nothing typed stays empty.
 #pragma once
 
+#include "core/cell_store.h"
+#include "core/file_style.h"
 #include "core/text_codec.h"
 #include "csvformat/safe_file_writer.h"
 
@@ -21,6 +37,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -56,6 +73,15 @@ inline CsvUnencodable FindCp932Unencodable(const CsvCellSource& cells, int lastR
 
 bool CsvFieldNeedsQuotes(QStringView text, char16_t delimiter = u',');
 
+// A sheet read from a file, written back in the file's style (see above): the rows' styles and
+// lengths come from cells, the texts still from the CsvCellSource.
+struct CsvStyledSheet {
+  const CellStore& cells;
+  const FileStyle& file;
+  // The last row to write: the last that holds text or was read from the file.
+  int lastRow() const { return std::max(cells.lastUsedRow(), cells.styles().lastFromFile()); }
+};
+
 struct CsvWriteOptions {
   // Only WriteCsvFile uses these two (see SafeWriteOptions).
   bool sync = true;
@@ -69,6 +95,9 @@ struct CsvWriteOptions {
   int threads = 0;
   // Called on the calling thread after each block with the rows written so far.
   std::function<void(int rowsDone, int rowsTotal)> progress;
+  // When given, the rows up to lastRow are written in the sheet's style and lastCol is not
+  // used; nothing to write (lastRow below 1) gives an empty file.
+  const CsvStyledSheet* styled = nullptr;
 };
 
 // Receives the file's bytes in order; returning false stops the writing.

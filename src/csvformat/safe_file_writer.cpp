@@ -175,6 +175,10 @@ bool SafeFileWriter::open() {
   // must still refuse the save, as writing it in place would.
   if (exists && ::faccessat(AT_FDCWD, target_.constData(), W_OK, AT_EACCESS) != 0)
     return fail(kSafeWriteReadOnly, errno);
+  // The superuser may write anything; a file nobody may write was still made read-only on
+  // purpose.
+  if (exists && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
+    return fail(kSafeWriteReadOnly, EACCES);
 
   RemoveStaleTemporaries(QFile::decodeName(target_));
   if (!createTemporary()) {

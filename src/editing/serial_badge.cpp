@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <exception>
@@ -38,6 +39,36 @@ SerialBadge::SerialBadge(MainWindow& window, SumBadge& sumBadge)
   GridControl& grid = window_.MSFlexGrid1();
   connect(&grid, &GridControl::SelChange, this, &SerialBadge::SelChange);
   connect(&grid, &GridControl::MouseMove, this, &SerialBadge::MouseMove);
+  // The badge hangs at a cell's corner, so it moves with the cells when the grid scrolls;
+  // rows or columns inserted or removed under it leave it belonging to no cell.
+  connect(grid.horizontalScrollBar(), &QScrollBar::valueChanged, this, &SerialBadge::followGrid);
+  connect(grid.verticalScrollBar(), &QScrollBar::valueChanged, this, &SerialBadge::followGrid);
+  // Inserting or removing rows or columns changes a scroll bar's range, as does resizing the
+  // window; only a change of the sheet's counts takes the badge away.
+  connect(grid.horizontalScrollBar(), &QScrollBar::rangeChanged, this, &SerialBadge::checkShape);
+  connect(grid.verticalScrollBar(), &QScrollBar::rangeChanged, this, &SerialBadge::checkShape);
+}
+
+void SerialBadge::checkShape() {
+  if (!isShown()) return;
+  const GridControl& grid = window_.MSFlexGrid1();
+  if (grid.Rows() == shownRows_ && grid.Cols() == shownCols_) return;
+  tag_ = kNoPair;
+  hide();
+}
+
+void SerialBadge::followGrid() {
+  if (!isShown()) return;
+  GridControl& grid = window_.MSFlexGrid1();
+  QFrame& picture = window_.PictureRenBan();
+  try {
+    const bool armed = isArmed();
+    picture.move(BadgeCorner(picture, grid, armed ? serialEndRow_ : pairRowSel_,
+                             armed ? serialEndCol_ : pairColSel_));
+  } catch (const std::exception&) {
+    tag_ = kNoPair;
+    hide();
+  }
 }
 
 bool SerialBadge::isShown() const {
@@ -65,6 +96,8 @@ void SerialBadge::SelChange() {
     if (rowSel == row && colSel - col == 1) tag_ = kHorizontalPair;
     if (tag_ != kNoPair && RecordSerialStart() && series_->step() != 0) {
       picture.move(BadgeCorner(picture, grid, rowSel, colSel));
+      shownRows_ = grid.Rows();
+      shownCols_ = grid.Cols();
       label_->setText(kCaption);
       FitBadge(picture, *label_);
       picture.raise();
@@ -121,7 +154,8 @@ int SerialBadge::pointerRow(int y) const {
     const QRect header = grid.cellRect(0, 0).translated(-grid.viewport()->pos());
     row = y / grid.twipsPerPixelY() < header.bottom() + 1 ? 1 : grid.Rows() - 1;
   }
-  return std::clamp(row, 1, grid.Rows() - 1);
+  // A frozen row is the sheet's title, never a cell of the series.
+  return std::clamp(row, std::min(grid.FixedRows(), grid.Rows() - 1), grid.Rows() - 1);
 }
 
 int SerialBadge::pointerCol(int x) const {
@@ -131,7 +165,7 @@ int SerialBadge::pointerCol(int x) const {
     const QRect header = grid.cellRect(0, 0).translated(-grid.viewport()->pos());
     col = x / grid.twipsPerPixelX() < header.right() + 1 ? 1 : grid.Cols() - 1;
   }
-  return std::clamp(col, 1, grid.Cols() - 1);
+  return std::clamp(col, std::min(grid.FixedCols(), grid.Cols() - 1), grid.Cols() - 1);
 }
 
 void SerialBadge::MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) {
@@ -208,9 +242,11 @@ void SerialBadge::FillSerialNumbers() {
       for (const QString& text : texts) {
         const int row = vertical ? i : serialAnchorRow_;
         const int col = vertical ? serialAnchorCol_ : i;
+        i += direction;
+        // Frozen titles are never overwritten, whatever the drag reached.
+        if (row < grid.FixedRows() || col < grid.FixedCols()) continue;
         changed = changed || grid.TextMatrix(row, col) != text;
         grid.setTextMatrix(row, col, text);
-        i += direction;
       }
     } catch (const std::exception&) {
       // Checked above; nothing outside the sheet is written.
@@ -219,9 +255,13 @@ void SerialBadge::FillSerialNumbers() {
     // series would be lost.
     if (changed) state.aFlag = 1;
   }
-  // Leaving the anchor below takes that cell's snapshot when its text changed.
   giveUp();
   try {
+    // The fill's one snapshot already holds the anchor as it was: leaving the anchor below
+    // must not take a cell snapshot of its own, or the first undo would give back only the
+    // anchor.
+    state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
+    window_.Text1().setText(state.cellTextBefore);
     const int row = std::clamp(pointerRow_, grid.FixedRows(), grid.Rows() - 1);
     const int col = std::clamp(pointerCol_, grid.FixedCols(), grid.Cols() - 1);
     grid.setRow(row);

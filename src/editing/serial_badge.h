@@ -52,6 +52,10 @@ class SerialBadge : public QObject {
 
  private:
   void hide();
+  // Keeps the shown badge on its cell's corner as the grid scrolls.
+  void followGrid();
+  // Hides the badge once rows or columns were inserted or removed under it.
+  void checkShape();
   // The badge belongs to the current cell; a cursor moved by the program since (the edit
   // line, a command) leaves it behind, and then it must not act.
   bool anchorIsCurrent() const;
@@ -74,6 +78,9 @@ class SerialBadge : public QObject {
   // The cell the pointer was last over during the drag, where the cursor goes after the fill.
   int pointerRow_ = 0;
   int pointerCol_ = 0;
+  // The sheet's counts when the badge was shown.
+  int shownRows_ = 0;
+  int shownCols_ = 0;
 };
 
 }  // namespace tavlo

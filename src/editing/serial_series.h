@@ -1,6 +1,11 @@
 // The numeric series the 連番 badge continues, decided without any display: the anchor's
 // number, the step to the second cell of the pair, the unit written after the anchor's
 // number, and the text each cell of the series receives.
+//
+// Each value is written in the anchor's form: as many digits as the anchor when it was
+// written with leading zeros (01月 goes on 02月 … 12月, 001 goes on 002), as many decimals as
+// the pair has at most (1.50 and 2.00 go on 2.50, 3.00), and an explicit + kept before
+// positive values (+5, +6, +7). The unit is the text after the whole number as written.
 #pragma once
 
 #include <QString>
@@ -19,8 +24,8 @@ class SerialSeries {
 
   double base() const { return base_; }
   double step() const { return step_; }
-  // The anchor's text after its number, the number's length taken from the number as the
-  // series writes it: "3月" gives "月", "12.5kg" gives "kg".
+  // The anchor's text after its whole leading number as written: "3月" gives "月", "01月"
+  // gives "月", "12.50kg" gives "kg", "abc" (no number) gives "abc".
   const QString& suffix() const { return suffix_; }
 
   // base + k × step; nullopt when it does not fit a double.
@@ -32,15 +37,25 @@ class SerialSeries {
   // "月" the month 1 to 12 the series has reached, counting on from 12 to 1 and back.
   std::optional<QString> cellText(long long k) const;
 
+  // How the anchor wrote its number, which every value of the series repeats.
+  struct Form {
+    int digits = 0;     // the whole part padded with zeros to this many digits (0: no padding)
+    int decimals = -1;  // fixed decimals; -1 for the general format
+    bool plus = false;  // "+" before values above zero
+  };
+  const Form& form() const { return form_; }
+
  private:
-  SerialSeries(double base, double step, QString suffix)
-      : base_(base), step_(step), suffix_(std::move(suffix)) {}
+  SerialSeries(double base, double step, QString suffix, Form form)
+      : base_(base), step_(step), suffix_(std::move(suffix)), form_(form) {}
+  QString formatted(double value) const;
 
   // Double precision throughout: product codes and dates such as 20221015 stay exact, and
   // 0.1-steps read 0.1, 0.2, 0.3.
   double base_;
   double step_;
   QString suffix_;
+  Form form_;
 };
 
 // The month a month series shows for m = base − 1 + k × step: m rounded to an integer (halves

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 
 #include <exception>
+#include <utility>
 
 namespace tavlo {
 
@@ -39,7 +40,8 @@ void SumBadge::ShowSelectionSum() {
   QLabel& label = window_.LabelSum();
   try {
     const int rowSel = grid.RowSel(), colSel = grid.ColSel();
-    const SelectionSum sum = SumSelection(grid.cells(), grid.Row(), grid.Col(), rowSel, colSel);
+    const SelectionSum sum =
+        SumSelection(std::as_const(grid).cells(), grid.Row(), grid.Col(), rowSel, colSel);
     if (sum.kind == SelectionSum::Kind::None) return;
     // The badge's top-left corner on the end cell's bottom-right corner.
     picture.move(BadgeCorner(picture, grid, rowSel, colSel));

@@ -80,6 +80,7 @@ GridControl::~GridControl() = default;
 // ----- counts -----
 
 void GridControl::setRows(int rows) {
+  ++contentGeneration_;
   if (rows < 1) throw GridError(GridError::kBadValue, "Rows");
   if (rows > kMaxGridRows) throw GridError(GridError::kTooBig, "Rows");
   if (rows == Rows()) return;
@@ -88,6 +89,7 @@ void GridControl::setRows(int rows) {
 }
 
 void GridControl::setCols(int cols) {
+  ++contentGeneration_;
   if (cols < 1) throw GridError(GridError::kBadValue, "Cols");
   if (cols > kMaxGridCols) throw GridError(GridError::kTooBig, "Cols");
   if (cols == Cols()) return;
@@ -96,6 +98,7 @@ void GridControl::setCols(int cols) {
 }
 
 void GridControl::adoptCells(CellStore&& cells) {
+  ++contentGeneration_;
   if (cells.rows() > kMaxGridRows) throw GridError(GridError::kTooBig, "Rows");
   if (cells.cols() > kMaxGridCols) throw GridError(GridError::kTooBig, "Cols");
   cells_ = std::move(cells);
@@ -454,6 +457,7 @@ bool GridControl::TextEquals(int row, int col, QStringView text) const {
 }
 
 void GridControl::setTextMatrix(int row, int col, QStringView text) {
+  ++contentGeneration_;
   checkRow(row);
   checkCol(col);
   cells_.setText(row, col, text);
@@ -479,6 +483,7 @@ QString GridControl::Clip() const {
 }
 
 void GridControl::setClip(QStringView text) {
+  ++contentGeneration_;
   const int r1 = std::min(row_, rowSel_), r2 = std::max(row_, rowSel_);
   const int c1 = std::min(col_, colSel_), c2 = std::max(col_, colSel_);
   int r = r1;
@@ -514,6 +519,7 @@ void GridControl::setClip(QStringView text) {
 }
 
 void GridControl::setSort(int code) {
+  ++contentGeneration_;
   if (code < kSortNumericAscending || code > kSortTextDescending)
     throw GridError(GridError::kBadValue, "Sort");
   const int r1 = std::min(row_, rowSel_), r2 = std::max(row_, rowSel_);
@@ -533,6 +539,7 @@ void GridControl::setSort(int code) {
 }
 
 void GridControl::AddItem(QStringView text, int index) {
+  ++contentGeneration_;
   if (index == -1) index = Rows();
   if (index < 0 || index > Rows()) throw GridError(GridError::kBadIndex, "AddItem");
   if (Rows() + 1 > kMaxGridRows) throw GridError(GridError::kTooBig, "AddItem");
@@ -557,6 +564,7 @@ void GridControl::AddItem(QStringView text, int index) {
 }
 
 void GridControl::RemoveItem(int index) {
+  ++contentGeneration_;
   checkRow(index);
   if (Rows() <= fixedRows_ + 1) throw GridError(GridError::kBadValue, "RemoveItem");
   cells_.removeRow(index);
@@ -567,6 +575,7 @@ void GridControl::RemoveItem(int index) {
 }
 
 void GridControl::insertRows(int index, int count, int height) {
+  ++contentGeneration_;
   if (index < 1 || index > Rows() || count < 0) throw GridError(GridError::kBadIndex, "insertRows");
   if (count > kMaxGridRows - Rows()) throw GridError(GridError::kTooBig, "insertRows");
   if (height < 0) throw GridError(GridError::kBadValue, "RowHeight");
@@ -576,6 +585,7 @@ void GridControl::insertRows(int index, int count, int height) {
 }
 
 void GridControl::removeRows(int index, int count) {
+  ++contentGeneration_;
   if (index < 1 || count < 0 || count > Rows() - index)
     throw GridError(GridError::kBadIndex, "removeRows");
   if (Rows() - count <= fixedRows_) throw GridError(GridError::kBadValue, "removeRows");
@@ -588,6 +598,7 @@ void GridControl::removeRows(int index, int count) {
 }
 
 void GridControl::insertCols(int index, int count, int width) {
+  ++contentGeneration_;
   if (index < 1 || index > Cols() || count < 0) throw GridError(GridError::kBadIndex, "insertCols");
   if (count > kMaxGridCols - Cols()) throw GridError(GridError::kTooBig, "insertCols");
   if (width < 0) throw GridError(GridError::kBadValue, "ColWidth");
@@ -604,6 +615,7 @@ void GridControl::insertCols(int index, int count, int width) {
 }
 
 void GridControl::removeCols(int index, int count) {
+  ++contentGeneration_;
   if (index < 1 || count < 0 || count > Cols() - index)
     throw GridError(GridError::kBadIndex, "removeCols");
   if (Cols() - count <= fixedCols_) throw GridError(GridError::kBadValue, "removeCols");
@@ -618,6 +630,7 @@ void GridControl::removeCols(int index, int count) {
 }
 
 void GridControl::Clear() {
+  ++contentGeneration_;
   cells_.clear();
   viewport()->update();
 }

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QString>
 
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -134,8 +135,15 @@ class GridControl : public QAbstractScrollArea {
 
   // Direct access for bulk readers and writers, which must keep Rows/Cols in step through
   // setRows/setCols and call refresh() when done.
-  CellStore& cells() { return cells_; }
+  // Taking the cells for writing counts as a change to them.
+  CellStore& cells() {
+    ++contentGeneration_;
+    return cells_;
+  }
   const CellStore& cells() const { return cells_; }
+  // Grows with every change that may have touched a cell's text or the sheet's size, so that
+  // whoever keeps a copy of the cells can tell whether it is still up to date.
+  std::uint64_t contentGeneration() const { return contentGeneration_; }
   void refresh();
 
   // Scrolls so that the cell is fully visible, if it can be.
@@ -214,6 +222,7 @@ class GridControl : public QAbstractScrollArea {
                       const std::vector<ShownBand>& cols) const;
 
   CellStore cells_;
+  std::uint64_t contentGeneration_ = 0;
   std::vector<int> rowHeights_;
   std::vector<int> colWidths_;
   std::vector<unsigned char> colAlignment_;

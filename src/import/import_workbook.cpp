@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -74,7 +75,7 @@ void adoptImportedSheet(MainWindow& window, const QString& workbookPath) {
       workbook.dir().filePath(workbook.completeBaseName() + QStringLiteral(".csv"));
   state.encoding = TextEncoding::Cp932;
   state.delimiter = u',';
-  state.lineEnd = LineEnd::CrLf;
+  state.fileStyle = FileStyle();
   window.showFileFormat();
   state.undoCount = 0;
   window.mEdit(0)->setEnabled(false);
@@ -92,22 +93,24 @@ QString WorkbookDialogFilter() {
       "すべてのファイル (*)");
 }
 
-QString ImportFailureText(int stage, const QString& reason) {
-  QString text;
-  switch (stage) {
-    case 1:
-      text = QStringLiteral("このファイルは読み込めません") + kCrLf + QStringLiteral("ErrNo=1");
-      break;
-    case 2:
-      text = QStringLiteral("xlsxファイルを読み込めません") + kCrLf +
-             QStringLiteral("エクセルのインストールが必要です") + kCrLf + QStringLiteral("ErrNo=2");
-      break;
-    default:
-      text = QStringLiteral("インポートに失敗しました") + kCrLf + QStringLiteral("ErrNo=") +
-             QString::number(stage);
-      break;
+QString ImportFailureText(int stage, const QString& reason, const QString& path) {
+  QString headline;
+  if (stage == 1) {
+    headline = QStringLiteral("このファイルは読み込めません");
+  } else if (reason == EncryptedReason()) {
+    headline = QStringLiteral("パスワードで保護されたブックは読み込めません");
+  } else if (reason == DamagedReason()) {
+    headline = QStringLiteral("このファイルは壊れているため読み込めません");
+  } else {
+    headline = QStringLiteral("インポートに失敗しました");
   }
-  return reason.isEmpty() ? text : reason + kCrLf + text;
+  QString text = headline + kCrLf;
+  // The reason line, as the CSV read failures give it: the file, then why.
+  if (!reason.isEmpty()) {
+    const QString name = QFileInfo(path).fileName();
+    text += (name.isEmpty() ? reason : name + QStringLiteral("：") + reason) + kCrLf;
+  }
+  return text + QStringLiteral("ErrNo=") + QString::number(stage);
 }
 
 void ImportWorkbook(MainWindow& window, Form5& form) {
@@ -121,8 +124,7 @@ void ImportWorkbook(MainWindow& window, Form5& form) {
   FileDialogRequest request;
   request.mode = FileDialogRequest::Mode::Open;
   request.filter = WorkbookDialogFilter();
-  request.title =
-      window.mWindow(13) ? window.mWindow(13)->text() : QStringLiteral("xls,xlsxからインポート");
+  request.title = QStringLiteral("xls,xlsxからインポート");
   request.startPath = QFileInfo(window.state().dialogFileName).path();
   const std::optional<QString> chosen = window.prompter().chooseFile(request);
   if (!chosen || chosen->isEmpty()) {
@@ -130,13 +132,42 @@ void ImportWorkbook(MainWindow& window, Form5& form) {
     return;
   }
 
-  WaitCursor wait;
-  ProgressWindow progress(window, QStringLiteral("読み込み中..."));
+  std::optional<WaitCursor> wait(std::in_place);
+  std::optional<ProgressWindow> progress(std::in_place, window, QStringLiteral("読み込み中..."));
+  const auto report = [&progress](qint64 done, qint64 total) {
+    if (progress) progress->update(done, total);
+  };
   // The whole sheet is read before the grid is touched: a failure leaves the sheet as it was.
-  const WorkbookReadResult result = ReadWorkbookFile(
-      *chosen, [&progress](qint64 done, qint64 total) { progress.update(done, total); });
+  WorkbookReadResult result = ReadWorkbookFile(*chosen, report);
+  if (result.ok()) {
+    // Several visible sheets: the user picks one; Enter takes the first, already read.
+    std::vector<int> visible;
+    QStringList names;
+    for (std::size_t i = 0; i < result.sheets.size(); ++i) {
+      if (!result.sheets[i].visible) continue;
+      visible.push_back(static_cast<int>(i));
+      names << result.sheets[i].name;
+    }
+    if (visible.size() > 1) {
+      progress.reset();
+      wait.reset();
+      ChoiceRequest choice;
+      choice.title = QStringLiteral("シートの選択");
+      choice.prompt = QStringLiteral("読み込むシートを選んでください");
+      choice.items = names;
+      const std::optional<int> picked = window.prompter().chooseItem(choice);
+      if (!picked || *picked < 0 || *picked >= static_cast<int>(visible.size())) {
+        form.showOutcome(cancelled);
+        return;
+      }
+      const int sheet = visible[static_cast<std::size_t>(*picked)];
+      wait.emplace();
+      progress.emplace(window, QStringLiteral("読み込み中..."));
+      if (sheet != result.sheet) result = ReadWorkbookFile(*chosen, report, sheet);
+    }
+  }
   if (!result.ok()) {
-    form.showOutcome(ImportFailureText(static_cast<int>(result.stage), result.reason));
+    form.showOutcome(ImportFailureText(static_cast<int>(result.stage), result.reason, *chosen));
     return;
   }
 
@@ -150,7 +181,7 @@ void ImportWorkbook(MainWindow& window, Form5& form) {
   ImportStage stage = ImportStage::CopyCells;
   try {
     HiddenGrid hidden(grid);
-    copyIntoGrid(window, result.table, progress);
+    copyIntoGrid(window, result.table, *progress);
     stage = ImportStage::Relabel;
     adoptImportedSheet(window, *chosen);
   } catch (const std::exception&) {

@@ -10,13 +10,18 @@
 #include "core/data_folder.h"
 #include "core/numbers.h"
 #include "csv/csv_commands.h"
+#include "csv/file_change_watch.h"
+#include "csv/recovery_keeper.h"
+#include "csv/recovery_offer.h"
 #include "editing/editing.h"
 #include "grid/grid_control.h"
 #include "import/import_workbook.h"
 #include "main/file_menu.h"
 #include "main/help_menu.h"
+#include "main/recent_files_menu.h"
 #include "main/sheet_menu.h"
 #include "main/template_menu.h"
+#include "main/termination_signals.h"
 #include "main/window_hook.h"
 
 #include <QAction>
@@ -37,6 +42,7 @@ AppController::AppController(MainWindow& window, QObject* parent)
     : QObject(parent), window_(window) {
   hook_ = new WindowHook(window_);
   fileMenu_ = new FileMenu(window_, this);
+  recentFilesMenu_ = new RecentFilesMenu(window_, this);
   helpMenu_ = new HelpMenu(window_, this);
   InstallEditing(window_);
   InstallEditCommands(window_);
@@ -46,6 +52,10 @@ AppController::AppController(MainWindow& window, QObject* parent)
   sheetMenu_->setImportDialog(ShowImportWindow);
   templateMenu_ = new TemplateMenu(window_, this);
   window_.setCloseHandler([this] { return CloseRequested(); });
+  changeWatch_ = new FileChangeWatch(window_, this);
+  fileMenu_->setBeforeExit([this] {
+    if (recovery_) recovery_->stop();
+  });
 }
 
 AppController::~AppController() = default;
@@ -62,10 +72,11 @@ void AppController::wireMenus() {
   connect(&window_, &MainWindow::filesDropped, this, drop);
 }
 
-QString CommandLineFile(const QStringList& arguments) {
+QString CommandLineFile(const QStringList& files) {
   // The shell has taken the quoting away already; a double quote left is part of the name.
-  QString commandLine = arguments.join(u' ');
-  return commandLine.endsWith(u".csv", Qt::CaseInsensitive) ? commandLine : QString();
+  if (files.isEmpty()) return {};
+  const QString& first = files.first();
+  return first.endsWith(u".csv", Qt::CaseInsensitive) ? first : QString();
 }
 
 void AppController::Startup(const StartupOptions& options) {
@@ -120,6 +131,11 @@ void AppController::OpenCommandLineFile(const StartupOptions& options) {
     return;
   }
   RunCommand(window_, [&] { OpenCsvPath(window_, path, options.startedRead); });
+  if (options.arguments.size() > 1)
+    window_.showMessage(QStringLiteral("ファイルは一度に一つずつ開きます。"
+                                       "最初のファイルだけを開きました：\r\n") +
+                            path,
+                        PromptIcon::Information);
 }
 
 void AppController::claimSnapshotFolder() {
@@ -153,6 +169,22 @@ void AppController::removeAbandonedSnapshotFolders() {
   }
 }
 
+void AppController::KeepRecoveryRecords() {
+  if (!recovery_) recovery_ = new RecoveryKeeper(window_, window_.state().dataFolder, this);
+  RunCommand(window_, [this] { OfferRecovery(window_, *recovery_); });
+  recovery_->start();
+}
+
+void AppController::RecordBeforeEndingSignals() {
+  if (endingSignals_) return;
+  endingSignals_ = new TerminationSignals(
+      [this](int) {
+        // Never the user's file: the record is what keeps the unsaved work.
+        if (recovery_) recovery_->writeNow();
+      },
+      this);
+}
+
 void AppController::FileMenuClick(int index) {
   fileMenu_->Click(index);
 }
@@ -181,6 +213,7 @@ bool AppController::CloseRequested() {
   bool cancelled = true;  // a question that failed keeps the window and its changes
   RunCommand(window_, [&] { cancelled = aFlagCheck(window_) == PromptAnswer::Cancel; });
   if (cancelled) return false;
+  if (recovery_) recovery_->stop();
   hook_->RemoveHook();
   const DocumentState& state = window_.state();
   const QString folder = state.snapshotFolder();

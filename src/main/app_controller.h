@@ -16,19 +16,23 @@ namespace tavlo {
 class FileMenu;
 class HelpMenu;
 class MainWindow;
+class RecentFilesMenu;
 class SheetMenu;
 class TemplateMenu;
 class WindowHook;
 
 class BackgroundCsvRead;
+class FileChangeWatch;
+class RecoveryKeeper;
+class TerminationSignals;
 
-// The file the command line names, when it names a CSV file: the arguments joined by spaces
-// (a name may hold spaces the shell split), or empty.
-QString CommandLineFile(const QStringList& arguments);
+// The file the command line opens: the first of the names given, when it names a CSV file;
+// otherwise empty. One file is opened at a time.
+QString CommandLineFile(const QStringList& files);
 
 struct StartupOptions {
   QString executableDir;  // where help.htm lies and what names the data folder
-  QStringList arguments;  // the command line, program name excluded
+  QStringList arguments;  // the file names on the command line, options removed
   // A read of CommandLineFile(arguments) already under way, or null.
   BackgroundCsvRead* startedRead = nullptr;
   double screenWidthTwips = 0;  // the screen's size, for the default sheet size
@@ -51,10 +55,18 @@ class AppController : public QObject {
   void FileMenuClick(int index);
   void HelpMenuClick(int index);
   SheetMenu& sheetMenu() { return *sheetMenu_; }
+  RecentFilesMenu& recentFilesMenu() { return *recentFilesMenu_; }
   TemplateMenu& templateMenu() { return *templateMenu_; }
 
   // The closing sequence; false when the close is abandoned.
   bool CloseRequested();
+
+  // From now on a recovery record follows the sheet's unsaved changes; first, a record left by
+  // a copy of the program that ended without saving is offered back.
+  void KeepRecoveryRecords();
+  // SIGTERM, SIGHUP and SIGINT bring the recovery record up to date before the program ends.
+  void RecordBeforeEndingSignals();
+  RecoveryKeeper* recoveryKeeper() { return recovery_; }
 
   // Ends the program at once, without the closing sequence; replaceable for tests.
   void setExitFunction(std::function<void()> exit);
@@ -73,9 +85,13 @@ class AppController : public QObject {
   WindowHook* hook_ = nullptr;
   FileMenu* fileMenu_ = nullptr;
   HelpMenu* helpMenu_ = nullptr;
+  RecentFilesMenu* recentFilesMenu_ = nullptr;
   SheetMenu* sheetMenu_ = nullptr;
   TemplateMenu* templateMenu_ = nullptr;
   std::unique_ptr<QLockFile> dataFolderLock_;  // held while this copy owns the data folder
+  FileChangeWatch* changeWatch_ = nullptr;
+  RecoveryKeeper* recovery_ = nullptr;
+  TerminationSignals* endingSignals_ = nullptr;
 };
 
 }  // namespace tavlo

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMenu>
 
 namespace tavlo {
 
@@ -20,6 +21,15 @@ FileMenu::FileMenu(MainWindow& window, QObject* parent)
     connect(window_.mFile(i), &QAction::triggered, this, [this, i] { Click(i); });
   connect(window_.mReopen(), &QAction::triggered, this,
           [this] { RunCommand(window_, [this] { ReopenWithEncoding(window_); }); });
+  // Save As in the standard form, for a file read in another style, next to Save As.
+  if (auto* menu = window_.findChild<QMenu*>(QStringLiteral("menuFile"))) {
+    auto* standard = new QAction(QStringLiteral("標準の形式で名前を付けて保存(&D)"), menu);
+    standard->setObjectName(QStringLiteral("mFileStandardForm"));
+    standard->setToolTip(QStringLiteral("改行を CR LF、引用符を必要な所だけにして保存します"));
+    menu->insertAction(window_.mFile(5), standard);
+    connect(standard, &QAction::triggered, this,
+            [this] { RunCommand(window_, [this] { SaveAsDialog(window_, true); }); });
+  }
 }
 
 void FileMenu::Click(int index) {
@@ -46,6 +56,7 @@ void FileMenu::Click(int index) {
         break;
       case 8:  // Exit: at once, without the closing sequence
         if (aFlagCheck(window_) == PromptAnswer::Cancel) return;
+        if (beforeExit_) beforeExit_();
         exit_();
         break;
       default:

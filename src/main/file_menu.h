@@ -22,10 +22,13 @@ class FileMenu : public QObject {
 
   // Ends the program at once, without the closing sequence; replaceable for tests.
   void setExitFunction(std::function<void()> exit) { exit_ = std::move(exit); }
+  // Runs when Exit goes ahead: whatever was not saved is given up.
+  void setBeforeExit(std::function<void()> beforeExit) { beforeExit_ = std::move(beforeExit); }
 
  private:
   MainWindow& window_;
   std::function<void()> exit_;
+  std::function<void()> beforeExit_;
 };
 
 }  // namespace tavlo

@@ -4,6 +4,7 @@
 #include "main/desktop_opener.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 
 namespace tavlo {
@@ -17,6 +18,10 @@ HelpMenu::HelpMenu(MainWindow& window, QObject* parent) : QObject(parent), windo
 QString HelpMenu::helpFilePath() const {
   const QString beside = executableDir_ + QStringLiteral("/help.htm");
   if (QFile::exists(beside)) return beside;
+  // Installed under any prefix (a package, or unpacked elsewhere): bin/ and share/ are siblings.
+  const QString installed =
+      QDir::cleanPath(executableDir_ + QStringLiteral("/../share/tavlo-editor/help.htm"));
+  if (QFile::exists(installed)) return installed;
   return QStringLiteral(TAVLO_DATA_DIR "/help.htm");
 }
 

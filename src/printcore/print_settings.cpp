@@ -73,9 +73,14 @@ void ReadPrintSettings(QByteArrayView bytes, PrintSettings& settings) {
     settings.orientationIndex =
         ReadIndex(*orientation, kOrientationEntryCount).value_or(settings.orientationIndex);
   }
-  if (const auto check = line(6)) {
-    if (const auto value = ReadIndex(*check, 2)) settings.gridLines = *value == 1;
-  }
+  const auto readCheck = [&](int number, bool& check) {
+    if (const auto found = line(number)) {
+      if (const auto value = ReadIndex(*found, 2)) check = *value == 1;
+    }
+  };
+  readCheck(6, settings.gridLines);
+  readCheck(20, settings.pageNumbers);
+  readCheck(21, settings.fileName);
   for (int i = 0; i < 4; ++i) {
     if (const auto margin = line(10 + i)) {
       auto& box = settings.margins[static_cast<std::size_t>(i)];
@@ -92,6 +97,8 @@ QByteArray WritePrintSettings(const PrintSettings& settings) {
   lines[5] = settings.gridLines ? QStringLiteral("1") : QStringLiteral("0");
   for (int i = 0; i < 4; ++i)
     lines[9 + i] = MarginFileText(settings.margins[static_cast<std::size_t>(i)]);
+  lines[19] = settings.pageNumbers ? QStringLiteral("1") : QStringLiteral("0");
+  lines[20] = settings.fileName ? QStringLiteral("1") : QStringLiteral("0");
   const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
   // A printer name that CP932 cannot hold, or bytes kept from a file read as UTF-8 that mean
   // other characters in CP932, would come back as another name: such a file is written as

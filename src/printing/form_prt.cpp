@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -26,18 +27,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace tavlo {
 
 namespace {
 
-constexpr int kFrameTop = 480;
+// The options row sits where the preview's frame started; the frame starts below it.
+constexpr int kOptionsTop = 480;
+constexpr int kOptionsHeight = 300;
+constexpr int kFrameTop = kOptionsTop + kOptionsHeight + 60;
 // The window's inner size at design: the designed outer size less border and caption.
 constexpr int kInnerWidth = 9885 - 120;
 constexpr int kInnerHeight = 6495 - 405;
 // During a job the preview follows the printed page, but is redrawn no more often than this,
 // so that a long job is not slowed down by the screen.
 constexpr int kJobPreviewIntervalMs = 250;
+constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
 const QString& NoPrinterMessage() {
   static const QString text =
@@ -177,6 +185,26 @@ void FormPrt::createControls() {
   labelP_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   labelP_->setGeometry(twipsRect(6240, 0, 2055, 255));
 
+  pictureOpt_ = new QFrame(this);
+  pictureOpt_->setObjectName(QStringLiteral("PictureOpt"));
+  pictureOpt_->setGeometry(twipsRect(0, kOptionsTop, kInnerWidth, kOptionsHeight));
+  auto* options = new QHBoxLayout(pictureOpt_);
+  options->setContentsMargins(toPx(120), 0, toPx(120), 0);
+  options->setSpacing(toPx(240));
+  const auto check = [&](const char* name, const QString& text) {
+    auto* box = new QCheckBox(text, pictureOpt_);
+    box->setObjectName(QLatin1String(name));
+    options->addWidget(box);
+    return box;
+  };
+  checkTitle_ = check("CheckTitle", QStringLiteral("固定した行・列を各ページに印刷"));
+  checkTitle_->setChecked(true);
+  checkPageNo_ = check("CheckPageNo", QStringLiteral("ページ番号"));
+  checkFileName_ = check("CheckFileName", QStringLiteral("ファイル名"));
+  checkFit_ = check("CheckFit", QStringLiteral("横1ページに収める"));
+  checkSelection_ = check("CheckSelection", QStringLiteral("選択範囲のみ"));
+  options->addStretch(1);
+
   // The labels sit in front of their boxes; the tab order follows the designed order.
   setTabOrder(comboPrt_, comboPaperSize_);
   setTabOrder(comboPaperSize_, comboOrientation_);
@@ -189,6 +217,8 @@ void FormPrt::wireControls() {
   connect(comboPaperSize_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
   connect(comboOrientation_, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
   connect(checkKOp_, &QCheckBox::toggled, this, [this] { refresh(); });
+  for (QCheckBox* box : {checkTitle_, checkPageNo_, checkFileName_, checkFit_, checkSelection_})
+    connect(box, &QCheckBox::toggled, this, [this] { refresh(); });
   for (int i = 0; i < 4; ++i) {
     connect(textYohaku_[static_cast<std::size_t>(i)], &QLineEdit::textChanged, this,
             [this, i] { TextYohakuChange(i); });
@@ -225,6 +255,8 @@ PrintSettings FormPrt::currentSettings() const {
   settings.paperIndex = comboPaperSize_->currentIndex();
   settings.orientationIndex = comboOrientation_->currentIndex();
   settings.gridLines = checkKOp_->isChecked();
+  settings.pageNumbers = checkPageNo_->isChecked();
+  settings.fileName = checkFileName_->isChecked();
   for (std::size_t i = 0; i < 4; ++i) settings.margins[i] = textYohaku_[i]->text();
   return settings;
 }
@@ -244,6 +276,11 @@ void FormPrt::Form_Load() {
   comboPaperSize_->setCurrentIndex(settings.paperIndex);
   comboOrientation_->setCurrentIndex(settings.orientationIndex);
   checkKOp_->setChecked(settings.gridLines);
+  checkPageNo_->setChecked(settings.pageNumbers);
+  checkFileName_->setChecked(settings.fileName);
+  // Titles repeat only what is frozen.
+  const GridControl& grid = window_.MSFlexGrid1();
+  checkTitle_->setEnabled(grid.FixedRows() >= 2 || grid.FixedCols() >= 2);
   for (std::size_t i = 0; i < 4; ++i) textYohaku_[i]->setText(settings.margins[i]);
 
   const QStringList installed = printer_->printerNames();
@@ -269,7 +306,14 @@ void FormPrt::ComboPrtClick() {
   if (loading_) return;
   const QString chosen = comboPrt_->currentText();
   if (!chosen.isEmpty() && chosen != printer_->deviceName()) printer_->makeCurrent(chosen);
+  enableCopies();
   refresh();
+}
+
+void FormPrt::enableCopies() {
+  const bool pdf = printer_->deviceName() == QString::fromUtf16(kPdfPrinterName);
+  textPrt_->setEnabled(!pdf);
+  for (QPushButton* button : commandC_) button->setEnabled(!pdf);
 }
 
 void FormPrt::TextYohakuChange(int index) {
@@ -310,10 +354,19 @@ void FormPrt::PaginateSheet() {
       std::int64_t{paper.scaleHeight} - marginTwips_[0] - marginTwips_[1] - 100;
   const int lastRow = std::min(LastUsedRow(window_), grid.Rows() - 1);
   const int lastCol = std::min(LastUsedCol(window_), grid.Cols() - 1);
-  breaks_ = tavlo::PaginateSheet(
-      lastRow, lastCol, static_cast<std::int32_t>(usableWidth),
-      static_cast<std::int32_t>(usableHeight), [&grid](int j) { return grid.ColWidth(j); },
-      [&grid](int i) { return grid.RowHeight(i); });
+  PrintArea area =
+      checkSelection_->isChecked()
+          ? SelectedArea(grid.Row(), grid.Col(), grid.RowSel(), grid.ColSel(), lastRow, lastCol)
+          : UsedArea(lastRow, lastCol);
+  if (checkTitle_->isChecked()) {
+    if (grid.FixedRows() >= 2) area.titleRow = 1;
+    if (grid.FixedCols() >= 2) area.titleCol = 1;
+  }
+  area.fitToWidth = checkFit_->isChecked();
+  breaks_ = PaginateArea(
+      area, static_cast<std::int32_t>(std::clamp<std::int64_t>(usableWidth, kInt32Min, kInt32Max)),
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(usableHeight, kInt32Min, kInt32Max)),
+      [&grid](int j) { return grid.ColWidth(j); }, [&grid](int i) { return grid.RowHeight(i); });
   printer_->setFont(grid.FontName(), grid.FontSize());
   picture1_.setFont(grid.FontName(), grid.FontSize());
   picture1_.setPaperSize(paper.width, paper.height);
@@ -339,6 +392,8 @@ void FormPrt::DrawPagePicture() {
   frame.y0 = static_cast<float>((paper.height - paper.scaleHeight) / 2.0 + marginTwips_[0]);
   frame.gridLines = checkKOp_->isChecked();
   DrawPage(picture1_, window_.MSFlexGrid1(), breaks_, v, frame);
+  DrawPageMarks(picture1_, pageMarks(v, (paper.width - paper.scaleWidth) / 2.0,
+                                     (paper.height - paper.scaleHeight) / 2.0));
 }
 
 void FormPrt::DrawPagePrinter() {
@@ -350,6 +405,25 @@ void FormPrt::DrawPagePrinter() {
   frame.insetTwips = 24;
   frame.gridLines = checkKOp_->isChecked();
   DrawPage(*printer_, window_.MSFlexGrid1(), breaks_, v, frame);
+  DrawPageMarks(*printer_, pageMarks(v, 0, 0));
+}
+
+PageMarks FormPrt::pageMarks(int v, double left, double top) const {
+  const PaperMetrics paper = printer_->metrics();
+  PageMarks marks;
+  marks.left = left;
+  marks.top = top;
+  marks.width = paper.scaleWidth;
+  marks.height = paper.scaleHeight;
+  marks.margins = marginTwips_;
+  if (checkPageNo_->isChecked())
+    marks.footer =
+        QString::number(v) + QStringLiteral(" / ") + QString::number(breaks_.pageCount());
+  if (checkFileName_->isChecked()) {
+    const QString path = window_.state().currentFilePath;
+    marks.header = path.isEmpty() ? QString::fromUtf16(kUntitledName) : QFileInfo(path).fileName();
+  }
+  return marks;
 }
 
 void FormPrt::showPage(int v) {
@@ -385,6 +459,7 @@ void FormPrt::resizeEvent(QResizeEvent* event) {
   const int width = event->size().width();
   const int height = event->size().height();
   const int frameTop = toPx(kFrameTop);
+  pictureOpt_->resize(width, pictureOpt_->height());
   vScroll1_->move(width - vScroll1_->width(), frameTop);
   pictureOp_->setGeometry(0, height - pictureOp_->height(), width, pictureOp_->height());
   labelP_->move(pictureOp_->contentsRect().width() - labelP_->width(), labelP_->y());
@@ -421,13 +496,17 @@ std::optional<QString> FormPrt::askPdfFile() {
 
 void FormPrt::CommandPrtClick() {
   if (jobRunning_) return;
+  QString pdfFile;
   if (printer_->deviceName() == QString::fromUtf16(kPdfPrinterName)) {
     const std::optional<QString> file = askPdfFile();
     // No file chosen: back to the window, nothing printed.
     if (!file) return;
+    pdfFile = QFileInfo(*file).absoluteFilePath();
     printer_->setOutputFile(*file);
   }
-  printer_->setCopyCount(CopyCount(textPrt_->text()));
+  const bool pdf = printer_->deviceName() == QString::fromUtf16(kPdfPrinterName);
+  // One file holds the document once, whatever the box says.
+  printer_->setCopyCount(pdf ? 1 : CopyCount(textPrt_->text()));
   const int pageCount = breaks_.pageCount();
   jobRunning_ = true;
   QProgressDialog progress(this);
@@ -473,6 +552,17 @@ void FormPrt::CommandPrtClick() {
   if (result == PrintJobResult::Failed) {
     window_.showMessage(comboPrt_->currentText() + QStringLiteral(" での印刷に失敗しました"),
                         PromptIcon::Critical, PromptButtons::Ok, PromptAnswer::None, windowTitle());
+  } else if (result == PrintJobResult::Cancelled) {
+    window_.showMessage(
+        pdf ? QStringLiteral("印刷を中止しました。PDFファイルは保存されていません。")
+            : QStringLiteral("印刷を中止しました。") + comboPrt_->currentText() +
+                  QStringLiteral(" には何も送られていません。"),
+        PromptIcon::Information, PromptButtons::Ok, PromptAnswer::None, windowTitle());
+  } else if (pdf) {
+    window_.showMessage(QStringLiteral("PDFファイルを保存しました。") + QStringLiteral("\r\n") +
+                            QDir::toNativeSeparators(pdfFile),
+                        PromptIcon::Information, PromptButtons::Ok, PromptAnswer::None,
+                        windowTitle());
   }
   accept();
 }

@@ -1,11 +1,13 @@
 // The print window "印刷": the printer, paper, orientation, copies, margins and grid-line
-// settings, a preview of one page with the page selector, and the print job. Modal over the
-// main window; its settings are read from the settings file when it opens and written back
-// whenever it closes.
+// settings, a row of options below them (titles on every page, page numbers, the file's name,
+// fitting to the width, the selection only), a preview of one page with the page selector, and
+// the print job. Modal over the main window; its settings are read from the settings file when
+// it opens and written back whenever it closes.
 #pragma once
 
 #include "printcore/page_breaks.h"
 #include "printcore/print_settings.h"
+#include "printing/page_drawing.h"
 #include "printing/page_picture.h"
 
 #include <QDialog>
@@ -51,6 +53,12 @@ class FormPrt : public QDialog {
   QLineEdit& TextYohaku(int index);
   QCheckBox& CheckKOp() { return *checkKOp_; }
   QLabel& LabelP() { return *labelP_; }
+  QFrame& PictureOpt() { return *pictureOpt_; }
+  QCheckBox& CheckTitle() { return *checkTitle_; }
+  QCheckBox& CheckPageNo() { return *checkPageNo_; }
+  QCheckBox& CheckFileName() { return *checkFileName_; }
+  QCheckBox& CheckFit() { return *checkFit_; }
+  QCheckBox& CheckSelection() { return *checkSelection_; }
   QFrame& PictureOp() { return *pictureOp_; }
   QFrame& PictureFrm() { return *pictureFrm_; }
   PreviewView& PictureView() { return *pictureView_; }
@@ -91,6 +99,11 @@ class FormPrt : public QDialog {
   void refresh();
   void showPage(int v);
   void updatePageLabel(int v);
+  // The header and footer of page v, placed for a target whose printable area starts at left,
+  // top (twips).
+  PageMarks pageMarks(int v, double left, double top) const;
+  // The copies box means nothing for the PDF entry.
+  void enableCopies();
   std::optional<QString> askPdfFile();
   void SavePrintSettingsNow();
   QRect twipsRect(int left, int top, int width, int height) const;
@@ -119,6 +132,12 @@ class FormPrt : public QDialog {
   std::array<QLineEdit*, 4> textYohaku_{};
   QCheckBox* checkKOp_ = nullptr;
   QLabel* labelP_ = nullptr;
+  QFrame* pictureOpt_ = nullptr;
+  QCheckBox* checkTitle_ = nullptr;
+  QCheckBox* checkPageNo_ = nullptr;
+  QCheckBox* checkFileName_ = nullptr;
+  QCheckBox* checkFit_ = nullptr;
+  QCheckBox* checkSelection_ = nullptr;
   QFrame* pictureOp_ = nullptr;
   QFrame* pictureFrm_ = nullptr;
   PreviewView* pictureView_ = nullptr;

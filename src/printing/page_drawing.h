@@ -1,7 +1,12 @@
-// Draws one page of the sheet, cell by cell, on the printer or on the page picture.
+// Draws one page of the sheet, cell by cell, on the printer or on the page picture, with the
+// page's own lines in its margins.
 #pragma once
 
 #include "printcore/page_breaks.h"
+
+#include <QString>
+
+#include <array>
 
 namespace tavlo {
 
@@ -17,12 +22,28 @@ struct PageFrame {
   bool gridLines = true;
 };
 
+// Where the page's own lines go: the printable area in twips from the target's drawing origin
+// and the margins inside it (top, bottom, left, right).
+struct PageMarks {
+  double left = 0;
+  double top = 0;
+  double width = 0;
+  double height = 0;
+  std::array<int, 4> margins{};
+  QString header;  // centred in the top margin; empty for none
+  QString footer;  // centred in the bottom margin
+};
+
 // Twips to device pixels of a target, rounded to the nearest, halves to even.
 int TwipsToPixels(double twips, double twipsPerPixel);
 
-// Draws page v (from 1) of the breaks: each cell's outline when gridLines is set, and its
-// text, right-aligned when it looks numeric.
+// Draws page v (from 1) of the breaks: the title row and column first, then the page's own
+// cells, each cell's outline when gridLines is set and its text, right-aligned when it looks
+// numeric; all lengths times the breaks' scale.
 void DrawPage(DrawingSurface& target, const GridControl& grid, const PageBreaks& breaks, int v,
               const PageFrame& frame);
+
+// The header and footer lines, between the left and right margins.
+void DrawPageMarks(DrawingSurface& target, const PageMarks& marks);
 
 }  // namespace tavlo

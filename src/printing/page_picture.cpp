@@ -35,7 +35,21 @@ void PagePicture::setPaperSize(int widthTwips, int heightTwips) {
 void PagePicture::setFont(const QString& family, double points) {
   font_ = QFont(family);
   if (points > 0) font_.setPointSizeF(points);
-  if (painter_.isActive()) painter_.setFont(font_);
+  setTextScale(textScale_);
+}
+
+void PagePicture::setTextScale(double scale) {
+  textScale_ = scale > 0 ? scale : 1.0;
+  cellFont_ = ScaledFont(font_, textScale_);
+  if (painter_.isActive()) painter_.setFont(cellFont_);
+  cellFontInUse_ = true;
+}
+
+void PagePicture::useCellFont(bool cells) {
+  QPainter& active = painter();
+  if (cells == cellFontInUse_) return;
+  active.setFont(cells ? cellFont_ : font_);
+  cellFontInUse_ = cells;
 }
 
 void PagePicture::Cls() {
@@ -51,7 +65,8 @@ const QImage& PagePicture::image() {
 QPainter& PagePicture::painter() {
   if (!painter_.isActive()) {
     painter_.begin(&image_);
-    painter_.setFont(font_);
+    painter_.setFont(cellFont_);
+    cellFontInUse_ = true;
   }
   return painter_;
 }
@@ -61,7 +76,13 @@ void PagePicture::rectangle(int left, int top, int right, int bottom) {
 }
 
 void PagePicture::drawText(const QRect& pixels, const QString& text, bool alignRight) {
+  useCellFont(true);
   PaintCellText(painter(), pixels, text, alignRight);
+}
+
+void PagePicture::drawCentredText(const QRect& pixels, const QString& text) {
+  useCellFont(false);
+  PaintCentredText(painter(), pixels, text);
 }
 
 }  // namespace tavlo

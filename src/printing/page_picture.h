@@ -28,14 +28,21 @@ class PagePicture : public DrawingSurface {
   double twipsPerPixelY() const override { return twipsPerPixel_; }
   void rectangle(int left, int top, int right, int bottom) override;
   void drawText(const QRect& pixels, const QString& text, bool alignRight) override;
+  void setTextScale(double scale) override;
+  void drawCentredText(const QRect& pixels, const QString& text) override;
 
  private:
   QPainter& painter();
+  // Switches the painter between the cell font and the full-size one only when needed.
+  void useCellFont(bool cells);
 
   double twipsPerPixel_;
   int widthTwips_ = 0;
   int heightTwips_ = 0;
   QFont font_;
+  QFont cellFont_;
+  double textScale_ = 1.0;
+  bool cellFontInUse_ = true;
   QImage image_;
   QPainter painter_;
 };

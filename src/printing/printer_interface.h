@@ -42,17 +42,21 @@ class PrinterInterface : public DrawingSurface {
   virtual bool setOrientation(PageOrientation orientation) = 0;
   virtual PaperMetrics metrics() const = 0;
   virtual void setFont(const QString& family, double points) = 0;
+  // Copies of the whole document, collated; a print queue is told, the PDF entry writes one.
   virtual void setCopyCount(int copies) = 0;
   // Where the PDF entry writes.
   virtual void setOutputFile(const QString& path) = 0;
 
   // A job: beginDoc, then startPage and endPage around each page, then endDoc. false when
-  // the printer refuses.
+  // the printer refuses. Nothing of a job reaches its file or queue before endDoc: the PDF
+  // entry writes a temporary file beside the chosen one and renames it, a queue gets the job
+  // whole at the end.
   virtual bool beginDoc(const QString& documentName) = 0;
   virtual bool startPage() = 0;
   virtual bool endPage() = 0;
   virtual bool endDoc() = 0;
-  // Ends a job without printing what it holds.
+  // Ends a job without printing what it holds: nothing reaches the queue, no PDF file is left,
+  // and a file the PDF would have replaced stays as it was.
   virtual void abortDoc() = 0;
 
   // The printer's own settings dialog, modal.

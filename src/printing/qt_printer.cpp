@@ -6,6 +6,11 @@
 #include <QPrinterInfo>
 
 #include "printing/cell_painter.h"
+#include "printing/print_spool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace tavlo {
 
@@ -112,24 +117,60 @@ PaperMetrics QtPrinter::metrics() const {
 void QtPrinter::setFont(const QString& family, double points) {
   font_ = QFont(family);
   if (points > 0) font_.setPointSizeF(points);
-  if (painter_.isActive()) painter_.setFont(font_);
+  setTextScale(textScale_);
+}
+
+void QtPrinter::setTextScale(double scale) {
+  textScale_ = scale > 0 ? scale : 1.0;
+  cellFont_ = ScaledFont(font_, textScale_);
+  if (painter_.isActive()) painter_.setFont(cellFont_);
+  cellFontInUse_ = true;
+}
+
+void QtPrinter::useCellFont(bool cells) {
+  if (cells == cellFontInUse_) return;
+  painter_.setFont(cells ? cellFont_ : font_);
+  cellFontInUse_ = cells;
 }
 
 void QtPrinter::setCopyCount(int copies) {
-  printer_->setCopyCount(copies);
+  // The queue gets the count with the job (see endDoc); Qt's own copies would print each page
+  // that often in the file it hands over.
+  copies_ = std::max(copies, 1);
 }
 
 void QtPrinter::setOutputFile(const QString& path) {
-  printer_->setOutputFileName(path);
+  outputFile_ = path;
+}
+
+bool QtPrinter::isPdfEntry() const {
+  return deviceName_ == QString::fromUtf16(kPdfPrinterName);
 }
 
 bool QtPrinter::beginDoc(const QString& documentName) {
   if (painter_.isActive()) return false;
   printer_->setDocName(documentName);
   if (!printer_->isValid()) return false;
+  if (isPdfEntry()) {
+    if (outputFile_.isEmpty()) return false;
+    const QFileInfo target(outputFile_);
+    spool_ = CreateSpoolFile(target.absolutePath(),
+                             QStringLiteral(".") + target.fileName() + QStringLiteral("."));
+    // A name without ".pdf" keeps the printer on its PDF output.
+    printer_->setOutputFileName(spool_.isEmpty() ? outputFile_ : spool_);
+  } else {
+    // Written whole to a file first, so that a cancelled job never reaches the queue.
+    spool_ = CreateSpoolFile(QDir::tempPath(), QStringLiteral("tavlo-print-"));
+    if (spool_.isEmpty()) return false;
+    printer_->setOutputFileName(spool_);
+  }
   pagesStarted_ = 0;
-  if (!painter_.begin(printer_.get())) return false;
-  painter_.setFont(font_);
+  if (!painter_.begin(printer_.get())) {
+    dropSpool();
+    return false;
+  }
+  painter_.setFont(cellFont_);
+  cellFontInUse_ = true;
   return true;
 }
 
@@ -147,13 +188,43 @@ bool QtPrinter::endPage() {
 
 bool QtPrinter::endDoc() {
   if (!painter_.isActive()) return false;
-  return painter_.end();
+  if (!painter_.end()) {
+    dropSpool();
+    return false;
+  }
+  bool done = true;
+  if (isPdfEntry()) {
+    if (!spool_.isEmpty()) done = ReplaceWithSpool(spool_, outputFile_);
+  } else {
+    printer_->setOutputFileName(QString());
+    QueueJob job;
+    job.queue = deviceName_;
+    job.file = spool_;
+    job.title = printer_->docName();
+    job.copies = copies_;
+    job.media = printer_->pageLayout().pageSize().key();
+    job.landscape = printer_->pageLayout().orientation() == QPageLayout::Landscape;
+    done = SubmitToQueue(job);
+  }
+  if (!done) dropSpool();
+  // A queue's spool has been handed over; a renamed PDF is no longer there.
+  if (!isPdfEntry()) QFile::remove(spool_);
+  spool_.clear();
+  return done;
 }
 
 void QtPrinter::abortDoc() {
   if (!painter_.isActive()) return;
   printer_->abort();
   painter_.end();
+  dropSpool();
+}
+
+void QtPrinter::dropSpool() {
+  if (!isPdfEntry()) printer_->setOutputFileName(QString());
+  // Written in place, the PDF itself is the partial file.
+  QFile::remove(spool_.isEmpty() && isPdfEntry() ? outputFile_ : spool_);
+  spool_.clear();
 }
 
 void QtPrinter::showProperties(QWidget* parent) {
@@ -173,7 +244,15 @@ void QtPrinter::rectangle(int left, int top, int right, int bottom) {
 }
 
 void QtPrinter::drawText(const QRect& pixels, const QString& text, bool alignRight) {
-  if (painter_.isActive()) PaintCellText(painter_, pixels, text, alignRight);
+  if (!painter_.isActive()) return;
+  useCellFont(true);
+  PaintCellText(painter_, pixels, text, alignRight);
+}
+
+void QtPrinter::drawCentredText(const QRect& pixels, const QString& text) {
+  if (!painter_.isActive()) return;
+  useCellFont(false);
+  PaintCentredText(painter_, pixels, text);
 }
 
 }  // namespace tavlo

@@ -42,17 +42,32 @@ class QtPrinter : public PrinterInterface {
   double twipsPerPixelY() const override;
   void rectangle(int left, int top, int right, int bottom) override;
   void drawText(const QRect& pixels, const QString& text, bool alignRight) override;
+  void setTextScale(double scale) override;
+  void drawCentredText(const QRect& pixels, const QString& text) override;
 
   QPrinter& printer() { return *printer_; }
 
  private:
   // The printable area is the whole area the printer can reach.
   void useMinimumMargins();
+  bool isPdfEntry() const;
+  void useCellFont(bool cells);
+  // Removes what the job wrote so far.
+  void dropSpool();
 
   std::unique_ptr<QPrinter> printer_;
   QPainter painter_;
   QFont font_;
+  QFont cellFont_;
+  double textScale_ = 1.0;
+  bool cellFontInUse_ = true;
   QString deviceName_;
+  QString outputFile_;
+  // The job's file until it is whole: beside outputFile_ for the PDF entry, in the temporary
+  // folder for a queue. Empty when the PDF is written in place (no file could be made beside
+  // it).
+  QString spool_;
+  int copies_ = 1;
   int pagesStarted_ = 0;
 };
 

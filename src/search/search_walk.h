@@ -3,6 +3,8 @@
 // what a hit is and what happens at one is the caller's.
 #pragma once
 
+#include <algorithm>
+
 namespace tavlo {
 
 // Rows firstRow..lastRow and columns firstCol..lastCol; empty when either range is.
@@ -21,6 +23,19 @@ struct SearchArea {
   }
 };
 
+// Which cells of a row the walk tests: every cell after rowEnd(row) is known to be empty and is
+// passed over without a call, so that the cost of a walk follows the cells that hold text,
+// not the area's rectangle.
+struct WholeRows {
+  int lastCol;
+  int operator()(int /*row*/) const { return lastCol; }
+};
+
+// Asked once per row visited; false ends the walk early, as though it had found nothing more.
+struct NeverStop {
+  bool operator()() const { return true; }
+};
+
 class SearchWalk {
  public:
   // The position may lie outside the area (the cursor beyond the last used row or column).
@@ -33,22 +48,22 @@ class SearchWalk {
   // Tests the cells after the position, wrapping, until a hit or until every cell of the area
   // has been tested once; the cell the walk starts from is not tested. On a hit the position
   // is the hit cell; otherwise it stays where it was. hit(row, col) is called for cells of
-  // the area only.
+  // the area only, and only up to rowEnd(row) in each row.
+  template <typename Hit, typename RowEnd = WholeRows, typename KeepGoing = NeverStop>
+  bool findNext(Hit&& hit, RowEnd&& rowEnd, KeepGoing&& keepGoing = {}) {
+    bool found = false;
+    visitCircuit(rowEnd, keepGoing, false, [&](int row, int col) {
+      if (!hit(row, col)) return true;
+      row_ = row;
+      col_ = col;
+      found = true;
+      return false;
+    });
+    return found;
+  }
   template <typename Hit>
   bool findNext(Hit&& hit) {
-    const int startRow = row_, startCol = col_;
-    const long long cells = area_.cellCount();
-    long long tested = 0;
-    while (tested < cells) {
-      step();
-      if (row_ == startRow && col_ == startCol) break;
-      if (!area_.contains(row_, col_)) continue;
-      ++tested;
-      if (hit(row_, col_)) return true;
-    }
-    row_ = startRow;
-    col_ = startCol;
-    return false;
+    return findNext(hit, WholeRows{area_.lastCol});
   }
 
   // One circuit for replace all: visits each cell of the area once, beginning after the
@@ -57,40 +72,52 @@ class SearchWalk {
   // alone it is no hit, as for findNext. Each cell is tested once even when onHit changes it
   // so that it would match again. onHit returns false to end the circuit early. Afterwards
   // the position is the last hit, or where it was without one. Returns the number of hits.
+  template <typename Hit, typename OnHit, typename RowEnd = WholeRows,
+            typename KeepGoing = NeverStop>
+  long long forEachInCircuit(Hit&& hit, OnHit&& onHit, RowEnd&& rowEnd,
+                             KeepGoing&& keepGoing = {}) {
+    long long hits = 0;
+    const int startRow = row_, startCol = col_;
+    visitCircuit(rowEnd, keepGoing, true, [&](int row, int col) {
+      if (row == startRow && col == startCol && hits == 0) return false;
+      if (!hit(row, col)) return true;
+      ++hits;
+      row_ = row;
+      col_ = col;
+      return static_cast<bool>(onHit(row, col));
+    });
+    return hits;
+  }
   template <typename Hit, typename OnHit>
   long long forEachInCircuit(Hit&& hit, OnHit&& onHit) {
-    const int startRow = row_, startCol = col_;
-    const long long cells = area_.cellCount();
-    long long tested = 0, hits = 0;
-    int lastRow = startRow, lastCol = startCol;
-    while (tested < cells) {
-      step();
-      const bool atStart = row_ == startRow && col_ == startCol;
-      if (area_.contains(row_, col_) && !(atStart && hits == 0)) {
-        ++tested;
-        if (hit(row_, col_)) {
-          ++hits;
-          lastRow = row_;
-          lastCol = col_;
-          if (!onHit(row_, col_)) break;
-        }
-      }
-      if (atStart) break;
-    }
-    row_ = lastRow;
-    col_ = lastCol;
-    return hits;
+    return forEachInCircuit(hit, onHit, WholeRows{area_.lastCol});
   }
 
  private:
-  // One cell on; past the last column to the next row, past the last row to the first.
-  void step() {
-    ++col_;
-    if (col_ > area_.lastCol) {
-      ++row_;
-      if (row_ > area_.lastRow) row_ = area_.firstRow;
-      col_ = area_.firstCol;
+  // Calls visit(row, col) for the cells of the area in the walk's order: those after the
+  // position to the area's end, then from its first cell those before the position, then
+  // (withStart) the position's own cell. visit returns false to stop.
+  template <typename RowEnd, typename KeepGoing, typename Visit>
+  void visitCircuit(RowEnd& rowEnd, KeepGoing& keepGoing, bool withStart, Visit&& visit) {
+    if (area_.cellCount() == 0) return;
+    const int startRow = row_, startCol = col_;
+    // Columns first..last of a row, cut to the area and to the row's end; false to stop.
+    auto visitRow = [&](int row, int first, int last) {
+      if (!keepGoing()) return false;
+      last = std::min({last, area_.lastCol, rowEnd(row)});
+      for (int col = std::max(first, area_.firstCol); col <= last; ++col)
+        if (!visit(row, col)) return false;
+      return true;
+    };
+    for (int row = std::max(startRow, area_.firstRow); row <= area_.lastRow; ++row) {
+      const int first = row == startRow ? startCol + 1 : area_.firstCol;
+      if (!visitRow(row, first, area_.lastCol)) return;
     }
+    for (int row = area_.firstRow; row <= std::min(startRow, area_.lastRow); ++row) {
+      const int last = row == startRow ? startCol - 1 : area_.lastCol;
+      if (!visitRow(row, area_.firstCol, last)) return;
+    }
+    if (withStart && area_.contains(startRow, startCol)) visitRow(startRow, startCol, startCol);
   }
 
   SearchArea area_;

@@ -2,13 +2,15 @@
 
 #include "core/cell_store.h"
 #include "core/numbers.h"
-#include "search/search_form.h"
+#include "search/collation_keys.h"
+#include "search/numeric_key.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace tavlo {
 
@@ -50,16 +52,21 @@ void SortNumeric(KeyReader& key, int firstRow, bool descending, std::vector<int>
     int offset;
   };
   std::vector<Entry> numbers;
-  std::vector<int> others;
+  std::vector<int> words;
+  std::vector<int> blanks;
   numbers.reserve(order.size());
+  std::u16string scratch;
   for (int offset : order) {
     const QStringView text = key(firstRow + offset);
-    const std::optional<double> value = HasLeadingNumber(text) ? LeadingNumber(text) : std::nullopt;
+    if (text.isEmpty()) {
+      blanks.push_back(offset);
+      continue;
+    }
     // A number too large for a double is a failure, not a value: it sorts with the words.
-    if (value)
+    if (const std::optional<double> value = NumericSortKey(text, scratch))
       numbers.push_back({*value, offset});
     else
-      others.push_back(offset);
+      words.push_back(offset);
   }
   if (descending)
     std::stable_sort(numbers.begin(), numbers.end(),
@@ -69,33 +76,51 @@ void SortNumeric(KeyReader& key, int firstRow, bool descending, std::vector<int>
                      [](const Entry& a, const Entry& b) { return a.value < b.value; });
   std::size_t i = 0;
   for (const Entry& entry : numbers) order[i++] = entry.offset;
-  for (int offset : others) order[i++] = offset;
+  for (int offset : words) order[i++] = offset;
+  for (int offset : blanks) order[i++] = offset;
 }
 
 void SortText(KeyReader& key, int firstRow, bool descending, std::vector<int>& order) {
-  // All search forms in one buffer: one allocation however many rows there are.
-  std::vector<char32_t> chars;
-  std::vector<std::size_t> starts;  // by position in `order`, plus the end
-  starts.reserve(order.size() + 1);
+  CollationKeys keys;
+  struct Entry {
+    std::uint64_t prefix;
+    std::uint32_t key;  // index into keys, which is also the position in `order`
+  };
+  std::vector<Entry> texts;
+  std::vector<int> textOffsets;  // by key
+  std::vector<int> blanks;
+  texts.reserve(order.size());
+  textOffsets.reserve(order.size());
   for (int offset : order) {
-    starts.push_back(chars.size());
-    AppendSearchForm(key(firstRow + offset), chars);
+    const QStringView text = key(firstRow + offset);
+    if (text.isEmpty()) {
+      blanks.push_back(offset);
+      continue;
+    }
+    const auto index = static_cast<std::uint32_t>(keys.size());
+    keys.add(text);
+    textOffsets.push_back(offset);
+    texts.push_back({keys.prefix(index), index});
   }
-  starts.push_back(chars.size());
-  std::vector<std::uint32_t> positions(order.size());
-  for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = static_cast<std::uint32_t>(i);
-  auto less = [&](std::uint32_t a, std::uint32_t b) {
-    return std::lexicographical_compare(chars.begin() + starts[a], chars.begin() + starts[a + 1],
-                                        chars.begin() + starts[b], chars.begin() + starts[b + 1]);
+  // Equal keys are ordered by their first position, which keeps the sort stable with the
+  // faster unstable sort.
+  auto compare = [&](const Entry& a, const Entry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    return keys.compare(a.key, b.key);
   };
   if (descending)
-    std::stable_sort(positions.begin(), positions.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return less(b, a); });
+    std::sort(texts.begin(), texts.end(), [&](const Entry& a, const Entry& b) {
+      const int c = compare(a, b);
+      return c != 0 ? c > 0 : a.key < b.key;
+    });
   else
-    std::stable_sort(positions.begin(), positions.end(), less);
-  std::vector<int> sorted(order.size());
-  for (std::size_t i = 0; i < positions.size(); ++i) sorted[i] = order[positions[i]];
-  order = std::move(sorted);
+    std::sort(texts.begin(), texts.end(), [&](const Entry& a, const Entry& b) {
+      const int c = compare(a, b);
+      return c != 0 ? c < 0 : a.key < b.key;
+    });
+  std::size_t i = 0;
+  for (const Entry& entry : texts) order[i++] = textOffsets[entry.key];
+  for (int offset : blanks) order[i++] = offset;
 }
 
 }  // namespace
@@ -129,6 +154,28 @@ void SortRowOrder(const CellStore& cells, int firstRow, int col, int code,
     SortNumeric(key, firstRow, descending, order);
   else
     SortText(key, firstRow, descending, order);
+}
+
+bool LooksLikeTitleRow(const CellStore& cells, int col) {
+  // An empty first row is no title row.
+  if (cells.rows() < 2 || col < 1 || col >= cells.cols() || cells.rowLength(1) == 0) return false;
+  std::u16string scratch;
+  for (int c = 1; c <= cells.rowLength(1); ++c) {
+    const QStringView text = cells.view(1, c);
+    if (!text.isEmpty() && NumericSortKey(text, scratch)) return false;
+  }
+  for (int r = 2; r < cells.rows(); ++r) {
+    if (cells.rowLength(r) < col) continue;
+    const QStringView text = cells.view(r, col);
+    if (!text.isEmpty() && NumericSortKey(text, scratch)) return true;
+  }
+  return false;
+}
+
+bool IsIdentityOrder(const std::vector<int>& order) {
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (order[i] != static_cast<int>(i)) return false;
+  return true;
 }
 
 }  // namespace tavlo

@@ -1,11 +1,12 @@
 // The order of the grid's sort settings, computed on the cell store without copying a row:
-//   3 numeric ascending, 4 numeric descending: keys compare by LeadingNumber; a key that does
-//     not begin with a number (an empty cell, a word) sorts after every number, in both
-//     directions;
-//   5 text ascending, 6 text descending: keys compare by their search forms (search_form.h),
-//     code point by code point, so that case, width and katakana/hiragana make no difference
-//     ("ＡＢＣ", "abc" and "Abc" are equal keys).
-// Every order is stable: equal keys, and the keys that are no numbers, keep their order.
+//   3 numeric ascending, 4 numeric descending: keys compare by their numbers as
+//     NumericSortKey reads them (digit grouping, full-width digits, a currency sign); a key
+//     that does not begin with a number (a word) sorts after every number, in both directions;
+//   5 text ascending, 6 text descending: keys compare in the Japanese collation of
+//     collation_keys.h (digits, Latin letters, kana in reading order, kanji; case, width and
+//     katakana/hiragana make no difference).
+// In all four orders an empty key sorts last. Every order is stable: equal keys, the keys that
+// are no numbers and the empty keys keep their order.
 #pragma once
 
 #include <QStringView>
@@ -30,5 +31,13 @@ bool HasLeadingNumber(QStringView text);
 // key of offset k is the cell (firstRow + k, col). Requires: 3 <= code <= 6, col < cells.cols()
 // and every firstRow + order[i] a row of the store.
 void SortRowOrder(const CellStore& cells, int firstRow, int col, int code, std::vector<int>& order);
+
+// Whether row 1 reads as a row of column titles for a sort by column col: it holds text, none
+// of its cells holds a number (as NumericSortKey reads it) while a cell of column col below it
+// does. Requires: col >= 1. Stops at the first number below row 1.
+bool LooksLikeTitleRow(const CellStore& cells, int col);
+
+// Whether the order leaves every row where it is.
+bool IsIdentityOrder(const std::vector<int>& order);
 
 }  // namespace tavlo

@@ -7,11 +7,22 @@ namespace tavlo {
 
 namespace {
 
-// At most limit bytes of a regular file; nullopt when none can be read there.
-std::optional<QByteArray> readBounded(const QString& path, qint64 limit, QString* error) {
-  OwnFileRead read = ReadOwnFile(path, limit);
+enum class Overlong { Cut, Refuse };
+
+// At most limit bytes of a regular file; nullopt when none can be read there, or when it is
+// longer than limit and a cut text would be no use.
+std::optional<QByteArray> readBounded(const QString& path, qint64 limit, QString* error,
+                                      Overlong overlong = Overlong::Cut) {
+  // One byte past the limit tells a file that is too long from one that fits exactly.
+  OwnFileRead read = ReadOwnFile(path, overlong == Overlong::Refuse ? limit + 1 : limit);
   if (!read.result.ok()) {
     if (error) *error = read.result.reason();
+    return std::nullopt;
+  }
+  if (overlong == Overlong::Refuse && read.bytes.size() > limit) {
+    if (error)
+      *error =
+          QStringLiteral("テンプレートとして大きすぎます（%1 MB まで）").arg(limit / (1024 * 1024));
     return std::nullopt;
   }
   return std::move(read.bytes);
@@ -33,7 +44,9 @@ bool SlotHasFile(const QString& dataFolder, int slot) {
 
 TemplateReadResult ReadTemplateFile(const QString& path) {
   TemplateReadResult result;
-  if (std::optional<QByteArray> bytes = readBounded(path, kMaxTemplateFileBytes, &result.error))
+  // Half a template would lay half a sheet's shape: a file past the limit is refused whole.
+  if (std::optional<QByteArray> bytes =
+          readBounded(path, kMaxTemplateFileBytes, &result.error, Overlong::Refuse))
     result.data = ParseTemplate(*bytes);
   return result;
 }

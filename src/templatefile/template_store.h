@@ -1,10 +1,11 @@
 // The template files in the data folder: slots 1 to 9 ("stemp001" ... "stemp009") and the
 // start-up setting ("stemp_Op"). Display-free.
 //
-// Reads are bounded: a slot holding a huge file yields what its first kMaxTemplateFileBytes
-// hold, and a slot holding a folder, a link or anything else that is not a regular file counts
-// as empty and is never waited on. Writes replace a file atomically, never through a link,
-// and leave it readable by its owner only (files of the program's own, core/own_file.h).
+// Reads are bounded: a template file larger than kMaxTemplateFileBytes is refused whole (its
+// name, line 1, is still read from its beginning), and a slot holding a folder, a link or
+// anything else that is not a regular file counts as empty and is never waited on. Writes
+// replace a file atomically, never through a link, and leave it readable by its owner only
+// (files of the program's own, core/own_file.h).
 #pragma once
 
 #include "core/own_file.h"

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 namespace tavlo {
 
@@ -25,6 +26,14 @@ constexpr int kDialogWidth = 4680;
 constexpr int kDialogHeight = 3090;
 constexpr int kButtonTop = 2400;
 constexpr int kButtonHeight = 495;
+constexpr int kListTop = 360;
+constexpr int kListHeight = 1860;
+constexpr int kListWidth = 2775;
+constexpr int kRightMargin = 225;  // from the action button to the dialog's right edge
+constexpr int kWideButtonWidth = 2775;
+constexpr int kNarrowButtonWidth = 1215;
+// Room the window manager takes beside a caption (icon and close box).
+constexpr int kCaptionFramePx = 120;
 
 }  // namespace
 
@@ -42,7 +51,7 @@ Form6::Form6(MainWindow& window)
   label1_->move(px(240), px(120));
   list1_ = new QListWidget(this);
   list1_->setObjectName(QStringLiteral("List1"));
-  list1_->setGeometry(px(960), px(360), px(2775), px(1860));
+  list1_->setGeometry(px(960), px(kListTop), px(kListWidth), px(kListHeight));
   text1_ = new QLineEdit(QStringLiteral("-1"), this);
   text1_->setObjectName(QStringLiteral("Text1"));
   text1_->setGeometry(px(240), px(1920), px(375), px(270));
@@ -66,6 +75,7 @@ Form6::Form6(MainWindow& window)
   // Load: the main window's icon, the list.
   setWindowIcon(window.windowIcon());
   FillTemplateList();
+  fitToText();
   if (const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen())
     move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
 }
@@ -91,11 +101,9 @@ int Form6::mode() const {
 void Form6::layoutForMode() {
   const int current = mode();
   if (current == kTemplateStartupMode) {
-    command1_->setGeometry(px(1680), px(kButtonTop), px(2775), px(kButtonHeight));
     command1_->setText(QStringLiteral("選択したテンプレートで起動する"));
     label1_->setText(QStringLiteral("現在設定：") + entry(window_.state().startTemplateNo));
   } else {
-    command1_->setGeometry(px(3240), px(kButtonTop), px(1215), px(kButtonHeight));
     if (current == kTemplateLoadMode) command1_->setText(QStringLiteral("読込"));
     if (current == kTemplateRegisterMode) command1_->setText(QStringLiteral("登録"));
     if (current == kTemplateDeleteMode) command1_->setText(QStringLiteral("削除"));
@@ -103,6 +111,35 @@ void Form6::layoutForMode() {
   }
   label1_->adjustSize();
   setWindowTitle(QStringLiteral("テンプレート [") + command1_->text() + u']');
+  fitToText();
+}
+
+void Form6::fitToText() {
+  // The whole list without scrolling: every slot is one line.
+  const int frame = 2 * list1_->frameWidth();
+  const int rows = std::max(list1_->count(), 1);
+  const int listHeight =
+      std::max(px(kListHeight), list1_->sizeHintForRow(0) * rows + frame + list1_->spacing());
+  const int listWidth = std::max(px(kListWidth), list1_->sizeHintForColumn(0) + frame + px(120));
+  const int extraHeight = listHeight - px(kListHeight);
+  const int buttonHeight = std::max(px(kButtonHeight), command1_->sizeHint().height());
+  const int buttonTop = px(kButtonTop) + extraHeight;
+  const int designedButton =
+      px(mode() == kTemplateStartupMode ? kWideButtonWidth : kNarrowButtonWidth);
+  const int buttonWidth = std::max(designedButton, command1_->sizeHint().width());
+  const int cancelWidth = std::max(px(kNarrowButtonWidth), command2_->sizeHint().width());
+
+  int width = px(kDialogWidth);
+  width = std::max(width, label1_->x() + label1_->width() + label1_->x());
+  width = std::max(width, listWidth + 2 * px(960));
+  width = std::max(width, px(120) + cancelWidth + px(240) + buttonWidth + px(kRightMargin));
+  width = std::max(width, fontMetrics().horizontalAdvance(windowTitle()) + kCaptionFramePx);
+
+  list1_->setGeometry((width - listWidth) / 2, px(kListTop), listWidth, listHeight);
+  command2_->setGeometry(px(120), buttonTop, cancelWidth, buttonHeight);
+  command1_->setGeometry(width - px(kRightMargin) - buttonWidth, buttonTop, buttonWidth,
+                         buttonHeight);
+  setFixedSize(width, px(kDialogHeight) + extraHeight + buttonHeight - px(kButtonHeight));
 }
 
 void Form6::say(const QString& text) {

@@ -42,6 +42,9 @@ class Form6 : public QDialog {
 
  private:
   void layoutForMode();
+  // Grows the designed layout until every text, the whole list and the caption fit in the
+  // fonts this machine has.
+  void fitToText();
   int mode() const;
   QString entry(int slot) const;
   // Asks the name for slot N; nullopt when registering is given up.

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/sheet_model.h"
 #include "commands/sheet_operations.h"
+#include "commands/undo.h"
 #include "core/sheet_limits.h"
 #include "grid/grid_control.h"
 #include "templatefile/template_format.h"
@@ -79,7 +80,7 @@ Status SaveTemplate(MainWindow& window, const QString& name, int slot) {
   return Status::Failed;
 }
 
-void LoadTemplate(MainWindow& window, int slot) {
+void LoadTemplate(MainWindow& window, int slot, TemplateUndo undo) {
   const QString path = TemplateFilePath(window.state().dataFolder, slot);
   TemplateReadResult read;
   {
@@ -92,7 +93,7 @@ void LoadTemplate(MainWindow& window, int slot) {
         PromptIcon::Critical);
     return;
   }
-  ApplyTemplate(window, *read.data);
+  ApplyTemplate(window, *read.data, undo);
 }
 
 bool LoadStartupTemplate(MainWindow& window, int slot) {
@@ -114,14 +115,21 @@ bool LoadStartupTemplate(MainWindow& window, int slot) {
         PromptIcon::Warning);
     return false;
   }
-  ApplyTemplate(window, ParseTemplate(read.bytes));
+  ApplyTemplate(window, ParseTemplate(read.bytes), TemplateUndo::NotUndoable);
   return true;
 }
 
-void ApplyTemplate(MainWindow& window, const TemplateData& data) {
+void ApplyTemplate(MainWindow& window, const TemplateData& data, TemplateUndo undo) {
   GridControl& grid = window.MSFlexGrid1();
+  DocumentState& state = window.state();
   WaitCursor wait;
   HiddenGrid hidden(grid);
+  // One snapshot for the whole load; the inserts below take their own, which are dropped
+  // again at the end, so that the load is one undo step (or none at start-up).
+  if (undo == TemplateUndo::Undoable && SaveUndo(window, kUndoSheet) != Status::Done) return;
+  const int undoCountKept = state.undoCount;
+  const int aFlagBefore = state.aFlag;
+  bool textChanged = false;
   // Fonts through the lists' own handlers, which apply them and rescale the sizes.
   selectFontEntry(window.ComboFontName(), data.fontName, &ComboFontNameClick, window);
   selectFontEntry(window.ComboFontSize(), data.fontSize, &ComboFontSizeClick, window);
@@ -163,12 +171,29 @@ void ApplyTemplate(MainWindow& window, const TemplateData& data) {
     const auto count = std::min<qsizetype>(data.fixedRowTexts.size(), grid.Cols() - 1);
     const std::vector<QStringView> texts(data.fixedRowTexts.begin(),
                                          data.fixedRowTexts.begin() + count);
+    for (qsizetype i = 0; i < count && !textChanged; ++i)
+      textChanged = cells.view(1, static_cast<int>(i) + 1) != texts[static_cast<std::size_t>(i)];
     cells.replaceRowCells(1, 1, texts);
   }
   if (grid.FixedCols() > 1) {
     const auto count = std::min<qsizetype>(data.fixedColTexts.size(), grid.Rows() - 1);
-    for (qsizetype i = 0; i < count; ++i)
-      cells.setText(static_cast<int>(i) + 1, 1, data.fixedColTexts[i]);
+    for (qsizetype i = 0; i < count; ++i) {
+      const int row = static_cast<int>(i) + 1;
+      if (cells.view(row, 1) == data.fixedColTexts[i]) continue;
+      textChanged = true;
+      cells.setText(row, 1, data.fixedColTexts[i]);
+    }
+  }
+  // The inserts' own snapshots lie above the load's one: they are no steps of their own.
+  if (state.undoCount > undoCountKept) {
+    state.undoCount = undoCountKept;
+    window.mEdit(0)->setEnabled(state.undoCount > 0);
+  }
+  if (undo == TemplateUndo::Undoable) {
+    // The user's texts under a frozen row or column are gone: closing must ask.
+    if (textChanged) state.aFlag = 1;
+  } else {
+    state.aFlag = aFlagBefore;
   }
   emit window.currentCellRefreshRequested();
 }

@@ -12,10 +12,6 @@ namespace tavlo {
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
-// 9999-12-31 in the 1900 system; later serials are no dates.
-constexpr double kLastSerial = 2958465.0;
-
 QString twoDigits(qint64 n) {
   return QString::number(n).rightJustified(2, u'0');
 }
@@ -24,81 +20,7 @@ QString timeText(qint64 hours, qint64 minutes, qint64 seconds) {
   return QString::number(hours) + u':' + twoDigits(minutes) + u':' + twoDigits(seconds);
 }
 
-// Removes what a format shows literally: "quoted text", \x escapes, _x spacing, *x fills, and
-// [bracketed] colours and locale tags. Elapsed-time brackets are reported separately.
-QString formatLetters(QStringView code, bool& elapsed) {
-  QString letters;
-  for (qsizetype i = 0; i < code.size(); ++i) {
-    const QChar ch = code[i];
-    if (ch == u';') break;  // the first section decides
-    if (ch == u'"') {
-      while (++i < code.size() && code[i] != u'"') {
-      }
-    } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
-      ++i;
-    } else if (ch == u'[') {
-      const qsizetype end = code.indexOf(u']', i);
-      const QStringView inside = code.mid(i + 1, end < 0 ? -1 : end - i - 1);
-      const QString lower = inside.toString().toLower();
-      if (!lower.isEmpty() && (lower[0] == u'h' || lower[0] == u'm' || lower[0] == u's') &&
-          lower.count(lower[0]) == lower.size()) {
-        elapsed = true;
-      }
-      if (end < 0) break;
-      i = end;
-    } else {
-      letters += ch.toLower();
-    }
-  }
-  // "General" is a format of its own, not the letters e, n, r, a, l.
-  letters.replace(QStringLiteral("general"), QString());
-  // a/p and am/pm markers mean a time without adding date letters.
-  letters.replace(QStringLiteral("am/pm"), QStringLiteral("h"));
-  letters.replace(QStringLiteral("a/p"), QStringLiteral("h"));
-  return letters;
-}
-
 }  // namespace
-
-DateTimeFormat BuiltinDateTimeFormat(int id) {
-  DateTimeFormat format;
-  if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) ||
-      (id >= 50 && id <= 58)) {
-    format.date = true;
-  } else if ((id >= 18 && id <= 21) || id == 32 || id == 33 || id == 45 || id == 47) {
-    format.time = true;
-  } else if (id == 22) {
-    format.date = format.time = true;
-  } else if (id == 46) {
-    format.time = format.elapsed = true;
-  }
-  return format;
-}
-
-DateTimeFormat DateTimeFormatOfCode(QStringView code) {
-  DateTimeFormat format;
-  bool elapsed = false;
-  const QString letters = formatLetters(code, elapsed);
-  bool hasMonthOrMinute = false;
-  for (qsizetype i = 0; i < letters.size(); ++i) {
-    const QChar ch = letters[i];
-    if (ch == u'y' || ch == u'd' || ch == u'g') {
-      format.date = true;
-    } else if (ch == u'e') {
-      // "E+" and "E-" are a scientific exponent; a lone e is the era year.
-      const QChar next = i + 1 < letters.size() ? letters[i + 1] : QChar();
-      if (next != u'+' && next != u'-') format.date = true;
-    } else if (ch == u'h' || ch == u's') {
-      format.time = true;
-    } else if (ch == u'm') {
-      hasMonthOrMinute = true;
-    }
-  }
-  // m is a minute beside hours or seconds, else a month.
-  if (hasMonthOrMinute && !format.time) format.date = true;
-  if (elapsed) format.time = format.elapsed = true;
-  return format;
-}
 
 int NumberChars(double value, std::span<char, kNumberChars> out) {
   if (value == 0) {
@@ -147,32 +69,6 @@ QString NumberText(double value) {
   return QString::fromLatin1(buffer.data(), length);
 }
 
-QString SerialNumberText(double value, DateTimeFormat format, bool date1904) {
-  if (!format.any() || !std::isfinite(value) || value < 0 || value > kLastSerial + 1)
-    return NumberText(value);
-  const auto seconds = static_cast<qint64>(std::llround(value * kSecondsPerDay));
-  const qint64 days = seconds / 86400;
-  const qint64 secondOfDay = seconds % 86400;
-  const qint64 h = secondOfDay / 3600, m = secondOfDay / 60 % 60, s = secondOfDay % 60;
-  if (!format.date) {
-    if (format.elapsed) return timeText(seconds / 3600, m, s);
-    return timeText(h, m, s);
-  }
-  QString dateText;
-  if (date1904) {
-    dateText = QDate(1904, 1, 1).addDays(days).toString(QStringLiteral("yyyy/MM/dd"));
-  } else if (days == 0) {
-    dateText = QStringLiteral("1900/01/00");  // how the 1900 system shows day 0
-  } else if (days == 60) {
-    dateText = QStringLiteral("1900/02/29");
-  } else {
-    const QDate base = days < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
-    dateText = base.addDays(days).toString(QStringLiteral("yyyy/MM/dd"));
-  }
-  if (!format.time) return dateText;
-  return dateText + u' ' + timeText(h, m, s);
-}
-
 QString IsoDateTimeText(QStringView stored) {
   const QString text = stored.trimmed().toString();
   if (!text.contains(u'T')) {
@@ -190,12 +86,33 @@ QString IsoDateTimeText(QStringView stored) {
   return when.toString(QStringLiteral("yyyy/MM/dd H:mm:ss"));
 }
 
-QString IsoDurationText(QStringView stored) {
+std::optional<double> IsoSerialNumber(QStringView stored) {
+  const QString text = stored.trimmed().toString();
+  QDateTime when;
+  if (text.contains(u'T')) {
+    when = QDateTime::fromString(text, Qt::ISODateWithMs);
+  } else {
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    if (date.isValid()) when = QDateTime(date, QTime(0, 0));
+  }
+  if (!when.isValid()) return std::nullopt;
+  const QDate date = when.date();
+  if (date.year() < 1900) return std::nullopt;
+  // The 1900 system counts a 29 February 1900 that never was.
+  const QDate base = date < QDate(1900, 3, 1) ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+  const QTime time = when.time();
+  return static_cast<double>(base.daysTo(date)) + time.msecsSinceStartOfDay() / 86400000.0;
+}
+
+namespace {
+
+// The seconds of an ISO 8601 duration, sign included.
+std::optional<double> durationSeconds(QStringView stored) {
   const QStringView text = stored.trimmed();
   qsizetype i = 0;
   const bool negative = i < text.size() && text[i] == u'-';
   if (negative) ++i;
-  if (i >= text.size() || text[i] != u'P') return text.toString();
+  if (i >= text.size() || text[i] != u'P') return std::nullopt;
   ++i;
   double seconds = 0;
   bool inTime = false, any = false;
@@ -207,9 +124,9 @@ QString IsoDurationText(QStringView stored) {
     }
     const qsizetype start = i;
     while (i < text.size() && (text[i].isDigit() || text[i] == u'.')) ++i;
-    if (i == start || i >= text.size()) return text.toString();
+    if (i == start || i >= text.size()) return std::nullopt;
     const std::optional<double> amount = ParseStoredNumber(text.mid(start, i - start));
-    if (!amount) return text.toString();
+    if (!amount) return std::nullopt;
     const QChar unit = text[i++];
     if (unit == u'D' && !inTime) {
       seconds += *amount * 86400;
@@ -220,14 +137,28 @@ QString IsoDurationText(QStringView stored) {
     } else if (unit == u'S' && inTime) {
       seconds += *amount;
     } else {
-      return text.toString();
+      return std::nullopt;
     }
     any = true;
   }
-  if (!any || seconds > 1e12) return text.toString();
-  const auto total = static_cast<qint64>(std::llround(seconds));
-  return (negative && total > 0 ? QStringLiteral("-") : QString()) +
+  if (!any || seconds > 1e12) return std::nullopt;
+  return negative ? -seconds : seconds;
+}
+
+}  // namespace
+
+QString IsoDurationText(QStringView stored) {
+  const std::optional<double> seconds = durationSeconds(stored);
+  if (!seconds) return stored.trimmed().toString();
+  const auto total = static_cast<qint64>(std::llround(std::fabs(*seconds)));
+  return (*seconds < 0 && total > 0 ? QStringLiteral("-") : QString()) +
          timeText(total / 3600, total / 60 % 60, total % 60);
+}
+
+std::optional<double> IsoDurationDays(QStringView stored) {
+  const std::optional<double> seconds = durationSeconds(stored);
+  if (!seconds) return std::nullopt;
+  return *seconds / 86400;
 }
 
 namespace {

@@ -110,6 +110,12 @@ std::span<const ImportedTable::Cell> ImportedTable::row(int row) const {
                                cells_.data() + rowStarts_.at(r + 1));
 }
 
+QStringView ImportedTable::textSoFar(int row, int col) const {
+  for (auto at = cells_.rbegin(); at != cells_.rend(); ++at)
+    if (at->row == row && at->col == col) return at->text.view();
+  return {};
+}
+
 QString ImportedTable::text(int row, int col) const {
   if (row < 0 || row >= rows()) return {};
   const std::span<const Cell> cells = this->row(row);

@@ -53,6 +53,8 @@ class ImportedTable {
   void set(int row, int col, QStringView text) {
     set(row, col, text.isEmpty() ? Text() : keep(text));
   }
+  // The text last set for a cell so far, before finish(); the newest cells are looked at first.
+  QStringView textSoFar(int row, int col) const;
   // Puts the cells in order, the last text set for a cell winning. Requires: called after the
   // last set() and before rows(), cols(), row() or text() are asked.
   void finish();

@@ -3,12 +3,15 @@
 #include "workbook/cell_value_text.h"
 #include "workbook/import_failure.h"
 #include "workbook/import_limits.h"
+#include "workbook/number_format.h"
+#include "workbook/ods_styles.h"
 #include "workbook/sheet_cell_sink.h"
 #include "workbook/xml_part_reader.h"
 #include "workbook/zip_package.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -19,7 +22,6 @@ namespace {
 constexpr QStringView kOfficeNs = u"opendocument:xmlns:office:1.0";
 constexpr QStringView kTableNs = u"opendocument:xmlns:table:1.0";
 constexpr QStringView kTextNs = u"opendocument:xmlns:text:1.0";
-constexpr QStringView kStyleNs = u"opendocument:xmlns:style:1.0";
 constexpr qint64 kMaxManifestBytes = 4 * 1024 * 1024;
 constexpr int kMaxSpaces = 1024;
 
@@ -34,18 +36,25 @@ qint64 repeatCount(QStringView text) {
 
 class OdsReader {
  public:
-  OdsReader(ZipPackage& package, ImportedTable& table, const ImportProgress& progress)
-      : package_(package), sink_(table, ImportStage::Package), progress_(progress) {}
+  OdsReader(ZipPackage& package, WorkbookReadResult& result, const ImportProgress& progress)
+      : package_(package),
+        result_(result),
+        sink_(result.table, ImportStage::Package),
+        progress_(progress) {}
 
-  void read() {
+  void read(int sheetIndex) {
     checkNotEncrypted();
+    readCommonStyles();
     std::unique_ptr<QIODevice> device = package_.open(QStringLiteral("content.xml"));
     if (!device) fail();
     const qint64 startInflated = package_.inflatedTotal();
     const qint64 size = device->size();
     XmlPartReader xml(device.get());
-    int tableNesting = 0;  // tables inside the first table's cells are no rows of it
-    bool seenTable = false;
+    int tableNesting = 0;  // tables inside the read table's cells are no rows of it
+    bool readOne = false;
+    std::vector<std::pair<qint64, QString>> columnStyles;  // first column, default cell style
+    qint64 nextColumn = 0;
+    QString cellStyle;
     qint64 row = 0, col = 0, rowRepeat = 1, cellRepeat = 1;
     std::vector<std::pair<qint64, ImportedTable::Text>> rowCells;
     bool inCell = false;
@@ -57,14 +66,35 @@ class OdsReader {
         const QStringView name = xml.name();
         if (ignoredDepth > 0) {
           ++ignoredDepth;
+        } else if (name == u"table" && isTableElement(xml) && tableNesting == 0) {
+          const QString tableStyle = xml.namespacedAttribute(kTableNs, u"style-name").toString();
+          const bool visible = !styles_.isHiddenTableStyle(tableStyle);
+          const int index = static_cast<int>(result_.sheets.size());
+          if (result_.sheets.size() < 65536)
+            result_.sheets.push_back(
+                {xml.namespacedAttribute(kTableNs, u"name").toString(), visible});
+          const bool wanted = sheetIndex >= 0 ? index == sheetIndex : visible;
+          if (readOne || !wanted) {
+            ignoredDepth = 1;  // listed, not read
+          } else {
+            readOne = true;
+            result_.sheet = index;
+            ++tableNesting;
+          }
         } else if (name == u"table" && isTableElement(xml)) {
-          if (seenTable && tableNesting == 0) break;
-          seenTable = true;
           ++tableNesting;
         } else if (tableNesting == 0) {
-          noteStyle(xml);
+          styles_.feed(xml);
         } else if (tableNesting != 1) {
           continue;
+        } else if (name == u"table-column" && !inCell) {
+          const qint64 count =
+              repeatCount(xml.namespacedAttribute(kTableNs, u"number-columns-repeated"));
+          const QStringView style = xml.namespacedAttribute(kTableNs, u"default-cell-style-name");
+          if (columnStyles.size() < 65536 &&
+              (!columnStyles.empty() || (!style.isEmpty() && style != u"Default")))
+            columnStyles.emplace_back(nextColumn, style.toString());
+          nextColumn = std::min<qint64>(nextColumn + count, kMaxImportCols + 1);
         } else if (name == u"table-row" && !inCell) {
           rowRepeat = repeatCount(xml.namespacedAttribute(kTableNs, u"number-rows-repeated"));
           col = 0;
@@ -72,8 +102,14 @@ class OdsReader {
         } else if ((name == u"table-cell" || name == u"covered-table-cell") && !inCell) {
           inCell = true;
           cellRepeat = repeatCount(xml.namespacedAttribute(kTableNs, u"number-columns-repeated"));
-          valueText =
-              valueOf(xml, isBooleanStyle(xml.namespacedAttribute(kTableNs, u"style-name")));
+          cellStyle = xml.namespacedAttribute(kTableNs, u"style-name").toString();
+          if (cellStyle.isEmpty() && !columnStyles.empty()) {
+            const auto after =
+                std::upper_bound(columnStyles.begin(), columnStyles.end(), col,
+                                 [](qint64 at, const auto& range) { return at < range.first; });
+            if (after != columnStyles.begin()) cellStyle = std::prev(after)->second;
+          }
+          valueText = valueOf(xml, cellStyle);
           stringValue = xml.namespacedAttribute(kOfficeNs, u"string-value").toString();
           paragraphs.clear();
           paragraphCount = 0;
@@ -104,7 +140,9 @@ class OdsReader {
             append(paragraphs, paragraph);
           }
         } else if (name == u"table" && tableNesting > 0 && isTableElement(xml)) {
-          if (--tableNesting == 0) break;
+          --tableNesting;
+        } else if (tableNesting == 0) {
+          styles_.feed(xml);
         } else if (tableNesting != 1) {
           continue;
         } else if ((name == u"table-cell" || name == u"covered-table-cell") && inCell) {
@@ -141,9 +179,17 @@ class OdsReader {
         }
       } else if (paragraphDepth > 0 && ignoredDepth == 0) {
         append(paragraph, xml.text());
+      } else if (tableNesting == 0 && ignoredDepth == 0) {
+        styles_.feed(xml);
       }
     }
     if (xml.failed() || package_.error() != ZipPackage::Error::None) fail();
+    if (!readOne) {
+      // Every table hidden: the first one after all.
+      if (result_.sheets.empty() || sheetIndex >= 0) fail();
+      result_.sheets.clear();
+      read(0);
+    }
   }
 
  private:
@@ -173,39 +219,43 @@ class OdsReader {
       throw ImportFailure{ImportStage::Package, EncryptedReason()};
   }
 
-  // Booleans may be stored as numbers shown through a boolean data style; the automatic
-  // styles before the body say which cell styles those are.
-  void noteStyle(const XmlPartReader& xml) {
-    if (xml.name() == u"boolean-style") {
-      if (booleanDataStyles_.size() < 100000)
-        booleanDataStyles_.insert(xml.namespacedAttribute(kStyleNs, u"name").toString());
-    } else if (xml.name() == u"style") {
-      const QStringView dataStyle = xml.namespacedAttribute(kStyleNs, u"data-style-name");
-      if (!dataStyle.isEmpty() && booleanDataStyles_.count(dataStyle.toString()) != 0 &&
-          booleanCellStyles_.size() < 100000)
-        booleanCellStyles_.insert(xml.namespacedAttribute(kStyleNs, u"name").toString());
-    }
+  // Common styles (and the data styles they name) come from styles.xml.
+  void readCommonStyles() {
+    const QString part = QStringLiteral("styles.xml");
+    if (!package_.contains(part)) return;
+    std::unique_ptr<QIODevice> device = package_.open(part);
+    if (!device) fail();
+    XmlPartReader xml(device.get());
+    while (xml.next()) styles_.feed(xml);
+    if (xml.failed() || package_.error() != ZipPackage::Error::None) fail();
   }
 
-  bool isBooleanStyle(QStringView cellStyle) const {
-    return !cellStyle.isEmpty() && booleanCellStyles_.count(cellStyle.toString()) != 0;
-  }
-
-  // The cell's text from its value attributes; a null text when the paragraphs give it.
-  static QString valueOf(const XmlPartReader& xml, bool booleanStyle) {
+  // The cell's text from its value attributes, as its data style shows it; a null text when
+  // the paragraphs give it.
+  QString valueOf(const XmlPartReader& xml, const QString& cellStyle) {
     const QStringView type = xml.namespacedAttribute(kOfficeNs, u"value-type");
     if (type == u"float" || type == u"percentage" || type == u"currency") {
       const QStringView stored = xml.namespacedAttribute(kOfficeNs, u"value");
       const std::optional<double> number = ParseStoredNumber(stored);
-      if (number && booleanStyle)
+      if (!number) return {};
+      // Booleans may be stored as numbers shown through a boolean data style.
+      if (!cellStyle.isEmpty() && styles_.isBooleanCellStyle(cellStyle))
         return *number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-      if (number) return NumberText(*number);
+      return styles_.formatOfCellStyle(cellStyle).format(*number);
     } else if (type == u"date") {
       const QStringView stored = xml.namespacedAttribute(kOfficeNs, u"date-value");
-      if (!stored.isEmpty()) return IsoDateTimeText(stored);
+      if (stored.isEmpty()) return {};
+      const NumberFormat& format = styles_.formatOfCellStyle(cellStyle);
+      const std::optional<double> serial = IsoSerialNumber(stored);
+      if (serial && !format.isGeneral()) return format.format(*serial);
+      return IsoDateTimeText(stored);
     } else if (type == u"time") {
       const QStringView stored = xml.namespacedAttribute(kOfficeNs, u"time-value");
-      if (!stored.isEmpty()) return IsoDurationText(stored);
+      if (stored.isEmpty()) return {};
+      const NumberFormat& format = styles_.formatOfCellStyle(cellStyle);
+      const std::optional<double> days = IsoDurationDays(stored);
+      if (days && !format.isGeneral()) return format.format(*days);
+      return IsoDurationText(stored);
     } else if (type == u"boolean") {
       const QStringView stored = xml.namespacedAttribute(kOfficeNs, u"boolean-value");
       return stored == u"true" || stored == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -214,18 +264,18 @@ class OdsReader {
   }
 
   ZipPackage& package_;
+  WorkbookReadResult& result_;
   SheetCellSink sink_;
   const ImportProgress& progress_;
-  std::set<QString> booleanDataStyles_;
-  std::set<QString> booleanCellStyles_;
+  OdsStyles styles_;
 };
 
 }  // namespace
 
-WorkbookReadResult ReadOds(ZipPackage& package, const ImportProgress& progress) {
+WorkbookReadResult ReadOds(ZipPackage& package, int sheet, const ImportProgress& progress) {
   WorkbookReadResult result;
-  OdsReader reader(package, result.table, progress);
-  reader.read();
+  OdsReader reader(package, result, progress);
+  reader.read(sheet);
   return result;
 }
 

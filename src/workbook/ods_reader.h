@@ -1,5 +1,6 @@
-// Reads the first table of an OpenDocument spreadsheet (.ods) from its package: repeated rows
-// and columns, value types, text paragraphs joined with line breaks.
+// Reads a table (the first visible one unless told) of an OpenDocument spreadsheet (.ods) from
+// its package: repeated rows and columns, value types, numbers, dates and times as their data
+// styles show them, text paragraphs joined with line breaks.
 #pragma once
 
 #include "workbook/workbook_read_result.h"
@@ -8,7 +9,9 @@ namespace tavlo {
 
 class ZipPackage;
 
-// Requires: package.isOpen(). Throws ImportFailure (package stage) when it cannot.
-WorkbookReadResult ReadOds(ZipPackage& package, const ImportProgress& progress = {});
+// Reads the table of that index (see ChooseSheet). Requires: package.isOpen(). Throws
+// ImportFailure (package stage) when it cannot.
+WorkbookReadResult ReadOds(ZipPackage& package, int sheet = -1,
+                           const ImportProgress& progress = {});
 
 }  // namespace tavlo

@@ -43,6 +43,7 @@ class SheetCellSink {
   }
   [[noreturn]] void tooBig() const { throw ImportFailure{stage_, TooBigReason()}; }
   ImportStage stage() const { return stage_; }
+  const ImportedTable& table() const { return table_; }
 
  private:
   ImportedTable& table_;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace tavlo {
 
@@ -20,10 +21,19 @@ enum class ImportStage : int {
   Relabel = 5,       // relabelling and resetting the document
 };
 
+// A worksheet as the workbook lists it.
+struct WorkbookSheet {
+  QString name;
+  bool visible = true;
+};
+
 struct WorkbookReadResult {
   bool ok() const { return stage == ImportStage::None; }
 
   ImportedTable table;
+  // Every worksheet in workbook order, as far as reading got, and the index of the one read.
+  std::vector<WorkbookSheet> sheets;
+  int sheet = -1;
   ImportStage stage = ImportStage::None;
   // Why, when that is worth telling (an encrypted file, a sheet too big); empty otherwise.
   QString reason;
@@ -34,7 +44,20 @@ using ImportProgress = std::function<void(qint64 done, qint64 total)>;
 
 // Reasons shared by the readers.
 inline QString EncryptedReason() {
-  return QStringLiteral("パスワードで保護（暗号化）されたファイルは読み込めません");
+  return QStringLiteral("パスワードで保護（暗号化）されています");
+}
+// Why a file that looked like a workbook could not be read, when the reader had no better word.
+inline QString DamagedReason() {
+  return QStringLiteral("ブックの中身が壊れているか、途中で切れています");
+}
+
+// The index of the sheet to read: wanted when it names a sheet, else the first visible one,
+// else the first; -1 when there is none.
+inline int ChooseSheet(const std::vector<WorkbookSheet>& sheets, int wanted) {
+  if (wanted >= 0 && wanted < static_cast<int>(sheets.size())) return wanted;
+  for (std::size_t i = 0; i < sheets.size(); ++i)
+    if (sheets[i].visible) return static_cast<int>(i);
+  return sheets.empty() ? -1 : 0;
 }
 inline QString TooBigReason() {
   return QStringLiteral("シートが大きすぎます（1,048,576 行 × 16,384 列まで）");

@@ -23,6 +23,10 @@ WorkbookReadResult failed(ImportStage stage, QString reason = {}) {
   WorkbookReadResult result;
   result.stage = stage;
   result.reason = std::move(reason);
+  // A package or compound file that fails without a word of its own is damaged.
+  if (result.reason.isEmpty() &&
+      (stage == ImportStage::Package || stage == ImportStage::CompoundFile))
+    result.reason = DamagedReason();
   return result;
 }
 
@@ -30,39 +34,39 @@ bool isZip(QByteArrayView bytes) {
   return bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06");
 }
 
-WorkbookReadResult readPackage(QByteArrayView bytes, const ImportProgress& progress) {
+WorkbookReadResult readPackage(QByteArrayView bytes, const ImportProgress& progress, int sheet) {
   ZipPackage package(bytes);
   if (!package.isOpen()) return failed(ImportStage::Package);
   const QString mimetypePart = QStringLiteral("mimetype");
   if (package.contains(mimetypePart)) {
     const QByteArray mimetype = package.readAll(mimetypePart, kMaxMimetypeBytes).trimmed();
     if (mimetype.startsWith("application/vnd.oasis.opendocument.spreadsheet"))
-      return ReadOds(package, progress);
+      return ReadOds(package, sheet, progress);
     if (mimetype.startsWith("application/vnd.oasis.opendocument."))
       return failed(ImportStage::Package);  // a text document, a drawing
   }
   if (package.contains(QStringLiteral("[Content_Types].xml")) ||
       package.contains(QStringLiteral("xl/workbook.xml")))
-    return ReadXlsx(package, progress);
-  if (package.contains(QStringLiteral("content.xml"))) return ReadOds(package, progress);
+    return ReadXlsx(package, sheet, progress);
+  if (package.contains(QStringLiteral("content.xml"))) return ReadOds(package, sheet, progress);
   return failed(ImportStage::Package);
 }
 
-WorkbookReadResult readAny(QByteArrayView bytes, const ImportProgress& progress) {
-  if (isZip(bytes)) return readPackage(bytes, progress);
+WorkbookReadResult readAny(QByteArrayView bytes, const ImportProgress& progress, int sheet) {
+  if (isZip(bytes)) return readPackage(bytes, progress, sheet);
   if (CompoundFile::hasSignature(bytes)) {
     const CompoundFile file(bytes);
     if (!file.isOpen()) return failed(ImportStage::CompoundFile);
-    return ReadXls(file, progress);
+    return ReadXls(file, sheet, progress);
   }
   return failed(ImportStage::ChooseFile);
 }
 
 }  // namespace
 
-WorkbookReadResult ReadWorkbook(QByteArrayView bytes, const ImportProgress& progress) {
+WorkbookReadResult ReadWorkbook(QByteArrayView bytes, const ImportProgress& progress, int sheet) {
   try {
-    WorkbookReadResult result = readAny(bytes, progress);
+    WorkbookReadResult result = readAny(bytes, progress, sheet);
     result.table.finish();
     return result;
   } catch (const ImportFailure& failure) {
@@ -73,7 +77,8 @@ WorkbookReadResult ReadWorkbook(QByteArrayView bytes, const ImportProgress& prog
   }
 }
 
-WorkbookReadResult ReadWorkbookFile(const QString& path, const ImportProgress& progress) {
+WorkbookReadResult ReadWorkbookFile(const QString& path, const ImportProgress& progress,
+                                    int sheet) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return failed(ImportStage::ChooseFile);
   const qint64 size = file.size();
@@ -82,13 +87,13 @@ WorkbookReadResult ReadWorkbookFile(const QString& path, const ImportProgress& p
   // Mapped rather than read: the readers only look at the parts they need.
   if (uchar* mapped = file.map(0, size)) {
     WorkbookReadResult result =
-        ReadWorkbook(QByteArrayView(reinterpret_cast<const char*>(mapped), size), progress);
+        ReadWorkbook(QByteArrayView(reinterpret_cast<const char*>(mapped), size), progress, sheet);
     file.unmap(mapped);
     return result;
   }
   const QByteArray bytes = file.readAll();
   if (bytes.size() != size) return failed(ImportStage::ChooseFile);
-  return ReadWorkbook(bytes, progress);
+  return ReadWorkbook(bytes, progress, sheet);
 }
 
 }  // namespace tavlo

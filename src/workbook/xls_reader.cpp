@@ -1,15 +1,19 @@
 #include "workbook/xls_reader.h"
 
 #include "core/text_codec.h"
+#include "workbook/biff_formula.h"
+#include "workbook/builtin_number_formats.h"
 #include "workbook/cell_value_text.h"
 #include "workbook/compound_file.h"
 #include "workbook/import_failure.h"
 #include "workbook/import_limits.h"
+#include "workbook/number_format.h"
 #include "workbook/sheet_cell_sink.h"
 
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -227,12 +231,18 @@ class ContinuedReader {
 
 class XlsReader {
  public:
-  XlsReader(QByteArrayView stream, ImportedTable& table, const ImportProgress& progress)
-      : stream_(stream), sink_(table, ImportStage::CompoundFile), progress_(progress) {}
+  XlsReader(QByteArrayView stream, WorkbookReadResult& result, const ImportProgress& progress)
+      : stream_(stream),
+        result_(result),
+        sink_(result.table, ImportStage::CompoundFile),
+        progress_(progress) {}
 
-  void read() {
-    const qint64 sheetOffset = readGlobals();
-    readSheet(sheetOffset);
+  void read(int sheetIndex) {
+    readGlobals();
+    const int chosen = ChooseSheet(result_.sheets, sheetIndex);
+    if (chosen < 0) corrupt();
+    result_.sheet = chosen;
+    readSheet(sheetOffsets_[static_cast<std::size_t>(chosen)]);
   }
 
  private:
@@ -261,7 +271,7 @@ class XlsReader {
     return segments;
   }
 
-  qint64 readGlobals() {
+  void readGlobals() {
     RecordCursor cursor(stream_, 0);
     Record record;
     if (!cursor.next(record)) corrupt();
@@ -272,7 +282,6 @@ class XlsReader {
     if (record.type != kBof) corrupt();
     version_ = u16(record.data, 0);
     if (version_ != kBiff8) version_ = 0x0500;
-    qint64 sheetOffset = -1;
     while (cursor.next(record) && record.type != kEof) {
       switch (record.type) {
         case kFilePass:
@@ -287,15 +296,20 @@ class XlsReader {
           const int id = u16(record.data, 0);
           const QString code =
               biff8() ? recordUnicodeString(record.data, 2) : byteString(record.data, 2, false);
-          formats_[id] = DateTimeFormatOfCode(code);
+          if (formats_.size() < 65536) formats_[id] = NumberFormat::Parse(code);
           break;
         }
         case kXf:
           if (xfFormats_.size() < 65536) xfFormats_.push_back(u16(record.data, 2));
           break;
         case kBoundSheet:
-          // The first worksheet; charts and modules have other types.
-          if (sheetOffset < 0 && u8(record.data, 5) == 0) sheetOffset = u32(record.data, 0);
+          // Worksheets only; charts and modules have other types.
+          if (u8(record.data, 5) == 0 && sheetOffsets_.size() < 65536) {
+            sheetOffsets_.push_back(u32(record.data, 0));
+            const QString name =
+                biff8() ? shortUnicodeString(record.data, 6) : byteString(record.data, 6, false);
+            result_.sheets.push_back({name, (u8(record.data, 4) & 0x03) == 0});
+          }
           break;
         case kSst:
           if (biff8()) readSharedStrings(withContinues(record, cursor));
@@ -304,8 +318,16 @@ class XlsReader {
           break;
       }
     }
-    if (sheetOffset < 0) corrupt();
-    return sheetOffset;
+  }
+
+  // A BIFF8 string with a one-byte length, inside one record.
+  QString shortUnicodeString(QByteArrayView data, qsizetype at) const {
+    const quint8 cch = u8(data, at);
+    const bool high = (u8(data, at + 1) & 0x01) != 0;
+    const qsizetype start = at + 2;
+    const qsizetype bytes = high ? 2 * cch : cch;
+    if (start + bytes > data.size()) corrupt();
+    return high ? utf16(data.sliced(start, bytes)) : latin1(data.sliced(start, bytes));
   }
 
   void readSharedStrings(std::vector<QByteArrayView> segments) {
@@ -319,22 +341,50 @@ class XlsReader {
     }
   }
 
-  DateTimeFormat formatOfXf(int xf) const {
-    if (xf < 0 || xf >= static_cast<int>(xfFormats_.size())) return {};
+  const NumberFormat& formatOfXf(int xf) {
+    static const NumberFormat general;
+    if (xf < 0 || xf >= static_cast<int>(xfFormats_.size())) return general;
     const int id = xfFormats_[static_cast<std::size_t>(xf)];
-    const auto custom = formats_.find(id);
-    return custom != formats_.end() ? custom->second : BuiltinDateTimeFormat(id);
+    auto found = formats_.find(id);
+    if (found == formats_.end())
+      found = formats_.emplace(id, NumberFormat::Parse(BuiltinFormatCode(id))).first;
+    return found->second;
   }
 
   void putNumber(int row, int col, int xf, double value) {
-    sink_.put(row, col, SerialNumberText(value, formatOfXf(xf), date1904_));
+    const NumberFormat& format = formatOfXf(xf);
+    if (format.isGeneral()) {
+      std::array<char, kNumberChars> chars;
+      // Most numbers are short: their General text is their shortest text.
+      const int length = NumberChars(value, chars);
+      if (length > 0 && length < 17 &&
+          IsNumberText(std::string_view(chars.data(), static_cast<std::size_t>(length)))) {
+        std::array<char16_t, kNumberChars> units;
+        std::copy(chars.begin(), chars.begin() + length, units.begin());
+        sink_.put(row, col, QStringView(units.data(), length));
+        return;
+      }
+    }
+    sink_.put(row, col, format.format(value, date1904_));
+  }
+
+  std::optional<QString> textFormulaResult(QByteArrayView formula) const {
+    if (formula.size() < 22) return std::nullopt;
+    const qsizetype length = std::min<qsizetype>(u16(formula, 20), formula.size() - 22);
+    return EvaluateTextFormula(formula.sliced(22, length), biff8(),
+                               [this](int r, int c) { return sink_.table().textSoFar(r, c); });
+  }
+
+  void putText(int row, int col, int xf, QStringView text) {
+    const NumberFormat& format = formatOfXf(xf);
+    sink_.put(row, col, format.formatsText() ? format.formatText(text) : text.toString());
   }
 
   void readSheet(qint64 offset) {
     RecordCursor cursor(stream_, offset);
     Record record;
     if (!cursor.next(record) || record.type != kBof) corrupt();
-    int pendingRow = -1, pendingCol = -1;  // a formula whose text result follows
+    int pendingRow = -1, pendingCol = -1, pendingXf = 0;  // a formula whose text result follows
     int sinceProgress = 0;
     while (cursor.next(record) && record.type != kEof) {
       const QByteArrayView d = record.data;
@@ -342,13 +392,16 @@ class XlsReader {
         case kLabelSst: {
           const quint32 index = u32(d, 6);
           if (index >= strings_.size()) corrupt();
-          sink_.put(u16(d, 0), u16(d, 2), strings_[index]);
+          if (formatOfXf(u16(d, 4)).formatsText())
+            putText(u16(d, 0), u16(d, 2), u16(d, 4), strings_[index].view());
+          else
+            sink_.put(u16(d, 0), u16(d, 2), strings_[index]);
           break;
         }
         case kLabel:
         case kRString:
-          sink_.put(u16(d, 0), u16(d, 2),
-                    biff8() ? recordUnicodeString(d, 6) : byteString(d, 6, true));
+          putText(u16(d, 0), u16(d, 2), u16(d, 4),
+                  biff8() ? recordUnicodeString(d, 6) : byteString(d, 6, true));
           break;
         case kNumber:
           putNumber(u16(d, 0), u16(d, 2), u16(d, 4), f64(d, 6));
@@ -377,10 +430,16 @@ class XlsReader {
           const int row = u16(d, 0), col = u16(d, 2);
           pendingRow = pendingCol = -1;
           if (u16(d, 12) != 0xFFFF) {
-            putNumber(row, col, u16(d, 4), f64(d, 6));
+            // A text formula whose cached result is a number was saved without its result.
+            if (const std::optional<QString> text = textFormulaResult(d)) {
+              putText(row, col, u16(d, 4), *text);
+            } else {
+              putNumber(row, col, u16(d, 4), f64(d, 6));
+            }
           } else if (u8(d, 6) == 0) {
             pendingRow = row;
             pendingCol = col;
+            pendingXf = u16(d, 4);
           } else if (u8(d, 6) == 1) {
             sink_.put(row, col, u8(d, 8) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
           } else if (u8(d, 6) == 2) {
@@ -399,7 +458,7 @@ class XlsReader {
             } else {
               text = byteString(d, 0, true);
             }
-            sink_.put(pendingRow, pendingCol, std::move(text));
+            putText(pendingRow, pendingCol, pendingXf, text);
             pendingRow = pendingCol = -1;
           }
           break;
@@ -414,6 +473,7 @@ class XlsReader {
   }
 
   QByteArrayView stream_;
+  WorkbookReadResult& result_;
   SheetCellSink sink_;
   const ImportProgress& progress_;
   int version_ = kBiff8;
@@ -421,7 +481,8 @@ class XlsReader {
   bool date1904_ = false;
   std::vector<ImportedTable::Text> strings_;
   std::vector<int> xfFormats_;
-  std::map<int, DateTimeFormat> formats_;
+  std::map<int, NumberFormat> formats_;
+  std::vector<qint64> sheetOffsets_;
 };
 
 }  // namespace
@@ -452,15 +513,15 @@ QString DecodeCodePage(QByteArrayView bytes, int codePage) {
   return latin1(bytes);
 }
 
-WorkbookReadResult ReadXls(const CompoundFile& file, const ImportProgress& progress) {
+WorkbookReadResult ReadXls(const CompoundFile& file, int sheet, const ImportProgress& progress) {
   if (file.hasStream(u"EncryptedPackage") || file.hasStream(u"EncryptionInfo"))
     throw ImportFailure{ImportStage::CompoundFile, EncryptedReason()};
   std::optional<QByteArray> stream = file.readStream(u"Workbook", kMaxWorkbookFileBytes);
   if (!stream) stream = file.readStream(u"Book", kMaxWorkbookFileBytes);
   if (!stream) corrupt();
   WorkbookReadResult result;
-  XlsReader reader(*stream, result.table, progress);
-  reader.read();
+  XlsReader reader(*stream, result, progress);
+  reader.read(sheet);
   return result;
 }
 

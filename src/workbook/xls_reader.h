@@ -1,6 +1,8 @@
-// Reads the first worksheet of an Excel 97-2003 (BIFF8) or Excel 5.0/95 (BIFF5, texts in the
-// workbook's code page) workbook from its compound file: the shared strings across CONTINUE
-// records, text, number, boolean and error cells, and formula cells by their cached results.
+// Reads a worksheet (the first visible one unless told) of an Excel 97-2003 (BIFF8) or Excel 5.0/95
+// (BIFF5, texts in the workbook's code page) workbook from its compound file: the shared strings
+// across CONTINUE records, text, number, boolean and error cells, formula cells by their cached
+// results (a text result in the STRING record after the formula), numbers as their formats show
+// them.
 #pragma once
 
 #include "workbook/workbook_read_result.h"
@@ -12,8 +14,10 @@ namespace tavlo {
 
 class CompoundFile;
 
-// Requires: file.isOpen(). Throws ImportFailure (compound file stage) when it cannot.
-WorkbookReadResult ReadXls(const CompoundFile& file, const ImportProgress& progress = {});
+// Reads the worksheet of that index (see ChooseSheet). Requires: file.isOpen(). Throws
+// ImportFailure (compound file stage) when it cannot.
+WorkbookReadResult ReadXls(const CompoundFile& file, int sheet = -1,
+                           const ImportProgress& progress = {});
 
 // Bytes in a Windows code page as BIFF5 stores them (932 for Japanese, 1252 for Western, ...);
 // an unknown code page reads as Latin-1.

@@ -1,8 +1,10 @@
 #include "workbook/xlsx_reader.h"
 
+#include "workbook/builtin_number_formats.h"
 #include "workbook/cell_value_text.h"
 #include "workbook/import_failure.h"
 #include "workbook/import_limits.h"
+#include "workbook/number_format.h"
 #include "workbook/package_paths.h"
 #include "workbook/sheet_cell_sink.h"
 #include "workbook/xml_part_reader.h"
@@ -86,20 +88,29 @@ qint64 rowNumber(std::string_view text) {
 
 class XlsxReader {
  public:
-  XlsxReader(ZipPackage& package, ImportedTable& table, const ImportProgress& progress)
-      : package_(package), sink_(table, ImportStage::Package), progress_(progress) {}
+  XlsxReader(ZipPackage& package, WorkbookReadResult& result, const ImportProgress& progress)
+      : package_(package),
+        result_(result),
+        sink_(result.table, ImportStage::Package),
+        progress_(progress) {}
 
-  void read() {
+  void read(int sheetIndex) {
     const QString workbook = findWorkbook();
-    const std::vector<QString> sheetIds = readWorkbook(workbook);
+    const std::vector<SheetEntry> entries = readWorkbook(workbook);
     const std::map<QString, Relationship> relations = readRelationships(workbook);
     QString sheet, strings, styles;
-    for (const QString& id : sheetIds) {
-      const auto found = relations.find(id);
+    std::vector<QString> targets;
+    for (const SheetEntry& entry : entries) {
+      const auto found = relations.find(entry.id);
       if (found != relations.end() && found->second.type.endsWith(u"/worksheet")) {
-        sheet = found->second.target;
-        break;
+        result_.sheets.push_back({entry.name, entry.visible});
+        targets.push_back(found->second.target);
       }
+    }
+    const int chosen = ChooseSheet(result_.sheets, sheetIndex);
+    if (chosen >= 0) {
+      sheet = targets[static_cast<std::size_t>(chosen)];
+      result_.sheet = chosen;
     }
     for (const auto& [id, relation] : relations) {
       if (relation.type.endsWith(u"/sharedStrings")) strings = relation.target;
@@ -170,9 +181,15 @@ class XlsxReader {
     return relations;
   }
 
-  // The relationship ids of the sheets, in workbook order; notes the date system.
-  std::vector<QString> readWorkbook(const QString& part) {
-    std::vector<QString> ids;
+  struct SheetEntry {
+    QString id;
+    QString name;
+    bool visible = true;
+  };
+
+  // The sheets in workbook order; notes the date system.
+  std::vector<SheetEntry> readWorkbook(const QString& part) {
+    std::vector<SheetEntry> ids;
     const std::unique_ptr<QIODevice> device = openPart(part);
     XmlPartReader xml(device.get());
     while (xml.next()) {
@@ -181,8 +198,12 @@ class XlsxReader {
         const QStringView value = xml.attribute(u"date1904");
         date1904_ = value == u"1" || value == u"true";
       } else if (xml.name() == u"sheet") {
-        if (ids.size() < kMaxRelationships)
-          ids.push_back(xml.namespacedAttribute(u"relationships", u"id").toString());
+        if (ids.size() < kMaxRelationships) {
+          const QStringView state = xml.attribute(u"state");
+          ids.push_back({xml.namespacedAttribute(u"relationships", u"id").toString(),
+                         xml.attribute(u"name").toString(),
+                         state != u"hidden" && state != u"veryHidden"});
+        }
       }
     }
     finish(xml);
@@ -190,14 +211,15 @@ class XlsxReader {
   }
 
   void readStyles(const QString& part) {
-    std::map<int, DateTimeFormat> customFormats;
+    std::map<int, QString> customCodes;
+    std::map<int, NumberFormat> compiled;
     const std::unique_ptr<QIODevice> device = openPart(part);
     XmlPartReader xml(device.get());
     bool inCellXfs = false;
     while (xml.next()) {
       if (xml.isStart() && xml.name() == u"numFmt") {
         const int id = xml.attribute(u"numFmtId").toInt();
-        customFormats[id] = DateTimeFormatOfCode(xml.attribute(u"formatCode"));
+        if (customCodes.size() < 100'000) customCodes[id] = xml.attribute(u"formatCode").toString();
       } else if (xml.isStart() && xml.name() == u"cellXfs") {
         inCellXfs = true;
       } else if (xml.isEnd() && xml.name() == u"cellXfs") {
@@ -205,9 +227,16 @@ class XlsxReader {
       } else if (inCellXfs && xml.isStart() && xml.name() == u"xf") {
         if (cellFormats_.size() >= 1'000'000) fail();
         const int id = xml.attribute(u"numFmtId").toInt();
-        const auto custom = customFormats.find(id);
-        cellFormats_.push_back(custom != customFormats.end() ? custom->second
-                                                             : BuiltinDateTimeFormat(id));
+        auto known = compiled.find(id);
+        if (known == compiled.end()) {
+          const auto custom = customCodes.find(id);
+          known = compiled
+                      .emplace(id, NumberFormat::Parse(custom != customCodes.end()
+                                                           ? QStringView(custom->second)
+                                                           : QStringView(BuiltinFormatCode(id))))
+                      .first;
+        }
+        cellFormats_.push_back(known->second);
       }
     }
     finish(xml);
@@ -279,6 +308,21 @@ class XlsxReader {
     QString inlineText;
   };
 
+  const NumberFormat& formatOf(const Cell& cell) const {
+    static const NumberFormat general;
+    return cell.style >= 0 && cell.style < static_cast<int>(cellFormats_.size())
+               ? cellFormats_[static_cast<std::size_t>(cell.style)]
+               : general;
+  }
+
+  void putText(const Cell& cell, QStringView text) {
+    const NumberFormat& format = formatOf(cell);
+    if (format.formatsText())
+      sink_.put(cell.row, cell.col, format.formatText(text));
+    else
+      sink_.put(cell.row, cell.col, text);
+  }
+
   void putCell(const Cell& cell) {
     const std::string_view type = cell.type;
     const std::string_view value = cell.value;
@@ -288,14 +332,18 @@ class XlsxReader {
         if (value.empty()) return;
         fail();
       }
-      sink_.put(cell.row, cell.col, strings_[static_cast<std::size_t>(*index)]);
+      const ImportedTable::Text& text = strings_[static_cast<std::size_t>(*index)];
+      if (formatOf(cell).formatsText())
+        putText(cell, text.view());
+      else
+        sink_.put(cell.row, cell.col, text);
     } else if (type == "inlineStr") {
       if (cell.inlineText.contains(u"_x"))
-        sink_.put(cell.row, cell.col, DecodeXlsxEscapes(cell.inlineText));
+        putText(cell, DecodeXlsxEscapes(cell.inlineText));
       else
-        sink_.put(cell.row, cell.col, QStringView(cell.inlineText));
+        putText(cell, cell.inlineText);
     } else if (type == "str") {
-      sink_.put(cell.row, cell.col, DecodeXlsxEscapes(textOf(value)));
+      putText(cell, DecodeXlsxEscapes(textOf(value)));
     } else if (type == "e") {
       sink_.put(cell.row, cell.col, textOf(value));
     } else if (type == "b") {
@@ -303,22 +351,24 @@ class XlsxReader {
       const QString v = textOf(value).trimmed();
       sink_.put(cell.row, cell.col, v == u"1" || v == u"true" ? u"TRUE" : u"FALSE");
     } else if (type == "d") {
-      sink_.put(cell.row, cell.col, IsoDateTimeText(textOf(value)));
+      const QString stored = textOf(value);
+      const std::optional<double> serial = IsoSerialNumber(stored);
+      if (serial && !formatOf(cell).isGeneral())
+        sink_.put(cell.row, cell.col, formatOf(cell).format(*serial, date1904_));
+      else
+        sink_.put(cell.row, cell.col, IsoDateTimeText(stored));
     } else if (!value.empty()) {
       putNumber(cell, value);
     }
   }
 
   void putNumber(const Cell& cell, std::string_view value) {
-    const DateTimeFormat format =
-        cell.style >= 0 && cell.style < static_cast<int>(cellFormats_.size())
-            ? cellFormats_[static_cast<std::size_t>(cell.style)]
-            : DateTimeFormat{};
+    const NumberFormat& format = formatOf(cell);
     // Most cells are plain numbers: their characters go to the table without a text between,
     // and most are stored as they are shown.
     std::array<char, kNumberChars> chars;
     int length = 0;
-    if (!format.any() && IsNumberText(value) && value.size() < chars.size()) {
+    if (format.isGeneral() && IsNumberText(value) && value.size() < chars.size()) {
       length = static_cast<int>(value.size());
       std::copy(value.begin(), value.end(), chars.begin());
     } else {
@@ -327,15 +377,8 @@ class XlsxReader {
         sink_.put(cell.row, cell.col, textOf(value));
         return;
       }
-      if (format.any()) {
-        sink_.put(cell.row, cell.col, SerialNumberText(*number, format, date1904_));
-        return;
-      }
-      length = NumberChars(*number, chars);
-      if (length == 0) {
-        sink_.put(cell.row, cell.col, NumberText(*number));
-        return;
-      }
+      sink_.put(cell.row, cell.col, format.format(*number, date1904_));
+      return;
     }
     std::array<char16_t, kNumberChars> units;
     std::copy(chars.begin(), chars.begin() + length, units.begin());
@@ -424,11 +467,12 @@ class XlsxReader {
   }
 
   ZipPackage& package_;
+  WorkbookReadResult& result_;
   SheetCellSink sink_;
   const ImportProgress& progress_;
   bool date1904_ = false;
   std::vector<ImportedTable::Text> strings_;
-  std::vector<DateTimeFormat> cellFormats_;
+  std::vector<NumberFormat> cellFormats_;
 };
 
 }  // namespace
@@ -450,10 +494,10 @@ QString DecodeXlsxEscapes(QStringView text) {
   return decoded;
 }
 
-WorkbookReadResult ReadXlsx(ZipPackage& package, const ImportProgress& progress) {
+WorkbookReadResult ReadXlsx(ZipPackage& package, int sheet, const ImportProgress& progress) {
   WorkbookReadResult result;
-  XlsxReader reader(package, result.table, progress);
-  reader.read();
+  XlsxReader reader(package, result, progress);
+  reader.read(sheet);
   return result;
 }
 

@@ -1,6 +1,6 @@
 // Reads the first worksheet of an Office Open XML workbook (.xlsx, .xlsm) from its package:
-// shared and inline strings, numbers, booleans, errors, formula results by their cached
-// values, dates and times by their number formats.
+// shared and inline strings, booleans, errors, formula results by their cached values, numbers,
+// dates and times as their number formats show them.
 #pragma once
 
 #include "workbook/workbook_read_result.h"
@@ -12,8 +12,10 @@ namespace tavlo {
 
 class ZipPackage;
 
-// Requires: package.isOpen(). Throws ImportFailure (package stage) when it cannot.
-WorkbookReadResult ReadXlsx(ZipPackage& package, const ImportProgress& progress = {});
+// Reads the worksheet of that index (see ChooseSheet). Requires: package.isOpen(). Throws
+// ImportFailure (package stage) when it cannot.
+WorkbookReadResult ReadXlsx(ZipPackage& package, int sheet = -1,
+                            const ImportProgress& progress = {});
 
 // Decodes the _xHHHH_ escapes of stored texts ("_x000D_" is a carriage return, "_x005F_" an
 // underscore, so "_x005F_x0041_" stays "_x0041_").

@@ -154,8 +154,10 @@ TEST(MainWindowTest, MenusCarryTheirCaptionsAndShortcuts) {
   EXPECT_EQ(w.mWindow(7), nullptr);
   EXPECT_EQ(w.mWindow(8), nullptr);
   EXPECT_TRUE(w.mWindow(10)->isCheckable());
-  EXPECT_EQ(w.mWindow(13)->text(), QStringLiteral("xls,xlsxからインポート"));
-  EXPECT_EQ(w.mWindow(18)->text(), QStringLiteral("テンプレート起動設定"));
+  EXPECT_EQ(w.mWindow(13)->text(), QStringLiteral("xls,xlsxからインポート(&X)"));
+  EXPECT_EQ(w.mWindow(18)->text(), QStringLiteral("テンプレート起動設定(&U)"));
+  EXPECT_EQ(w.mWindow(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Plus));
+  EXPECT_EQ(w.mWindow(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Minus));
   EXPECT_EQ(w.mhelp(0)->shortcut(), QKeySequence(Qt::Key_F1));
   EXPECT_EQ(w.mhelp(1)->text(), QStringLiteral("morvi soft♪ホームページ(&W)"));
   EXPECT_FALSE(w.menuTools().menuAction()->isVisible());

@@ -150,7 +150,7 @@ TEST_F(SearchDialogTest, ReplaceAllIsOneStepAndEndsOnTheLastReplaced) {
   EXPECT_EQ(window().Text1().text(), QStringLiteral("aa"));
   EXPECT_EQ(state().cellTextBefore, QStringLiteral("aa"));
   EXPECT_EQ(state().aFlag, 1);
-  EXPECT_TRUE(messages().isEmpty());
+  EXPECT_EQ(messages(), QStringList{QStringLiteral("3 件置換しました")});
   RestoreUndo(window());
   EXPECT_EQ(SheetImage::of(grid()).differenceFrom(original), QString());
   EXPECT_EQ(state().undoCount, 0);
@@ -174,6 +174,59 @@ TEST_F(SearchDialogTest, ReplaceAllIncludesTheStartCellAfterOtherHits) {
   dialog->Command1Click(2);
   EXPECT_EQ(block(2, 2, 2, 1), (QStringList{u"aZc"_qs, u"Z"_qs}));
   EXPECT_EQ(cursor(), QPoint(2, 2));
+}
+
+// On the largest sheet the walk passes over the empty cells: it finds the far cell, wraps to
+// the near one, and answers once the two have been tested.
+TEST_F(SearchDialogTest, HugeSparseSheetFindsAndWraps) {
+  grid().setRows(1'048'577);
+  grid().setCols(16'385);
+  grid().setTextMatrix(3, 2, QStringLiteral("近い"));
+  grid().setTextMatrix(1'048'576, 16'384, QStringLiteral("遠い"));
+  select(3, 2);
+  auto dialog = open(false, QStringLiteral("い"));
+  ASSERT_EQ(dialog->FindNext(), 1);
+  EXPECT_EQ(cursor(), QPoint(16'384, 1'048'576));
+  ASSERT_EQ(dialog->FindNext(), 1);
+  EXPECT_EQ(cursor(), QPoint(2, 3));
+  dialog->Text1().setText(QStringLiteral("ない"));
+  dialog->Command1Click(0);
+  EXPECT_EQ(messages(), QStringList{kNotFound});
+  EXPECT_EQ(cursor(), QPoint(2, 3));
+}
+
+TEST_F(SearchDialogTest, CancelledReplaceAllLeavesTheSheetAsItWas) {
+  fill(1, 1, {u"a|a", u"a|x", u"a|a", u"a|a"});
+  select(1, 1);
+  state().aFlag = 0;
+  const SheetImage original = SheetImage::of(grid());
+  auto dialog = open(true, QStringLiteral("a"), QStringLiteral("b"));
+  int rows = 0;
+  dialog->setStopRequest([&] { return ++rows > 2; });  // キャンセル during the third row
+  dialog->Command1Click(2);
+  EXPECT_TRUE(dialog->lastWalkCancelled());
+  EXPECT_EQ(SheetImage::of(grid()).differenceFrom(original), QString());
+  EXPECT_EQ(state().undoCount, 0);
+  EXPECT_EQ(state().aFlag, 0);
+  EXPECT_EQ(cursor(), QPoint(1, 1));
+  EXPECT_TRUE(messages().isEmpty());
+  // A cancelled find says nothing either and leaves the cursor.
+  dialog->setStopRequest([] { return true; });
+  dialog->Command1Click(0);
+  EXPECT_TRUE(messages().isEmpty());
+  EXPECT_EQ(cursor(), QPoint(1, 1));
+}
+
+TEST_F(SearchDialogTest, TextsAreRememberedForTheSession) {
+  fill(2, 2, {u"abc"});
+  {
+    // Stored as cleaned: the line break pasted with the text is gone.
+    auto dialog = open(true, QStringLiteral("b\n"), QStringLiteral("Z"));
+    dialog->Command1Click(0);
+  }
+  SearchDialog again(window());
+  EXPECT_EQ(again.Text1().text(), QStringLiteral("b"));
+  EXPECT_EQ(again.Text2().text(), QStringLiteral("Z"));
 }
 
 TEST_F(SearchDialogTest, KeysInTheBoxesAreTheDialogs) {

@@ -130,7 +130,7 @@ TEST_F(SheetOperationsTest, DeletingTheLastRowsLeavesTheCursorOnTheNewLastRow) {
   EXPECT_EQ(grid().TextMatrix(grid().Row(), 1), QStringLiteral("stays"));
 }
 
-TEST_F(SheetOperationsTest, RefusedDeleteKeepsItsSnapshotAndChangesNothing) {
+TEST_F(SheetOperationsTest, RefusedDeleteSaysWhyAndChangesNothing) {
   // A sheet of 4 rows and 4 columns, header included.
   ASSERT_TRUE(ApplySheetCounts(window(), u"3"_s, u"3"_s));
   numberRows(1, 3);
@@ -144,11 +144,12 @@ TEST_F(SheetOperationsTest, RefusedDeleteKeepsItsSnapshotAndChangesNothing) {
     EXPECT_EQ(grid().Rows(), 4);
     EXPECT_EQ(grid().Cols(), 4);
     EXPECT_EQ(before.differenceFrom(SheetImage::of(grid())), QString());
-    EXPECT_EQ(state().undoCount, undoCount + 1);
-    EXPECT_TRUE(window().mEdit(0)->isEnabled());
+    EXPECT_EQ(state().undoCount, undoCount);
+    EXPECT_EQ(messages().back(), code == kDeleteRows
+                                     ? u"シートには少なくとも2行が必要なため、削除できません"_s
+                                     : u"シートには少なくとも2列が必要なため、削除できません"_s);
     EXPECT_EQ(state().aFlag, 0);
     EXPECT_TRUE(!grid().isHidden());
-    EXPECT_TRUE(messages().isEmpty());
   }
   // One row or column can go.
   select(3, 3);
@@ -525,6 +526,31 @@ TEST_F(SheetOperationsTest, FreezingTheFirstRowAndColumnA) {
   EXPECT_EQ(grid().Col(), 1);
   EXPECT_EQ(state().undoCount, 0);
   EXPECT_EQ(state().aFlag, 0);
+}
+
+// After any change of the frozen rows or columns the cursor's cell is in view, scrolled far
+// away or not: the view starts at the first free row and column, where the cursor is.
+TEST_F(SheetOperationsTest, FreezeChangesKeepTheCursorInView) {
+  ASSERT_TRUE(ApplySheetCounts(window(), u"300"_s, u"400"_s));
+  struct Step {
+    int item;
+    int row, col;  // the cursor and the view's first scrollable row and column after it
+  };
+  const Step steps[] = {{kFreezeRowItem, 2, 1},
+                        {kFreezeColItem, 2, 2},
+                        {kFreezeRowItem, 1, 2},
+                        {kFreezeColItem, 1, 1}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.item);
+    select(250, 200);
+    grid().setTopRow(240);
+    grid().setLeftCol(190);
+    ToggleFixedRowCol(window(), step.item);
+    EXPECT_EQ(grid().Row(), step.row);
+    EXPECT_EQ(grid().Col(), step.col);
+    EXPECT_EQ(grid().TopRow(), step.row);
+    EXPECT_EQ(grid().LeftCol(), step.col);
+  }
 }
 
 TEST_F(SheetOperationsTest, MenuClickOnAFreezeItemTicksItOnce) {

@@ -3,9 +3,13 @@
 #include "commands/sheet_operations.h"
 #include "commands/undo.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <string>
+#include <vector>
 
 namespace tavlo {
 namespace {
@@ -108,6 +112,74 @@ TEST_F(SortDialogTest, OnlyTheFrozenRowHoldingTextMovesNothing) {
   EXPECT_EQ(SheetImage::of(grid()).differenceFrom(original), QString());
   EXPECT_EQ(grid().Row(), 2);
   EXPECT_EQ(grid().RowSel(), 2);
+  EXPECT_EQ(state().undoCount, 0);
+  EXPECT_EQ(state().aFlag, 0);
+}
+
+TEST_F(SortDialogTest, RowsAlreadyInOrderTakeNoSnapshot) {
+  fill(1, 1, {u"1|x", u"2|y", u"10|z"});
+  SortDialog dialog(window());
+  choose(dialog, 0);
+  dialog.Command1Click(0);
+  EXPECT_EQ(column(2, 1, 3), (QStringList{u"x"_qs, u"y"_qs, u"z"_qs}));
+  EXPECT_EQ(state().undoCount, 0);
+  EXPECT_EQ(state().aFlag, 0);
+}
+
+struct TitleCase {
+  const char* name;
+  std::vector<const char16_t*> rows;
+  int keyCol;
+  bool frozen;
+  bool checked;
+};
+
+class SortTitleRow : public SortDialogTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(SortTitleRow, CheckBoxDefault) {
+  const TitleCase& c = GetParam();
+  for (std::size_t r = 0; r < c.rows.size(); ++r) fill(static_cast<int>(r) + 1, 1, {c.rows[r]});
+  if (c.frozen) grid().setFixedRows(2);
+  select(c.frozen ? 2 : 1, c.keyCol);
+  SortDialog dialog(window());
+  EXPECT_EQ(dialog.Check1().text(), QStringLiteral("1行目を見出しとして固定する"));
+  EXPECT_EQ(dialog.Check1().isChecked(), c.checked);
+  EXPECT_EQ(dialog.Check1().isEnabled(), !c.frozen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, SortTitleRow,
+    ::testing::Values(
+        TitleCase{
+            "TitlesOverAmounts", {u"品名|金額", u"りんご|1,200", u"みかん|300"}, 2, false, true},
+        TitleCase{
+            "TitlesOverWords", {u"品名|産地", u"りんご|青森", u"みかん|愛媛"}, 2, false, false},
+        TitleCase{
+            "NumberInRowOne", {u"品名|2024", u"りんご|1,200", u"みかん|300"}, 2, false, false},
+        TitleCase{"KeyColumnWithoutNumbers", {u"品名|金額", u"りんご|1,200"}, 1, false, false},
+        TitleCase{"FrozenRowOne", {u"1|2", u"3|4"}, 1, true, true}),
+    [](const ::testing::TestParamInfo<TitleCase>& param) { return std::string(param.param.name); });
+
+TEST_F(SortDialogTest, TitleRowStaysOnTopOnlyWhileTicked) {
+  // Titles over a column holding numbers: ticked at first, and row 1 stays.
+  fill(1, 1, {u"なまえ|読み", u"林檎|りんご", u"Apple|あっぷる", u"10|じゅう"});
+  {
+    SortDialog dialog(window());
+    EXPECT_TRUE(dialog.Check1().isChecked());
+    choose(dialog, 2);
+    dialog.Command1Click(0);
+  }
+  EXPECT_EQ(column(1, 1, 4), (QStringList{u"なまえ"_qs, u"10"_qs, u"Apple"_qs, u"林檎"_qs}));
+  EXPECT_EQ(grid().Row(), 2);
+  EXPECT_EQ(state().aFlag, 1);
+  // Unticked, row 1 is data like the others.
+  select(1, 1);
+  SortDialog dialog(window());
+  dialog.Check1().setChecked(false);
+  choose(dialog, 2);
+  dialog.Command1Click(0);
+  EXPECT_EQ(column(1, 1, 4), (QStringList{u"10"_qs, u"Apple"_qs, u"なまえ"_qs, u"林檎"_qs}));
+  EXPECT_EQ(grid().Row(), 1);
 }
 
 TEST_F(SortDialogTest, CancelAndAnEmptySheet) {

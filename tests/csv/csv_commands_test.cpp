@@ -145,7 +145,8 @@ TEST_F(CsvCommandsTest, ReadFailureLeavesANewUntitledSheet) {
                                               file("big.csv") +
                                               QStringLiteral("：1行が長すぎます"));
   EXPECT_EQ(f.prompter->messages[0].icon, PromptIcon::Critical);
-  EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - 無題"));
+  window().refreshCaptionMark();  // as when the program waits for the user
+  EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - *無題"));
   EXPECT_EQ(grid().cells().lastUsedRow(), -1);
   EXPECT_EQ(window().state().aFlag, 1);  // kept as it was before the open
   EXPECT_TRUE(grid().isVisibleTo(&window()));
@@ -324,9 +325,10 @@ TEST_F(CsvCommandsTest, FailedWriteKeepsTheOldFileAndTheChangedFlag) {
     status = WriteCsv(w, file("keep.csv"));
   }
   EXPECT_EQ(status, Status::Failed);
-  EXPECT_EQ(f.prompter->messages.back().text, QStringLiteral("書き込みエラー #2\r\n") +
-                                                  file("keep.csv") + QStringLiteral("：") +
-                                                  QString::fromLocal8Bit(std::strerror(EFBIG)));
+  EXPECT_EQ(f.prompter->messages.back().text,
+            QStringLiteral("書き込みエラー #2\r\n") + file("keep.csv") + QStringLiteral("：") +
+                QString::fromLocal8Bit(std::strerror(EFBIG)) +
+                QStringLiteral("\r\nファイルは保存前のまま残っています。"));
   EXPECT_EQ(f.prompter->messages.back().icon, PromptIcon::Critical);
   EXPECT_EQ(readAll(file("keep.csv")), old);
   EXPECT_EQ(w.state().aFlag, 1);
@@ -356,7 +358,8 @@ TEST_F(CsvCommandsTest, SavingThroughALinkWritesOnlyARegularTarget) {
     ASSERT_EQ(f.prompter->messages.size(), 1u);
     EXPECT_EQ(f.prompter->messages[0].text,
               QStringLiteral("書き込みエラー #8\r\n") + file(name) +
-                  QStringLiteral("：通常のファイルではないため書き込めません"));
+                  QStringLiteral("：通常のファイルではないため書き込めません\r\n"
+                                 "ファイルは保存前のまま残っています。"));
     EXPECT_EQ(w.state().aFlag, 1);
   }
   EXPECT_EQ(QFileInfo(file("pipe.csv")).isFile(), false);

@@ -71,14 +71,14 @@ TEST_F(CsvFormatCommandsTest, ReopenAsksTheSaveQuestionFirstThenReadsInTheChosen
   window().state().aFlag = 1;
   f.prompter->answers = {PromptAnswer::Cancel};
   EXPECT_EQ(ReopenWithEncoding(window()), Status::GivenUp);
-  EXPECT_TRUE(f.prompter->choices.empty());
+  EXPECT_TRUE(f.prompter->dropDowns.empty());
   EXPECT_EQ(grid().TextMatrix(3, 3), u"edit"_s);
 
   f.prompter->answers = {PromptAnswer::No};
-  f.prompter->choiceAnswers = {std::vector<int>{0}};  // シフトJIS
-  f.prompter->answers.push_back(PromptAnswer::Ok);    // the note about unreadable bytes
+  f.prompter->dropDownAnswers = {std::vector<int>{0}};  // シフトJIS
+  f.prompter->answers.push_back(PromptAnswer::Ok);      // the note about unreadable bytes
   ASSERT_EQ(ReopenWithEncoding(window()), Status::Done);
-  const ChoiceRequest& asked = f.prompter->choices.back();
+  const DropDownRequest& asked = f.prompter->dropDowns.back();
   ASSERT_EQ(asked.lists.size(), 1u);
   EXPECT_EQ(asked.lists[0].items[static_cast<std::size_t>(asked.lists[0].current)], u"EUC-JP"_s);
   EXPECT_EQ(window().state().encoding, TextEncoding::Cp932);
@@ -87,7 +87,7 @@ TEST_F(CsvFormatCommandsTest, ReopenAsksTheSaveQuestionFirstThenReadsInTheChosen
   EXPECT_EQ(window().windowTitle(), u"TavloEditor - "_s + file("old.csv"));
   EXPECT_TRUE(window().LabelFormat().text().startsWith(u"シフトJIS｜"_s));
 
-  f.prompter->choiceAnswers = {std::vector<int>{4}};  // EUC-JP
+  f.prompter->dropDownAnswers = {std::vector<int>{4}};  // EUC-JP
   ASSERT_EQ(ReopenWithEncoding(window()), Status::Done);
   EXPECT_EQ(grid().TextMatrix(1, 2), u"やまだ"_s);
   EXPECT_EQ(window().state().aFlag, 0);
@@ -104,7 +104,7 @@ TEST_F(CsvFormatCommandsTest, SaveAsStartsFromTheFilesFormatAndWritesTheChosenOn
   f.prompter->chosenFiles = {file("same.csv")};
   ASSERT_EQ(SaveAsDialog(window()), Status::Done);
   EXPECT_EQ(readAll(file("same.csv")), QByteArray("a;b\r\n1,5;2\r\n"));
-  const ChoiceRequest& asked = f.prompter->choices.back();
+  const DropDownRequest& asked = f.prompter->dropDowns.back();
   ASSERT_EQ(asked.lists.size(), 2u);
   EXPECT_EQ(asked.lists[0].items,
             (QStringList{u"UTF-8"_s, u"UTF-8（BOM付き）"_s, u"シフトJIS（CP932）"_s,
@@ -116,7 +116,7 @@ TEST_F(CsvFormatCommandsTest, SaveAsStartsFromTheFilesFormatAndWritesTheChosenOn
   // UTF-16 LE and TAB: the document takes them on.
   grid().setTextMatrix(1, 1, u"日本");
   f.prompter->chosenFiles = {file("out.txt")};
-  f.prompter->choiceAnswers = {std::vector<int>{3, 1}};
+  f.prompter->dropDownAnswers = {std::vector<int>{3, 1}};
   ASSERT_EQ(SaveAsDialog(window()), Status::Done);
   EXPECT_EQ(readAll(file("out.txt")), Utf16Le(u"日本\tb\r\n1,5\t2\r\n"));
   EXPECT_EQ(window().state().encoding, TextEncoding::Utf16Le);
@@ -125,7 +125,7 @@ TEST_F(CsvFormatCommandsTest, SaveAsStartsFromTheFilesFormatAndWritesTheChosenOn
 
   // Cancelling the format writes nothing.
   f.prompter->chosenFiles = {file("never.csv")};
-  f.prompter->choiceAnswers = {std::nullopt};
+  f.prompter->dropDownAnswers = {std::nullopt};
   EXPECT_EQ(SaveAsDialog(window()), Status::GivenUp);
   EXPECT_FALSE(QFile::exists(file("never.csv")));
 }

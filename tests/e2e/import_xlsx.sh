@@ -5,7 +5,10 @@
 # the name the dialog offers (the workbook's name with .csv, beside it), the second under a
 # typed name. The saved bytes must be the fixture's expected cells as this program writes CSV:
 # CP932, CR LF, every line as wide as the widest; a field that holds a comma, a double quote or
-# a line break, or begins with a blank, in double quotes with its inner quotes doubled.
+# a line break, or begins with a blank, in double quotes with its inner quotes doubled. Then a
+# workbook of number formats as .xlsx and its .xls copy, each with a hidden first sheet and two
+# visible ones (the list of sheets answered with Enter): both saved files hold the same bytes,
+# the texts the formats show.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
 DATA="$(cd "$(dirname "$0")/../data/import" && pwd)"
@@ -44,8 +47,9 @@ start_xvfb
 start_app "$APP"
 click_at "$MAIN_WINDOW" 80 70
 
-# import_workbook PATH: the menu item is 5 up from the Sheet menu's first item (wrapping to
-# the template items, then the import item).
+# import_workbook PATH [list]: the menu item is 5 up from the Sheet menu's first item
+# (wrapping to the template items, then the import item); with "list", the list of visible
+# sheets is answered with Enter.
 import_workbook() {
   keys alt+s
   keys Up Up Up Up Up
@@ -55,12 +59,18 @@ import_workbook() {
   keys ctrl+a
   type_text "$1"
   keys Return
+  if [ "${2:-}" == "list" ]; then
+    wait_window_name '^シートの選択$' >/dev/null
+    sleep 0.3
+    keys Return
+  fi
   wait_window_name '^インポート$' >/dev/null
   sleep 0.3
   screenshot "$SHOTS/import_done_$(basename "$(dirname "$1")").png"
   keys Return
   wait_window_gone '^インポート$'
-  [ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - 無題" ] \
+  # An imported sheet is an untitled document with unsaved changes.
+  [ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - *無題" ] \
     || fail "caption after the import: $(window_name "$MAIN_WINDOW")"
   click_at "$MAIN_WINDOW" 80 70
 }
@@ -83,7 +93,7 @@ cp "$DATA/xlsx_wide/book.xlsx" "$E2E_TMP/wide/book.xlsx"
 
 # Japanese text, numbers, dates and times, booleans, a formula's cached value, a line break
 # in a cell, an empty row.
-import_workbook "$E2E_TMP/lo/book.xlsx"
+import_workbook "$E2E_TMP/lo/book.xlsx" list
 save_as
 expected_csv "$DATA/xlsx_libreoffice/expected.cells" >"$E2E_TMP/lo_expected.csv"
 wait_same_bytes "$E2E_TMP/lo_expected.csv" "$E2E_TMP/lo/book.csv"
@@ -96,6 +106,24 @@ import_workbook "$E2E_TMP/wide/book.xlsx"
 save_as "$E2E_TMP/wide/wide_sheet.csv"
 expected_csv "$DATA/xlsx_wide/expected.cells" >"$E2E_TMP/wide_expected.csv"
 wait_same_bytes "$E2E_TMP/wide_expected.csv" "$E2E_TMP/wide/wide_sheet.csv"
+
+# Number formats: the .xlsx and its .xls copy give the same bytes.
+wait_caption() {
+  for _ in $(seq 50); do [ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - $1" ] && break; sleep 0.1; done
+  click_at "$MAIN_WINDOW" 80 70
+}
+wait_caption wide_sheet.csv
+mkdir -p "$E2E_TMP/fmt"
+cp "$DATA/formats_exceljs/book.xlsx" "$E2E_TMP/fmt/formats.xlsx"
+cp "$DATA/formats_libreoffice_xls/book.xls" "$E2E_TMP/fmt/formats.xls"
+import_workbook "$E2E_TMP/fmt/formats.xlsx" list
+save_as "$E2E_TMP/fmt/from_xlsx.csv"
+expected_csv "$DATA/formats_exceljs/expected.cells" >"$E2E_TMP/fmt_expected.csv"
+wait_same_bytes "$E2E_TMP/fmt_expected.csv" "$E2E_TMP/fmt/from_xlsx.csv"
+wait_caption from_xlsx.csv
+import_workbook "$E2E_TMP/fmt/formats.xls" list
+save_as "$E2E_TMP/fmt/from_xls.csv"
+wait_same_bytes "$E2E_TMP/fmt/from_xlsx.csv" "$E2E_TMP/fmt/from_xls.csv"
 
 click_at "$MAIN_WINDOW" 80 70
 keys alt+f x

@@ -4,7 +4,7 @@
 # no-printer message: no print server is reachable here, so the PDF entry is the only one);
 # the preview is shot in A4 portrait, then the orientation becomes landscape (shot again), the
 # paper A3 and the top margin 20, and 印刷開始 asks for the PDF's name, which is accepted as
-# offered (the sheet's name with .pdf, beside it). The PDF must have A3 landscape pages, six of
+# offered (the sheet's name with .pdf, beside it); a message says where it went. The PDF must have A3 landscape pages, six of
 # them, in the order down then across, with the ink of page 1 starting at the margins; the
 # settings file written on closing holds the choices.
 source "$(dirname "$0")/e2e_lib.sh"
@@ -48,11 +48,19 @@ for _ in $(seq 50); do [ "$(window_height "$FORM")" == 800 ] && break; sleep 0.1
 sleep 0.5
 screenshot "$SHOTS/print_a4_portrait.png"
 
-# At 15 twips per pixel the copies box is at (488, 8), 41 × 18 px; the tab order runs
-# printer, paper, orientation, copies. The margin boxes sit in the bottom bar, 20 px high, the
-# top margin's box at x 80, 33 px wide.
-click_at "$FORM" 508 17
-keys shift+Tab Down    # orientation: 縦長 → 横長
+# At 15 twips per pixel the printer list is at (72, 8), 185 × 20 px; the tab order runs
+# printer, paper, orientation, copies (the copies box is off for the PDF entry). A click opens
+# the printer list, Escape closes it and leaves it the focus. The margin boxes sit in the bottom
+# bar, 20 px high, the top margin's box at x 80, 33 px wide.
+click_at "$FORM" 150 17
+# Escape before the list has opened would close the window instead.
+for _ in $(seq 30); do
+  [ "$(xdotool search --onlyvisible --class tavlo-editor 2>/dev/null | wc -l)" -gt 2 ] && break
+  sleep 0.1
+done
+sleep 0.3
+keys Escape
+keys Tab Tab Down      # orientation: 縦長 → 横長
 sleep 0.5
 screenshot "$SHOTS/print_a4_landscape.png"
 keys shift+Tab Down    # paper: A4 → A3
@@ -67,11 +75,20 @@ wait_window_name '^PDFファイルに出力$' >/dev/null
 sleep 0.5
 screenshot "$SHOTS/print_pdf_dialog.png"
 keys Return            # the offered name
-wait_window_gone '^印刷$'
 PDF="$E2E_TMP/sheet.pdf"
-# Until the PDF is whole (a slow build may still be writing it); a minute at most.
+# The PDF appears whole once the job has ended (a slow build may still be writing it); a
+# minute at most. The job then says where it went, in a message over the print window.
 for _ in $(seq 600); do pdfinfo "$PDF" >/dev/null 2>&1 && break; sleep 0.1; done
 pdfinfo "$PDF" >/dev/null 2>&1 || fail "no whole PDF beside the sheet"
+for _ in $(seq 300); do
+  DONE="$(xdotool search --onlyvisible --name '^印刷$' 2>/dev/null | grep -vx "$FORM" | head -1 || true)"
+  [ -n "$DONE" ] && break
+  sleep 0.1
+done
+[ -n "$DONE" ] || fail "no message at the end of the job"
+sleep 0.3
+keys Return
+wait_window_gone '^印刷$'
 
 # A3 landscape is 420 × 297 mm, 1190.55 × 841.89 points. With the top margin 20 (1195 twips)
 # and the others 10 (597 twips) a page holds 54 rows of 275 twips (usable height 16838 − 1195 −

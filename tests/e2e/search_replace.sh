@@ -33,11 +33,16 @@ line="$(sed -n 2500p "$CSV")"
 # Replace all: the x in column B of every line but the found one, typed in capitals.
 keys ctrl+h
 DIALOG="$(wait_window_name '^検索$')"
+keys ctrl+a                      # the box offers the last search text, needle
 type_text "X"
 keys Tab
 type_text "z"
 [ -n "${SCREENSHOT_DIR:-}" ] && screenshot "$SCREENSHOT_DIR/search_replace.png"
 keys Tab Tab Tab space           # the replace-all button
+wait_window_name '^TavloEditor$' >/dev/null   # 「2999 件置換しました」
+[ -n "${SCREENSHOT_DIR:-}" ] && screenshot "$SCREENSHOT_DIR/search_replaced_count.png"
+keys Return
+wait_window_gone '^TavloEditor$'
 keys Escape
 keys alt+f s
 sleep 0.5

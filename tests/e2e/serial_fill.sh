@@ -2,14 +2,15 @@
 # Real mouse on the 連番 badge: two cells holding 1 and 2 are drag-selected, the badge that
 # appears under the second one is pressed, the pointer moves (no button held) down to four
 # rows below the first cell, where the badge follows and shows 5, and a second press on it
-# writes 3, 4 and 5. A pair of months goes on past 12月 to 1月. File > Save then shows the series.
+# writes 3, 4 and 5. A pair of months goes on past 12月 to 1月, and a pair written 01月, 02月
+# goes on in its two digits. File > Save then shows the series.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
 SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 
 start_xvfb
 CSV="$E2E_TMP/series.csv"
-printf '1,11月\r\n2,12月\r\n' >"$CSV"
+printf '1,11月,01月\r\n2,12月,02月\r\n' >"$CSV"
 start_app "$APP" "$CSV"
 
 # Just inside the badge hanging from the bottom-right corner of a cell.
@@ -45,12 +46,19 @@ click_at "$MAIN_WINDOW" "$(badge_x 2)" "$(badge_y 2)"
 move_to "$(cell_x 2)" "$(cell_y 4)"
 click_at "$MAIN_WINDOW" "$(badge_x 2)" "$(badge_y 4)"
 
+# C1 to C2, 01月 and 02月: down to C4 gives 03月 and 04月.
+drag 3 1 3 2
+click_at "$MAIN_WINDOW" "$(badge_x 3)" "$(badge_y 2)"
+move_to "$(cell_x 3)" "$(cell_y 4)"
+screenshot "$SHOTS/serial_badge_months.png"
+click_at "$MAIN_WINDOW" "$(badge_x 3)" "$(badge_y 4)"
+
 keys alt+f s
 sleep 0.5
 keys alt+f x
 wait_app_exit
 
 expected="$E2E_TMP/expected.csv"
-printf '1,11月\r\n2,12月\r\n3,1月\r\n4,2月\r\n5,\r\n' >"$expected"
+printf '1,11月,01月\r\n2,12月,02月\r\n3,1月,03月\r\n4,2月,04月\r\n5,,\r\n' >"$expected"
 cmp "$CSV" "$expected" || { od -c "$CSV" | head -20; fail "saved bytes differ"; }
 echo "serial_fill: ok"

@@ -44,19 +44,21 @@ sorted() {  # leaves the dialog with Enter and saves
   keys ctrl+s
 }
 
-# 1. Column B through its header, numbers descending: 007 is 7, ties keep their order, and the
-#    empty row and the word sort after every number; the frozen header row stays on top.
+# 1. Column B through its header, numbers descending: 007 is 7, ties keep their order, the
+#    word sorts after every number and the empty keys after it; the frozen header row stays
+#    on top.
 click_at "$MAIN_WINDOW" "$(cell_x 2)" "$header_y"
 open_sort_dialog
 screenshot "$SHOTS/sort_dialog.png"
 click_at "$SORT_DIALOG" "$(option_x 1)" "$(option_y 1)"
 screenshot "$SHOTS/sort_dialog_chosen.png"
 sorted
-expect '品名,数量,備考\r\n"梨,洋",10,b\r\nメロン,007,e\r\nりんご,2,A\r\nいちじく,2,a\r\nぷらむ,-3.5,B\r\n,,\r\nキウイ,x,c\r\nぶどう,,d\r\n'
+expect '品名,数量,備考\r\n"梨,洋",10,b\r\nメロン,007,e\r\nりんご,2,A\r\nいちじく,2,a\r\nぷらむ,-3.5,B\r\nキウイ,x,c\r\n,,\r\nぶどう,,d\r\n'
 wait_same_bytes "$E2E_TMP/expected.csv" "$CSV"
 
 # 2. Column C as text ascending, letter case ignored (A and a, b and B are ties), the empty
-#    key first. The sort button without an order only shows the message.
+#    key last (and past the last row holding text, so not written). The sort button without
+#    an order only shows the message.
 click_at "$MAIN_WINDOW" "$(cell_x 3)" "$(cell_y 5)"
 open_sort_dialog
 keys Return
@@ -68,7 +70,7 @@ xdotool search --onlyvisible --name '^並べ替え$' >/dev/null || fail "the mes
 cmp -s "$E2E_TMP/expected.csv" "$CSV" || fail "the sort without an order changed the file"
 click_at "$SORT_DIALOG" "$(option_x 2)" "$(option_y 2)"
 sorted
-expect '品名,数量,備考\r\n,,\r\nりんご,2,A\r\nいちじく,2,a\r\n"梨,洋",10,b\r\nぷらむ,-3.5,B\r\nキウイ,x,c\r\nぶどう,,d\r\nメロン,007,e\r\n'
+expect '品名,数量,備考\r\nりんご,2,A\r\nいちじく,2,a\r\n"梨,洋",10,b\r\nぷらむ,-3.5,B\r\nキウイ,x,c\r\nぶどう,,d\r\nメロン,007,e\r\n'
 wait_same_bytes "$E2E_TMP/expected.csv" "$CSV"
 cp "$E2E_TMP/expected.csv" "$E2E_TMP/before_third.csv"
 
@@ -78,7 +80,7 @@ click_at "$MAIN_WINDOW" "$(cell_x 2)" "$(cell_y 4)"
 open_sort_dialog
 keys space
 sorted
-expect '品名,数量,備考\r\nぷらむ,-3.5,B\r\nりんご,2,A\r\nいちじく,2,a\r\nメロン,007,e\r\n"梨,洋",10,b\r\n,,\r\nキウイ,x,c\r\nぶどう,,d\r\n'
+expect '品名,数量,備考\r\nぷらむ,-3.5,B\r\nりんご,2,A\r\nいちじく,2,a\r\nメロン,007,e\r\n"梨,洋",10,b\r\nキウイ,x,c\r\nぶどう,,d\r\n'
 wait_same_bytes "$E2E_TMP/expected.csv" "$CSV"
 
 # One undo gives back the order before the last sort.

@@ -19,13 +19,14 @@ start_app "$APP" "$TSV"
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
 keys ctrl+s
 wait_same_bytes "$E2E_TMP/export.orig" "$TSV"
-# B2 holds 営業<TAB>一課 when the columns are right: emptied, the second line loses it.
+# B2 holds 営業<TAB>一課 when the columns are right: emptied, the second line loses it and
+# keeps the field's quotes, the line alone written anew.
 click_at "$MAIN_WINDOW" "$(cell_x 2)" "$(cell_y 2)"
 keys Delete
 keys ctrl+s
 python3 - "$E2E_TMP/expected" <<'PY'
 import sys
-open(sys.argv[1], "wb").write(b"\xff\xfe" + "氏名\t部署\r\n山田\t\r\n".encode("utf-16-le"))
+open(sys.argv[1], "wb").write(b"\xff\xfe" + "氏名\t部署\r\n山田\t\"\"\r\n".encode("utf-16-le"))
 PY
 wait_same_bytes "$E2E_TMP/expected" "$TSV"
 keys alt+f x
@@ -36,7 +37,7 @@ printf '\xb4\xc1\xbb\xfa,\xa4\xe4\xa4\xde\xa4\xc0\r\n' >"$EUC"  # 漢字,やま�
 start_app "$APP" "$EUC"
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
 # As CP932 the bytes FA 2C are a broken character: the open reports it in a box of its own.
-keys alt+f r
+keys alt+f e
 dialog="$(wait_window_name '文字コードを指定して開き直す')"
 keys Up Up Up Up
 keys Return
@@ -46,7 +47,7 @@ keys Return
 sleep 0.5
 # Back as EUC-JP: nothing broken, nothing to report.
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
-keys alt+f r
+keys alt+f e
 dialog="$(wait_window_name '文字コードを指定して開き直す')"
 keys Down Down Down Down
 keys Return
@@ -56,7 +57,8 @@ sleep 1
 click_at "$MAIN_WINDOW" "$(cell_x 2)" "$(cell_y 1)"
 keys Delete
 keys ctrl+s
-printf '\xb4\xc1\xbb\xfa\r\n' >"$E2E_TMP/expected"
+# The row keeps its two fields.
+printf '\xb4\xc1\xbb\xfa,\r\n' >"$E2E_TMP/expected"
 wait_same_bytes "$E2E_TMP/expected" "$EUC"
 keys alt+f x
 wait_app_exit

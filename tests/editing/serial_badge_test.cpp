@@ -118,12 +118,24 @@ TEST(SerialBadgeTest, PressMovePressWritesTheSeries) {
        2,
        "-2",
        {{10, 2, "1"}, {9, 2, "0"}, {8, 2, "-1"}, {7, 2, "-2"}, {11, 2, "2"}, {6, 2, ""}}},
-      {"0.5, 1 by halves",
+      {"0.5, 1 by halves, in the pair's one decimal",
        {{2, 2, "0.5"}, {3, 2, "1"}},
        5,
        2,
        "2",
-       {{2, 2, "0.5"}, {3, 2, "1"}, {4, 2, "1.5"}, {5, 2, "2"}}},
+       {{2, 2, "0.5"}, {3, 2, "1.0"}, {4, 2, "1.5"}, {5, 2, "2.0"}}},
+      {"01月, 02月 keep their two digits",
+       {{2, 2, "01月"}, {3, 2, "02月"}},
+       5,
+       2,
+       "4",
+       {{2, 2, "01月"}, {3, 2, "02月"}, {4, 2, "03月"}, {5, 2, "04月"}}},
+      {"001, 002 keep their zeros",
+       {{2, 2, "001"}, {2, 3, "002"}},
+       2,
+       5,
+       "4",
+       {{2, 2, "001"}, {2, 3, "002"}, {2, 4, "003"}, {2, 5, "004"}}},
       {"a date stays a date",
        {{2, 2, "20221015"}, {3, 2, "20221016"}},
        4,
@@ -293,6 +305,72 @@ TEST(SerialBadgeTest, TheDragStopsAtTheSheetsDataCells) {
   EXPECT_EQ(f.grid.Col(), 1);  // the cursor never lands on a header cell
 }
 
+// Frozen titles are never part of a series: over the header or the frozen row or column the
+// drag stops at the first free one.
+TEST(SerialBadgeTest, TheDragStopsShortOfFrozenRowsAndColumns) {
+  struct Case {
+    const char* name;
+    Cell anchor, second;
+    int hoverRow, hoverCol;
+    int endRow, endCol;  // the selection's corner there
+    const char* caption;
+  };
+  const std::vector<Case> cases = {
+      {"down the rows, over the frozen row", {4, 3, "1"}, {5, 3, "2"}, 1, 3, 2, 3, "-1"},
+      {"down the rows, over the header", {4, 3, "1"}, {5, 3, "2"}, 0, 3, 2, 3, "-1"},
+      {"along a row, over the frozen column", {4, 3, "1"}, {4, 4, "2"}, 4, 1, 4, 2, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SerialFixture f;
+    f.put({c.anchor, c.second, {1, 3, "見出し"}, {4, 1, "項目"}});
+    f.grid.setFixedRows(2);
+    f.grid.setFixedCols(2);
+    f.drag(c.anchor.row, c.anchor.col, c.second.row, c.second.col);
+    ASSERT_TRUE(f.serial.isShown());
+    f.pressBadge();
+    f.hover(c.hoverRow, c.hoverCol);
+    EXPECT_EQ(f.grid.RowSel(), c.endRow);
+    EXPECT_EQ(f.grid.ColSel(), c.endCol);
+    EXPECT_EQ(f.label.text(), QString::fromUtf8(c.caption));
+    f.pressBadge();
+    EXPECT_EQ(f.grid.TextMatrix(1, 3), QStringLiteral("見出し"));
+    EXPECT_EQ(f.grid.TextMatrix(4, 1), QStringLiteral("項目"));
+    EXPECT_EQ(f.grid.TextMatrix(c.endRow, c.endCol), QString::fromUtf8(c.caption));
+  }
+}
+
+// The badge stands at its cell's corner as the grid scrolls, and goes when rows or columns
+// are inserted or removed under it.
+TEST(SerialBadgeTest, TheBadgeFollowsScrollingAndGoesWithTheShape) {
+  SerialFixture f;
+  f.grid.setRows(300);
+  f.grid.setCols(80);
+  f.put({{4, 6, "1"}, {5, 6, "2"}});
+  f.drag(4, 6, 5, 6);
+  ASSERT_TRUE(f.serial.isShown());
+  f.grid.setLeftCol(3);
+  EXPECT_EQ(f.badgeCorner(), f.cellCorner(5, 6));
+  f.grid.setTopRow(2);
+  EXPECT_EQ(f.badgeCorner(), f.cellCorner(5, 6));
+  QApplication::processEvents();
+  ASSERT_TRUE(f.serial.isShown());
+  f.grid.insertRows(2, 1, f.grid.RowHeight(2));
+  f.grid.refresh();
+  QApplication::processEvents();
+  EXPECT_FALSE(f.serial.isShown());
+
+  f.grid.setLeftCol(1);
+  f.grid.setTopRow(1);
+  f.put({{4, 6, "1"}, {4, 7, "2"}});
+  f.drag(4, 6, 4, 7);
+  ASSERT_TRUE(f.serial.isShown());
+  f.grid.removeCols(2, 1);
+  f.grid.refresh();
+  QApplication::processEvents();
+  EXPECT_FALSE(f.serial.isShown());
+}
+
 TEST(SerialBadgeTest, PastTheSheetsLastRowTheDragStopsAtTheLastRow) {
   SerialFixture g;
   g.grid.setRows(8);
@@ -330,9 +408,11 @@ TEST(SerialBadgeTest, OneUndoRestoresTheSheetAndAFillMarksTheSheetChanged) {
   EXPECT_EQ(f.grid.TextMatrix(5, 2), QStringLiteral("old"));
   EXPECT_EQ(f.window->state().undoCount, undoCount);
 
-  // ".5" is rewritten "0.5": leaving the anchor marks the sheet and takes its cell snapshot.
+  // ".5" is rewritten "0.5": the sheet is marked, and leaving the anchor takes no cell
+  // snapshot of its own, so that one undo still gives back the sheet before the fill.
   f.put({{2, 2, ".5"}, {3, 2, "1"}});
   f.snapshots.clear();
+  f.window->state().aFlag = 0;
   f.drag(2, 2, 3, 2);
   f.pressBadge();
   f.hover(4, 2);
@@ -340,7 +420,11 @@ TEST(SerialBadgeTest, OneUndoRestoresTheSheetAndAFillMarksTheSheetChanged) {
   EXPECT_EQ(f.grid.TextMatrix(2, 2), QStringLiteral("0.5"));
   EXPECT_EQ(f.grid.TextMatrix(4, 2), QStringLiteral("1.5"));
   EXPECT_EQ(f.window->state().aFlag, 1);
-  EXPECT_EQ(f.snapshots, std::vector<int>{kUndoCell});
+  EXPECT_TRUE(f.snapshots.empty());  // no cell snapshot: the sheet's one holds the anchor
+  UndoCommand(*f.window);
+  EXPECT_EQ(f.grid.TextMatrix(2, 2), QStringLiteral(".5"));
+  EXPECT_EQ(f.grid.TextMatrix(3, 2), QStringLiteral("1"));
+  EXPECT_EQ(f.grid.TextMatrix(4, 2), QString());
 
   // Ending on the anchor itself: no cell is left, so no cell snapshot; the rewritten anchor
   // marks the sheet.

@@ -31,13 +31,28 @@ TEST(SerialSeriesTest, ValuesUnitsAndMonths) {
       {"a unit is kept", "3個", "4個", 2, "5", "5個"},
       {"12.5kg keeps kg", "12.5kg", "13kg", 2, "13.5", "13.5kg"},
       {"backwards below zero", "1", "2", -3, "-2", "-2"},
-      {"halves", "0.5", "1", 3, "2", "2"},
+      {"halves keep the pair's one decimal", "0.5", "1", 3, "2", "2.0"},
       {"tenths read as tenths", "0.1", "0.2", 2, "0.3", "0.3"},
       {"eight digits stay exact", "20221015", "20221016", 2, "20221017", "20221017"},
       {"fifteen digits stay exact", "123456789012345", "123456789012346", 1, "123456789012346",
        "123456789012346"},
       {"the anchor's canonical form", "3.0", "4", 0, "3", "3.0"},
-      {"no number starts at 0, the unit from the second character", "abc", "5", 1, "5", "5bc"},
+      {"no number starts at 0 and the whole text is the unit", "abc", "5", 1, "5", "5abc"},
+      // The anchor's form: leading zeros, the pair's decimals, an explicit plus.
+      {"01月 counts 02月", "01月", "02月", 1, "2", "02月"},
+      {"01月 reaches 12月", "01月", "02月", 11, "12", "12月"},
+      {"01月 wraps to 01月", "01月", "02月", 12, "13", "01月"},
+      {"1.50, 2.00 keep two decimals", "1.50", "2.00", 2, "2.5", "2.50"},
+      {"and again", "1.50", "2.00", 3, "3", "3.00"},
+      {"the second cell's decimals count", "1", "1.25", 2, "1.5", "1.50"},
+      {"001 counts 002", "001", "002", 1, "2", "002"},
+      {"001 grows past its digits", "001", "002", 999, "1000", "1000"},
+      {"001 backwards", "001", "002", -3, "-2", "-002"},
+      {"+5, +6 keep the plus", "+5", "+6", 2, "7", "+7"},
+      {"+5 down to zero has no sign", "+5", "+6", -5, "0", "0"},
+      {"+5 below zero", "+5", "+6", -6, "-1", "-1"},
+      {"zeros and a unit", "005個", "010個", 2, "15", "015個"},
+      {"an exponent keeps the general form", "1E3", "2E3", 1, "2000", "2000"},
       {"an empty anchor", "", "2", 3, "6", "6"},
   };
   for (const SeriesCase& c : cases) {
@@ -50,16 +65,22 @@ TEST(SerialSeriesTest, ValuesUnitsAndMonths) {
   }
 }
 
-TEST(SerialSeriesTest, SuffixFollowsTheWrittenLengthOfTheBase) {
+TEST(SerialSeriesTest, SuffixIsTheTextAfterTheWholeNumber) {
   auto suffix = [](const char* text) {
     return SerialSeries::FromPair(QString::fromUtf8(text), u"1")->suffix();
   };
   EXPECT_EQ(suffix("3月"), QStringLiteral("月"));
   EXPECT_EQ(suffix("12.5kg"), QStringLiteral("kg"));
   EXPECT_EQ(suffix(""), QString());
-  EXPECT_EQ(suffix("abc"), QStringLiteral("bc"));
+  EXPECT_EQ(suffix("abc"), QStringLiteral("abc"));
+  EXPECT_EQ(suffix("01月"), QStringLiteral("月"));
+  EXPECT_EQ(suffix("+5"), QString());
+  EXPECT_EQ(suffix("1.50円"), QStringLiteral("円"));
   EXPECT_EQ(suffix("20221015"), QString());
-  EXPECT_EQ(suffix("3.0個"), QStringLiteral(".0個"));
+  EXPECT_EQ(suffix("3.0個"), QStringLiteral("個"));
+  EXPECT_EQ(suffix("1e5x"), QStringLiteral("x"));
+  EXPECT_EQ(suffix("1ex"), QStringLiteral("ex"));
+  EXPECT_EQ(suffix("&H1Fz"), QStringLiteral("z"));
 }
 
 TEST(SerialSeriesTest, NumbersADoubleCannotHold) {

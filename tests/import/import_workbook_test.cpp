@@ -91,7 +91,8 @@ TEST_F(ImportWorkbookTest, ThreeByFourFillsTheDefaultSheetAsAnUntitledChangedDoc
   EXPECT_EQ(grid().TextMatrix(56, 0), QStringLiteral("56"));
   EXPECT_EQ(grid().Row(), 1);
   EXPECT_EQ(grid().Col(), 1);
-  EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - 無題"));
+  window().refreshCaptionMark();  // as when the program waits for the user
+  EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - *無題"));
   EXPECT_TRUE(window().state().currentFilePath.isEmpty());
   EXPECT_EQ(window().state().undoCount, 0);
   EXPECT_FALSE(window().mEdit(0)->isEnabled());
@@ -110,10 +111,12 @@ TEST_F(ImportWorkbookTest, AWideSheetGetsOneEmptyColumnBeyondItsData) {
 
 TEST_F(ImportWorkbookTest, EveryFormatLandsWithTheSameCells) {
   for (const char* name : {"xlsx_libreoffice", "ods_libreoffice", "xls_libreoffice_biff8"}) {
+    // Two visible sheets: Enter on the list takes the first.
+    f.prompter->chosenItems.push_back(0);
     import(FixtureBook(QString::fromLatin1(name)));
     EXPECT_EQ(grid().TextMatrix(2, 4), QStringLiteral("一行目\n二行目")) << name;
     EXPECT_EQ(grid().TextMatrix(3, 3), QStringLiteral("2024/03/01 13:45:30")) << name;
-    EXPECT_EQ(grid().TextMatrix(6, 1), QStringLiteral("81022745596535296")) << name;
+    EXPECT_EQ(grid().TextMatrix(6, 1), QStringLiteral("8.10227455965353E+16")) << name;
     EXPECT_EQ(grid().TextMatrix(6, 4), QStringLiteral("りんごジュース")) << name;
     // After an import the sheet counts as changed: the next one asks first.
     f.prompter->answers.push_back(PromptAnswer::No);
@@ -153,15 +156,21 @@ TEST_F(ImportWorkbookTest, EachFailingStageShowsItsTextAndLeavesTheSheet) {
   } cases[] = {
       {"not_a_workbook", QStringLiteral("このファイルは読み込めません\r\nErrNo=1")},
       {"xlsx_truncated",
-       QStringLiteral(
-           "xlsxファイルを読み込めません\r\nエクセルのインストールが必要です\r\nErrNo=2")},
-      {"xls_truncated", QStringLiteral("インポートに失敗しました\r\nErrNo=3")},
+       QStringLiteral("このファイルは壊れているため読み込めません\r\nbook.xlsx：") +
+           DamagedReason() + QStringLiteral("\r\nErrNo=2")},
+      {"xls_truncated", QStringLiteral("このファイルは壊れているため読み込めません\r\nbook.xls：") +
+                            DamagedReason() + QStringLiteral("\r\nErrNo=3")},
       {"xls_encrypted",
-       EncryptedReason() + QStringLiteral("\r\nインポートに失敗しました\r\nErrNo=3")},
-      {"xlsx_zip_bomb",
-       TooBigReason() +
-           QStringLiteral(
-               "\r\nxlsxファイルを読み込めません\r\nエクセルのインストールが必要です\r\nErrNo=2")},
+       QStringLiteral("パスワードで保護されたブックは読み込めません\r\nbook.xls：") +
+           EncryptedReason() + QStringLiteral("\r\nErrNo=3")},
+      {"xlsx_encrypted",
+       QStringLiteral("パスワードで保護されたブックは読み込めません\r\nbook.xlsx：") +
+           EncryptedReason() + QStringLiteral("\r\nErrNo=3")},
+      {"ods_encrypted",
+       QStringLiteral("パスワードで保護されたブックは読み込めません\r\nbook.ods：") +
+           EncryptedReason() + QStringLiteral("\r\nErrNo=2")},
+      {"xlsx_zip_bomb", QStringLiteral("インポートに失敗しました\r\nbook.xlsx：") + TooBigReason() +
+                            QStringLiteral("\r\nErrNo=2")},
   };
   openKnownSheet();
   for (const auto& c : cases) {
@@ -172,6 +181,38 @@ TEST_F(ImportWorkbookTest, EachFailingStageShowsItsTextAndLeavesTheSheet) {
             QStringLiteral("このファイルは読み込めません\r\nErrNo=1"));
   expectKnownSheet();
   EXPECT_TRUE(f.prompter->messages.empty());
+  for (const QString& text : {ImportFailureText(2, DamagedReason()), ImportFailureText(3)})
+    EXPECT_FALSE(text.contains(QStringLiteral("エクセルのインストール")));
+}
+
+TEST_F(ImportWorkbookTest, SeveralVisibleSheetsAreOfferedInAList) {
+  // The first sheet is hidden; of the two visible ones Enter takes the first.
+  const QString book = FixtureBook(QStringLiteral("formats_exceljs"));
+  f.prompter->chosenItems.push_back(0);
+  EXPECT_EQ(import(book), QStringLiteral("インポート完了しました"));
+  ASSERT_EQ(f.prompter->choices.size(), 1u);
+  EXPECT_EQ(f.prompter->choices[0].items,
+            (QStringList{QStringLiteral("書式"), QStringLiteral("別")}));
+  EXPECT_EQ(f.prompter->choices[0].defaultIndex, 0);
+  EXPECT_EQ(grid().TextMatrix(1, 2), QStringLiteral("00123"));
+
+  f.prompter->answers.push_back(PromptAnswer::No);
+  f.prompter->chosenItems.push_back(1);
+  EXPECT_EQ(import(book), QStringLiteral("インポート完了しました"));
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("二枚目の見えるシート"));
+  EXPECT_EQ(grid().TextMatrix(1, 2), QString());
+
+  // Cancelling the list changes nothing.
+  f.prompter->answers.push_back(PromptAnswer::No);
+  f.prompter->chosenItems.push_back(std::nullopt);
+  EXPECT_EQ(import(book), QStringLiteral("キャンセルしました"));
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("二枚目の見えるシート"));
+
+  // One visible sheet: no list.
+  f.prompter->answers.push_back(PromptAnswer::No);
+  EXPECT_EQ(import(FixtureBook(QStringLiteral("formats_sheetjs_xls"))),
+            QStringLiteral("インポート完了しました"));
+  EXPECT_EQ(f.prompter->choices.size(), 3u);
 }
 
 // Small workbooks whose cells would take gigabytes in the grid (tests/data/blow_up): refused

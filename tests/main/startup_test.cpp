@@ -95,13 +95,17 @@ TEST(StartupTest, CommandLineMustNameACsvFile) {
     EXPECT_EQ(f.window->windowTitle(), QStringLiteral("TavloEditor - 無題"));
   }
   {
-    // Two names join into one path that does not exist.
-    WindowFixture f({dir.path() + QStringLiteral("/a.csv"), dir.path() + QStringLiteral("/b.csv")});
+    // One file at a time: the first opens, and the user is told the others did not.
+    const QString second = dir.path() + QStringLiteral("/second.csv");
+    touch(second, "p,q\r\n");
+    WindowFixture f({spaced, second});
     ASSERT_EQ(f.prompter->messages.size(), 1u);
-    EXPECT_TRUE(f.prompter->messages[0].text.startsWith(QStringLiteral("読み込みエラー #")));
-    EXPECT_EQ(f.prompter->messages[0].icon, PromptIcon::Critical);
-    EXPECT_EQ(f.window->windowTitle(), QStringLiteral("TavloEditor - 無題"));
-    EXPECT_EQ(f.window->MSFlexGrid1().Rows(), 57);
+    EXPECT_TRUE(f.prompter->messages[0].text.startsWith(
+        QStringLiteral("ファイルは一度に一つずつ開きます。")));
+    EXPECT_TRUE(f.prompter->messages[0].text.endsWith(spaced));
+    EXPECT_EQ(f.prompter->messages[0].icon, PromptIcon::Information);
+    EXPECT_EQ(f.window->state().currentFilePath, spaced);
+    EXPECT_EQ(f.window->MSFlexGrid1().TextMatrix(1, 2), QStringLiteral("b"));
   }
 }
 

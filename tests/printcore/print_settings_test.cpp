@@ -22,11 +22,49 @@ QByteArray Lines(std::initializer_list<const char*> lines) {
   return bytes;
 }
 
-TEST(PrintSettingsFile, DefaultsAreWrittenAsNineteenLines) {
+TEST(PrintSettingsFile, DefaultsAreWrittenAsNineteenLinesAndTheTwoChecks) {
   PrintSettings settings;
   settings.printerName = QStringLiteral("Office");
-  EXPECT_EQ(WritePrintSettings(settings), Lines({"Office", "", "1", "0", "", "1", "", "", "", "10",
-                                                 "10", "10", "10", "", "", "", "", "", ""}));
+  EXPECT_EQ(WritePrintSettings(settings),
+            Lines({"Office", "",   "1", "0", "", "1", "", "", "",  "10", "10",
+                   "10",     "10", "",  "",  "", "",  "", "", "0", "0"}));
+}
+
+TEST(PrintSettingsFile, PageNumbersAndFileNameFollowTheNineteenLines) {
+  const QByteArray nineteen = Lines(
+      {"P", "", "2", "1", "", "0", "", "", "", "20", "20", "20", "20", "", "", "", "", "", ""});
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool pageNumbers;
+    bool fileName;
+  };
+  const Case cases[] = {
+      {"19 lines", nineteen, false, false},
+      {"page numbers", nineteen + Lines({"1", "0"}), true, false},
+      {"file name", nineteen + Lines({"0", "1"}), false, true},
+      {"both", nineteen + Lines({"1", "1"}), true, true},
+      {"line 20 only", nineteen + Lines({"1"}), true, false},
+      {"not a check", nineteen + Lines({"2", "x"}), false, false},
+      {"no final line end", nineteen + "1\r\n1", true, true},
+  };
+  for (const Case& c : cases) {
+    PrintSettings read;
+    ReadPrintSettings(c.bytes, read);
+    EXPECT_EQ(read.pageNumbers, c.pageNumbers) << c.name;
+    EXPECT_EQ(read.fileName, c.fileName) << c.name;
+    // The lines before them read as ever.
+    EXPECT_EQ(read.paperIndex, 2) << c.name;
+    EXPECT_EQ(read.margins[3], QStringLiteral("20")) << c.name;
+    // Written back, the file has the two lines whatever it had.
+    PrintSettings again;
+    ReadPrintSettings(WritePrintSettings(read), again);
+    EXPECT_EQ(again.pageNumbers, c.pageNumbers) << c.name;
+    EXPECT_EQ(again.fileName, c.fileName) << c.name;
+  }
+  PrintSettings both;
+  both.pageNumbers = both.fileName = true;
+  EXPECT_TRUE(WritePrintSettings(both).endsWith("\r\n\r\n1\r\n1\r\n"));
 }
 
 TEST(PrintSettingsFile, MarginsAreWrittenAsTheirNumbers) {
@@ -36,7 +74,7 @@ TEST(PrintSettingsFile, MarginsAreWrittenAsTheirNumbers) {
   settings.orientationIndex = 1;
   settings.margins = {QStringLiteral("5"), QString(), QStringLiteral("3x"), QStringLiteral("50")};
   const QList<QByteArray> lines = WritePrintSettings(settings).split('\n');
-  ASSERT_EQ(lines.size(), 20);
+  ASSERT_EQ(lines.size(), 22);
   EXPECT_EQ(lines[2], "4\r");
   EXPECT_EQ(lines[3], "1\r");
   EXPECT_EQ(lines[5], "0\r");

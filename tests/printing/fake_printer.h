@@ -17,6 +17,8 @@ class FakePrinter : public PrinterInterface {
     QString text;  // empty for a rectangle
     bool alignRight = false;
     bool isText = false;
+    bool centred = false;  // a line of the page's own, at the font's full size
+    double scale = 1.0;    // the cell texts' scale at the time
   };
 
   explicit FakePrinter(QStringList names = {QStringLiteral("Office"), QStringLiteral("Laser")},
@@ -109,19 +111,36 @@ class FakePrinter : public PrinterInterface {
   double twipsPerPixelX() const override { return pixelTwips; }
   double twipsPerPixelY() const override { return pixelTwips; }
   void rectangle(int left, int top, int right, int bottom) override {
-    drawn.push_back(
-        {pagesStarted, QRect(QPoint(left, top), QPoint(right, bottom)), {}, false, false});
+    drawn.push_back({pagesStarted,
+                     QRect(QPoint(left, top), QPoint(right, bottom)),
+                     {},
+                     false,
+                     false,
+                     false,
+                     textScale});
   }
   void drawText(const QRect& pixels, const QString& text, bool alignRight) override {
-    drawn.push_back({pagesStarted, pixels, text, alignRight, true});
+    drawn.push_back({pagesStarted, pixels, text, alignRight, true, false, textScale});
   }
+  void setTextScale(double scale) override { textScale = scale; }
+  void drawCentredText(const QRect& pixels, const QString& text) override {
+    drawn.push_back({pagesStarted, pixels, text, false, true, true, 1.0});
+  }
+  double textScale = 1.0;
 
-  // The texts drawn on one page, in drawing order.
+  // The cell texts drawn on one page, in drawing order.
   QStringList textsOnPage(int page) const {
     QStringList texts;
     for (const Drawn& d : drawn)
-      if (d.isText && d.page == page) texts << d.text;
+      if (d.isText && !d.centred && d.page == page) texts << d.text;
     return texts;
+  }
+  // The page's own lines (header, footer) drawn on one page.
+  std::vector<Drawn> marksOnPage(int page) const {
+    std::vector<Drawn> marks;
+    for (const Drawn& d : drawn)
+      if (d.centred && d.page == page) marks.push_back(d);
+    return marks;
   }
   int rectanglesOnPage(int page) const {
     int count = 0;

@@ -58,8 +58,8 @@ TEST_F(FormPrtTest, FirstOpeningShowsTheDefaultsAndClosingWritesThem) {
 
   form->reject();
   EXPECT_EQ(fixture.settingsLines(),
-            (QList<QByteArray>{"Office", "", "1", "0", "", "1", "", "", "", "10", "10", "10", "10",
-                               "", "", "", "", "", ""}));
+            (QList<QByteArray>{"Office", "",   "1", "0", "", "1", "", "", "",  "10", "10",
+                               "10",     "10", "",  "",  "", "",  "", "", "0", "0"}));
 }
 
 TEST_F(FormPrtTest, MarginsLayOutClampedButAreStoredAsTyped) {
@@ -74,7 +74,7 @@ TEST_F(FormPrtTest, MarginsLayOutClampedButAreStoredAsTyped) {
   EXPECT_EQ(form->marginTwips(3), 2987);
   form->reject();
   const QList<QByteArray> lines = fixture.settingsLines();
-  ASSERT_EQ(lines.size(), 19);
+  ASSERT_EQ(lines.size(), 21);
   EXPECT_EQ(lines.mid(9, 4), (QList<QByteArray>{"5", "0", "25", "60"}));
 
   auto again = open();
@@ -182,7 +182,7 @@ TEST_F(FormPrtTest, TheJobPrintsEveryPageDownThenAcrossAndCloses) {
   EXPECT_EQ(form->LabelP().text(), QStringLiteral("4 / 4 ページ　　　"));
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(form->result(), QDialog::Accepted);
-  EXPECT_EQ(fixture.settingsLines().size(), 19);
+  EXPECT_EQ(fixture.settingsLines().size(), 21);
 }
 
 TEST_F(FormPrtTest, ALongJobShowsItsProgressAndCanBeCancelled) {
@@ -203,6 +203,9 @@ TEST_F(FormPrtTest, ALongJobShowsItsProgressAndCanBeCancelled) {
   EXPECT_EQ(printer->documentsAborted, 1);
   EXPECT_EQ(printer->documentsEnded, 0);
   EXPECT_FALSE(form->isVisible());
+  // The queue got nothing, and the window says so.
+  EXPECT_EQ(fixture.app.prompter->messageTexts(),
+            QStringList{QStringLiteral("印刷を中止しました。Office には何も送られていません。")});
 }
 
 TEST_F(FormPrtTest, AnEmptySheetPrintsOneCellOutlineOrNothing) {
@@ -260,6 +263,10 @@ TEST_F(FormPrtTest, ThePdfEntryAsksForAFileWithTheOverwriteQuestion) {
   EXPECT_EQ(printer->outputFile,
             fixture.app.window->state().dataFolder + QStringLiteral("/new.pdf"));
   EXPECT_EQ(printer->documentsEnded, 1);
+  // The finished job says where the file went.
+  EXPECT_EQ(prompter.messages.back().text,
+            QStringLiteral("PDFファイルを保存しました。\r\n") + printer->outputFile);
+  EXPECT_EQ(prompter.messages.back().icon, PromptIcon::Information);
   EXPECT_EQ(fixture.settingsLines().value(0), EncodeCp932(kPdfEntry));
 }
 
@@ -319,7 +326,7 @@ TEST_F(FormPrtTest, EscapeClosesWithoutPrintingAndTheHiddenButtonsWork) {
   QTest::keyClick(form.get(), Qt::Key_Escape);
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(printer->documentsBegun, 0);
-  EXPECT_EQ(fixture.settingsLines().size(), 19);
+  EXPECT_EQ(fixture.settingsLines().size(), 21);
 }
 
 // A named pipe at the settings path: the window opens with the defaults without waiting for
@@ -347,6 +354,146 @@ TEST_F(FormPrtTest, EnterStartsTheJob) {
   form->TextPrt().setFocus();
   QTest::keyClick(&form->TextPrt(), Qt::Key_Return);
   EXPECT_EQ(printer->documentsEnded, 1);
+}
+
+TEST_F(FormPrtTest, FrozenTitlesAndPageNumbersAreOnEveryPage) {
+  // 30 rows of 1000 twips: with row 1 on every page, 14 rows fit below it on A4.
+  fixture.fillSheet(30, 3, 2000, 1000);
+  fixture.grid().setFixedRows(2);
+  fixture.app.window->state().currentFilePath = QStringLiteral("/data/名簿.csv");
+  auto form = open();
+  EXPECT_TRUE(form->CheckTitle().isEnabled());
+  EXPECT_TRUE(form->CheckTitle().isChecked());
+  EXPECT_FALSE(form->CheckPageNo().isChecked());
+  form->CheckPageNo().setChecked(true);
+  form->CheckFileName().setChecked(true);
+  ASSERT_EQ(form->breaks().pageCount(), 3);
+  form->CommandPrt(0).click();
+  const QString r = QStringLiteral("r%1c%2");
+  for (int page = 1; page <= 3; ++page) {
+    const QStringList texts = printer->textsOnPage(page);
+    ASSERT_GE(texts.size(), 6) << page;
+    EXPECT_EQ(texts.mid(0, 3), (QStringList{r.arg(1).arg(1), r.arg(1).arg(2), r.arg(1).arg(3)}))
+        << page;
+    // Row 1 once per page, never again as a row of the sheet.
+    EXPECT_EQ(texts.count(r.arg(1).arg(1)), 1) << page;
+    const auto marks = printer->marksOnPage(page);
+    ASSERT_EQ(marks.size(), 2u) << page;
+    EXPECT_EQ(marks[0].text, QStringLiteral("名簿.csv"));
+    EXPECT_EQ(marks[1].text, QStringLiteral("%1 / 3").arg(page));
+    // In the bottom margin (597 twips above the printable area's end), centred between the
+    // left and right margins.
+    EXPECT_EQ(marks[1].rect.bottom() + 1, qRound((16838 - 480) / 2.4));
+    EXPECT_EQ(marks[1].rect.top(), qRound((16838 - 480 - 597) / 2.4));
+    EXPECT_EQ(marks[1].rect.left() + marks[1].rect.right() + 1,
+              qRound(597 / 2.4) + qRound((11906 - 480 - 597) / 2.4));
+    EXPECT_EQ(marks[0].rect.top(), 0);
+  }
+  EXPECT_EQ(printer->textsOnPage(2)[3], r.arg(16).arg(1));
+  EXPECT_EQ(printer->textsOnPage(3).back(), r.arg(30).arg(3));
+  // Both checks are kept; the titles' check is not.
+  const QList<QByteArray> lines = fixture.settingsLines();
+  ASSERT_EQ(lines.size(), 21);
+  EXPECT_EQ(lines.mid(19), (QList<QByteArray>{"1", "1"}));
+  auto again = open();
+  EXPECT_TRUE(again->CheckPageNo().isChecked());
+  EXPECT_TRUE(again->CheckFileName().isChecked());
+  again->reject();
+}
+
+TEST_F(FormPrtTest, TitlesNeedAFrozenRowOrColumnAndCanBeLeftOff) {
+  fixture.fillSheet(30, 3, 2000, 1000);
+  auto plain = open();
+  EXPECT_FALSE(plain->CheckTitle().isEnabled());
+  EXPECT_EQ(plain->breaks().titleRow, 0);
+  EXPECT_EQ(plain->breaks().pageCount(), 2);
+  plain->reject();
+  fixture.grid().setFixedCols(2);
+  auto frozen = open();
+  EXPECT_TRUE(frozen->CheckTitle().isEnabled());
+  EXPECT_EQ(frozen->breaks().titleCol, 1);
+  EXPECT_EQ(frozen->breaks().titleRow, 0);
+  frozen->CheckTitle().setChecked(false);
+  EXPECT_EQ(frozen->breaks().titleCol, 0);
+  frozen->reject();
+}
+
+TEST_F(FormPrtTest, FitToWidthShrinksTheSheetOntoOneColumnOfPages) {
+  // Twelve columns of 3000 twips: four pages across on A4, one when fitted.
+  fixture.fillSheet(40, 12, 3000, 300);
+  auto form = open();
+  EXPECT_EQ(form->breaks().colPages(), 4);
+  form->CheckFit().setChecked(true);
+  EXPECT_EQ(form->breaks().colPages(), 1);
+  const double scale = form->breaks().scale;
+  EXPECT_NEAR(scale, (11906 - 480 - 2 * 597 - 100) / 36001.0, 1e-9);
+  form->CheckPageNo().setChecked(true);
+  form->CommandPrt(0).click();
+  EXPECT_EQ(printer->pagesStarted, 1);
+  const auto& cells = printer->drawn;
+  ASSERT_FALSE(cells.empty());
+  EXPECT_NEAR(cells.front().scale, scale, 1e-6);
+  // The twelfth column ends inside the usable width.
+  const auto last =
+      std::find_if(cells.rbegin(), cells.rend(), [](const auto& d) { return !d.isText; });
+  EXPECT_LE(last->rect.right() * 2.4, 597 + (11906 - 480 - 2 * 597 - 100));
+  // The page number keeps its full size.
+  EXPECT_EQ(printer->marksOnPage(1).at(0).scale, 1.0);
+}
+
+TEST_F(FormPrtTest, TheSelectionOnlyPrintsTheSelectedCells) {
+  fixture.fillSheet(30, 6, 1000, 300);
+  GridControl& grid = fixture.grid();
+  grid.setRow(12);
+  grid.setCol(5);
+  grid.setRowSel(10);
+  grid.setColSel(2);
+  auto form = open();
+  form->CheckSelection().setChecked(true);
+  form->CommandPrt(0).click();
+  EXPECT_EQ(printer->pagesStarted, 1);
+  const QString r = QStringLiteral("r%1c%2");
+  EXPECT_EQ(printer->textsOnPage(1).front(), r.arg(10).arg(2));
+  EXPECT_EQ(printer->textsOnPage(1).back(), r.arg(12).arg(5));
+  EXPECT_EQ(printer->textsOnPage(1).size(), 12);
+}
+
+TEST_F(FormPrtTest, CopiesAreForQueuesOnly) {
+  auto form = open();
+  EXPECT_TRUE(form->TextPrt().isEnabled());
+  form->TextPrt().setText(QStringLiteral("4"));
+  form->ComboPrt().setCurrentText(kPdfEntry);
+  EXPECT_FALSE(form->TextPrt().isEnabled());
+  EXPECT_FALSE(form->CommandC(0).isEnabled());
+  EXPECT_FALSE(form->CommandC(1).isEnabled());
+  fixture.app.prompter->chosenFiles.push_back(fixture.app.window->state().dataFolder +
+                                              QStringLiteral("/one.pdf"));
+  form->CommandPrt(0).click();
+  EXPECT_EQ(printer->copies, 1);
+  auto queue = open();
+  EXPECT_FALSE(queue->TextPrt().isEnabled());
+  queue->ComboPrt().setCurrentText(QStringLiteral("Laser"));
+  EXPECT_TRUE(queue->TextPrt().isEnabled());
+  EXPECT_TRUE(queue->CommandC(0).isEnabled());
+  queue->reject();
+}
+
+TEST_F(FormPrtTest, ThePreviewShowsThePageNumberAsPrinted) {
+  fixture.fillSheet(3, 3, 1500, 400);
+  auto form = open();
+  // Dark pixels in the bottom margin of the page picture.
+  const auto footerInk = [&form] {
+    const QImage& page = form->Picture1().image();
+    const int top = qRound((16838 - 240 - 597) / 15.0);
+    int dark = 0;
+    for (int y = top; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 128;
+    return dark;
+  };
+  EXPECT_EQ(footerInk(), 0);
+  form->CheckPageNo().setChecked(true);
+  EXPECT_GT(footerInk(), 10);
+  form->reject();
 }
 
 }  // namespace

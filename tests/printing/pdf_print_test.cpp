@@ -6,14 +6,19 @@
 #include "printing/qt_printer.h"
 #include "support/qt_printers.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace tavlo::testing {
 namespace {
@@ -50,6 +55,24 @@ QSizeF PageSize(const QString& info) {
   if (!match.hasMatch()) return {};
   return {match.captured(1).toDouble(), match.captured(2).toDouble()};
 }
+
+// Qt's PDF printer whose job is cancelled, as the user would in the progress dialog, when a
+// given page starts.
+class CancellingPrinter : public QtPrinter {
+ public:
+  explicit CancellingPrinter(int cancelAt) : cancelAt_(cancelAt) {}
+  bool startPage() override {
+    if (++pagesStarted == cancelAt_ && form) {
+      if (auto* progress = form->findChild<QProgressDialog*>()) progress->cancel();
+    }
+    return QtPrinter::startPage();
+  }
+  FormPrt* form = nullptr;
+  int pagesStarted = 0;
+
+ private:
+  int cancelAt_;
+};
 
 class PdfPrintTest : public ::testing::Test {
  protected:
@@ -130,6 +153,90 @@ TEST_F(PdfPrintTest, PortraitPaperSizes) {
     EXPECT_NEAR(size.height(), papers[index].height(), 1.0) << index;
     QFile::remove(pdfPath);
   }
+}
+
+TEST_F(PdfPrintTest, ACancelledJobLeavesNoFileAndKeepsTheOneItWouldReplace) {
+  fixture.fillSheet(400, 3, 2000, 300);
+  const QString folder = fixture.app.window->state().dataFolder;
+  const QByteArray earlier = "an earlier PDF";
+  {
+    QFile old(pdfPath);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(earlier);
+  }
+  auto form = fixture.open(std::make_unique<QtPrinter>());
+  form->ComboPrt().setCurrentText(QString::fromUtf16(kPdfPrinterName));
+  const int pages = form->breaks().pageCount();
+  ASSERT_GE(pages, 8);
+  form->reject();
+  // The first page, the last, and one chosen at random in between.
+  std::mt19937 random(std::random_device{}());
+  const int middle = std::uniform_int_distribution<int>(2, pages - 1)(random);
+  for (const int cancelAt : {1, middle, pages}) {
+    for (const bool replacing : {false, true}) {
+      const QString target = replacing ? pdfPath : folder + QStringLiteral("/new.pdf");
+      auto printer = std::make_unique<CancellingPrinter>(cancelAt);
+      CancellingPrinter& cancelling = *printer;
+      auto job = fixture.open(std::move(printer));
+      cancelling.form = job.get();
+      job->setProgressDelay(0);
+      job->ComboPrt().setCurrentText(QString::fromUtf16(kPdfPrinterName));
+      fixture.app.prompter->chosenFiles.push_back(target);
+      if (replacing) fixture.app.prompter->answers.push_back(PromptAnswer::Yes);
+      job->CommandPrt(0).click();
+      SCOPED_TRACE(QStringLiteral("cancelled at page %1 of %2, %3")
+                       .arg(cancelAt)
+                       .arg(pages)
+                       .arg(replacing ? QStringLiteral("replacing") : QStringLiteral("new"))
+                       .toStdString());
+      EXPECT_EQ(cancelling.pagesStarted, cancelAt);
+      EXPECT_EQ(fixture.app.prompter->messages.back().text,
+                QStringLiteral("印刷を中止しました。PDFファイルは保存されていません。"));
+      EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/new.pdf")));
+      const QStringList partial =
+          QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+      EXPECT_TRUE(partial.isEmpty()) << partial.join(u' ').toStdString();
+      QFile kept(pdfPath);
+      ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+      EXPECT_EQ(kept.readAll(), earlier);
+    }
+  }
+}
+
+TEST_F(PdfPrintTest, TitlesPageNumbersAndOnlyTheTextThatShows) {
+  GridControl& grid = fixture.grid();
+  fixture.fillSheet(300, 4, 2000, 300);
+  grid.setTextMatrix(1, 1, QStringLiteral("品名"));
+  grid.setTextMatrix(1, 2, QStringLiteral("数量"));
+  // Far wider than their cells: only the start of the left-aligned text shows, only the end of
+  // the right-aligned one, and only that is in the file's text.
+  grid.setTextMatrix(
+      5, 1, QStringLiteral("ShownStart") + QString(200, u'x') + QStringLiteral("HiddenEnd"));
+  grid.setTextMatrix(6, 2,
+                     QStringLiteral("(HiddenStart") + QString(200, u'9') + QStringLiteral("12345"));
+  grid.setFixedRows(2);
+  auto form = fixture.open(std::make_unique<QtPrinter>());
+  form->ComboPrt().setCurrentText(QString::fromUtf16(kPdfPrinterName));
+  form->CheckPageNo().setChecked(true);
+  const int pages = form->breaks().pageCount();
+  ASSERT_GE(pages, 3);
+  fixture.app.prompter->chosenFiles.push_back(pdfPath);
+  form->CommandPrt(0).click();
+  ASSERT_FALSE(form->isVisible());
+  const QString text = RunTool(QStringLiteral("pdftotext"),
+                               {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
+  const QStringList pageTexts = text.split(u'\f');
+  ASSERT_GE(pageTexts.size(), pages);
+  for (int page = 1; page <= pages; ++page) {
+    const QString& onPage = pageTexts[page - 1];
+    EXPECT_TRUE(onPage.contains(QStringLiteral("品名"))) << page;
+    EXPECT_TRUE(onPage.contains(QStringLiteral("%1 / %2").arg(page).arg(pages))) << page;
+    EXPECT_EQ(onPage.count(QStringLiteral("r1c3")), 1) << page;
+  }
+  EXPECT_TRUE(text.contains(QStringLiteral("ShownStart")));
+  EXPECT_FALSE(text.contains(QStringLiteral("HiddenEnd")));
+  EXPECT_TRUE(text.contains(QStringLiteral("12345")));
+  EXPECT_FALSE(text.contains(QStringLiteral("HiddenStart")));
 }
 
 }  // namespace

@@ -49,7 +49,10 @@ int main(int argc, char** argv) {
   const int pages = form.breaks().pageCount();
   form.CommandPrt(0).click();
   report();
-  if (form.isVisible() || !prompter.messages.empty()) return 1;
+  // The one message a job that went through shows says where its PDF went.
+  for (const auto& message : prompter.messages)
+    if (message.icon != tavlo::PromptIcon::Information) return 1;
+  if (form.isVisible()) return 1;
   std::printf("pages=%d\n", pages);
   return 0;
 }

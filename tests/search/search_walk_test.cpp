@@ -120,5 +120,40 @@ TEST(SearchWalk, CircuitFromOutsideTheAreaEnds) {
   EXPECT_EQ(Cell(walk.row(), walk.col()), Cell(4, 3));
 }
 
+// Cells past a row's end are never tested; the order and the wrap stay those of the whole
+// area, and a huge area costs only its rows.
+TEST(SearchWalk, PassesOverTheEmptyEndsOfRows) {
+  const SearchArea huge{1, 1'000'000, 1, 16'000};
+  auto rowEnd = [](int row) { return row == 5 ? 3 : (row == 900'000 ? 16'000 : 0); };
+  Sheet sheet{{{5, 2}}, {}};
+  SearchWalk walk(huge, 5, 2);
+  EXPECT_FALSE(walk.findNext(std::ref(sheet), rowEnd));
+  EXPECT_EQ(sheet.tested.size(), 3u + 16'000u - 1u);
+  EXPECT_EQ(sheet.tested.front(), Cell(5, 3));
+  EXPECT_EQ(sheet.tested[1], Cell(900'000, 1));
+  EXPECT_EQ(sheet.tested.back(), Cell(5, 1));
+
+  Sheet other{{{5, 1}, {900'000, 7}}, {}};
+  SearchWalk circuit(huge, 5, 1);
+  std::vector<Cell> replaced;
+  circuit.forEachInCircuit(
+      std::ref(other),
+      [&](int row, int col) {
+        replaced.emplace_back(row, col);
+        return true;
+      },
+      rowEnd);
+  EXPECT_EQ(replaced, (std::vector<Cell>{{900'000, 7}, {5, 1}}));
+}
+
+TEST(SearchWalk, StopsWhenAskedBetweenRows) {
+  Sheet sheet;
+  SearchWalk walk(kArea, 1, 1);
+  int rows = 0;
+  EXPECT_FALSE(walk.findNext(std::ref(sheet), WholeRows{3}, [&] { return ++rows <= 2; }));
+  EXPECT_EQ(sheet.tested.size(), 2u + 3u);  // the rest of row 1, then row 2
+  EXPECT_EQ(Cell(walk.row(), walk.col()), Cell(1, 1));
+}
+
 }  // namespace
 }  // namespace tavlo

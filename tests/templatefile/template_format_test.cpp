@@ -242,7 +242,7 @@ TEST_F(TemplateStoreTest, FilesAreReplacedWholeAndPrivate) {
             QStringList{QStringLiteral("stemp001")});
 }
 
-TEST_F(TemplateStoreTest, FoldersAndHugeFilesInASlotAreReadBounded) {
+TEST_F(TemplateStoreTest, FoldersAndHugeFilesInASlotAreRefused) {
   const QString slot = TemplateFilePath(folder(), 2);
   ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("stemp002")));
   EXPECT_FALSE(ReadTemplateFile(slot).data);
@@ -258,11 +258,10 @@ TEST_F(TemplateStoreTest, FoldersAndHugeFilesInASlotAreReadBounded) {
   ASSERT_TRUE(huge.resize(qint64(1) << 30));
   huge.close();
   EXPECT_EQ(ReadTemplateName(slot), QStringLiteral("big"));
+  // Half a template would lay half a sheet's shape: the file is refused, never read in part.
   const TemplateReadResult read = ReadTemplateFile(slot);
-  ASSERT_TRUE(read.data);
-  EXPECT_EQ(read.data->cols, 1'000'000'000);
-  EXPECT_LE(read.data->colWidths.size(), 1u);  // the zeros are one endless line
-  EXPECT_TRUE(read.data->rowHeights.empty());
+  EXPECT_FALSE(read.data);
+  EXPECT_TRUE(read.error.contains(QStringLiteral("大きすぎます"))) << read.error.toStdString();
 }
 
 TEST_F(TemplateStoreTest, StartupSettingIsTheSlotAndThreeEmptyLines) {

@@ -35,34 +35,62 @@ class Form6Test : public TemplateTest {
   void type(std::optional<QString> name) { f.prompter->inputAnswers.push_back(std::move(name)); }
 };
 
+// The designed layout, grown where the fonts installed need more room: the whole list without
+// scrolling, every button's text, the caption beside the window manager's buttons.
+int px(const QWidget& widget, int twips) {
+  return qRound(twips * widget.logicalDpiX() / 1440.0);
+}
+
+void expectFitsItsText(Form6& form) {
+  const QListWidget& list = form.List1();
+  const QPushButton& action = form.Command1();
+  const QPushButton& cancel = form.Command2();
+  EXPECT_GE(form.width(), px(form, 4680));
+  EXPECT_GE(form.height(), px(form, 3090));
+  EXPECT_GE(list.height(), list.sizeHintForRow(0) * list.count() + 2 * list.frameWidth());
+  EXPECT_GE(list.width(), list.sizeHintForColumn(0) + 2 * list.frameWidth());
+  EXPECT_EQ(list.geometry().center().x(), form.rect().center().x());
+  EXPECT_LT(list.geometry().bottom(), cancel.y());
+  for (const QPushButton* button : {&action, &cancel}) {
+    EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    EXPECT_GE(button->height(), px(form, 495));
+    EXPECT_EQ(button->y() + button->height() + px(form, 195), form.height());
+  }
+  EXPECT_EQ(cancel.x(), px(form, 120));
+  EXPECT_EQ(action.x() + action.width() + px(form, 225), form.width());
+  EXPECT_LT(cancel.geometry().right(), action.x());
+  EXPECT_GT(form.width(), form.fontMetrics().horizontalAdvance(form.windowTitle()));
+  const QLabel& label = form.Label1();
+  EXPECT_LE(label.x() + label.sizeHint().width(), form.width());
+}
+
 TEST_F(Form6Test, LayoutPerMode) {
   Form6 fresh(window());
   EXPECT_EQ(fresh.windowTitle(), QStringLiteral("テンプレート"));
   EXPECT_EQ(fresh.Text1().text(), QStringLiteral("-1"));
   EXPECT_TRUE(fresh.Text1().isHidden());
   EXPECT_EQ(fresh.List1().count(), 10);
-  EXPECT_EQ(fresh.size(), QSize(px(4680), px(3090)));
   EXPECT_EQ(fresh.Command2().text(), QStringLiteral("キャンセル"));
-  EXPECT_EQ(fresh.Command2().geometry(), QRect(px(120), px(2400), px(1215), px(495)));
-  EXPECT_EQ(fresh.List1().geometry(), QRect(px(960), px(360), px(2775), px(1860)));
+  EXPECT_EQ(fresh.List1().y(), px(360));
   EXPECT_TRUE(fresh.Command1().isDefault());
+  expectFitsItsText(fresh);
 
   struct Case {
     int mode;
     const char16_t* button;
-    int left, width;
+    int width;
   };
-  for (const Case& c :
-       {Case{0, u"読込", 3240, 1215}, Case{1, u"登録", 3240, 1215}, Case{2, u"削除", 3240, 1215},
-        Case{3, u"選択したテンプレートで起動する", 1680, 2775}}) {
+  for (const Case& c : {Case{0, u"読込", 1215}, Case{1, u"登録", 1215}, Case{2, u"削除", 1215},
+                        Case{3, u"選択したテンプレートで起動する", 2775}}) {
     const auto form = dialog(c.mode);
     const QString button = QString::fromUtf16(c.button);
     EXPECT_EQ(form->Command1().text(), button);
-    EXPECT_EQ(form->Command1().geometry(), QRect(px(c.left), px(2400), px(c.width), px(495)));
+    EXPECT_GE(form->Command1().width(), px(c.width));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("テンプレート [") + button + u']');
     EXPECT_EQ(form->Label1().text(),
               c.mode == 3 ? QStringLiteral("現在設定：00) デフォルト")
                           : QStringLiteral("リストから選択してボタンをクリックして下さい"));
+    expectFitsItsText(*form);
   }
   put(4, shape(3, 3, 1, 1));
   state().startTemplateNo = 4;

@@ -1,5 +1,6 @@
 // Saving the sheet as a template and laying templates over it.
 #include "app/main_window.h"
+#include "commands/undo.h"
 #include "core/sheet_limits.h"
 #include "grid/grid_control.h"
 #include "main/app_controller.h"
@@ -75,9 +76,9 @@ TEST_F(TemplateLoadTest, FrozenFirstRowInsertsOneRowAndFillsItsTexts) {
   EXPECT_EQ(grid().Col(), 1);
   for (int r = 0; r < 100; ++r) EXPECT_EQ(grid().RowHeight(r), 300) << r;
   EXPECT_EQ(grid().ColWidth(5), 900);
-  // The inserted row has its snapshot; the texts take none. Path and aFlag stay.
+  // One snapshot for the whole load; the texts written make the sheet unsaved; the path stays.
   EXPECT_EQ(state().undoCount, undoBefore + 1);
-  EXPECT_EQ(state().aFlag, 0);
+  EXPECT_EQ(state().aFlag, 1);
   EXPECT_EQ(state().currentFilePath, QStringLiteral("/tmp/kept.csv"));
   EXPECT_FALSE(grid().isHidden());
 }
@@ -104,7 +105,7 @@ TEST_F(TemplateLoadTest, FrozenColumnOverASheetThatHasOneInsertsNothing) {
   LoadTemplate(window(), 1);
   EXPECT_EQ(grid().Cols(), 5);
   EXPECT_EQ(grid().FixedCols(), 2);
-  EXPECT_EQ(state().undoCount, undoBefore);
+  EXPECT_EQ(state().undoCount, undoBefore + 1);
   EXPECT_EQ(block(1, 1, 3, 2),
             (QStringList{QStringLiteral("L1|b"), QStringLiteral("L2|b"), QStringLiteral("L3|")}));
   EXPECT_EQ(grid().Row(), 1);
@@ -184,6 +185,60 @@ TEST_F(TemplateLoadTest, AFolderInPlaceOfTheFileIsReportedAndChangesNothing) {
   EXPECT_EQ(grid().Cols(), 6);
 }
 
+// Whatever a template does to the sheet (inserting a frozen row or column, writing over the
+// texts of one the sheet has), one undo gives the sheet back, and the user's lost texts mark
+// the sheet unsaved.
+TEST_F(TemplateLoadTest, OneUndoGivesTheSheetBack) {
+  struct Case {
+    const char* what;
+    int fixedColsBefore, fixedRowsBefore;
+    int fixedCols, fixedRows;
+    int aFlag;  // after the load
+  };
+  const Case cases[] = {
+      {"frozen row over a frozen row", 1, 2, 1, 2, 1},
+      {"frozen column over a frozen column", 2, 1, 2, 1, 1},
+      {"both inserted", 1, 1, 2, 2, 1},
+      {"no frozen cells: no text changes", 1, 1, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sheet(6, 6);
+    fill(1, 1, {u"mine|b|c", u"d|e|f"});
+    if (c.fixedRowsBefore == 2) ToggleFixedRowCol(window(), 10);
+    if (c.fixedColsBefore == 2) ToggleFixedRowCol(window(), 11);
+    state().aFlag = 0;
+    const int undoBefore = state().undoCount;
+    const SheetImage original = SheetImage::of(grid());
+    put(1, shape(6, 6, c.fixedCols, c.fixedRows));
+    LoadTemplate(window(), 1);
+    EXPECT_EQ(state().undoCount, undoBefore + 1);
+    EXPECT_EQ(state().aFlag, c.aFlag);
+    RestoreUndo(window());
+    // Rows and columns inserted after a sheet snapshot come back empty (sizes as they are).
+    EXPECT_EQ(original.differenceFrom(SheetImage::of(grid())), QString());
+    EXPECT_EQ(state().undoCount, undoBefore);
+  }
+}
+
+TEST_F(TemplateLoadTest, ATemplateLargerThanTheLimitIsRefusedWhole) {
+  sheet(6, 6);
+  put(5, shape(40, 40, 2, 2));
+  {
+    QFile file(TemplateFilePath(folder(), 5));
+    ASSERT_TRUE(file.resize(kMaxTemplateFileBytes + 1));  // sparse: cheap to make
+  }
+  const int undoBefore = state().undoCount;
+  LoadTemplate(window(), 5);
+  ASSERT_EQ(messages().size(), 1);
+  EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("読み込みエラー #")));
+  EXPECT_TRUE(messages()[0].contains(QStringLiteral("大きすぎます")))
+      << messages()[0].toStdString();
+  EXPECT_EQ(grid().Cols(), 6);
+  EXPECT_EQ(grid().FixedRows(), 1);
+  EXPECT_EQ(state().undoCount, undoBefore);
+}
+
 TEST_F(TemplateLoadTest, AFailedWriteIsReported) {
   ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("stemp006")));
   EXPECT_EQ(SaveTemplate(window(), QStringLiteral("n"), 6), Status::Failed);
@@ -218,6 +273,9 @@ TEST(TemplateStartupTest, StartupAndNewGiveTheChosenTemplate) {
     EXPECT_EQ(grid.ColWidth(1), 3000);
     EXPECT_EQ(grid.Rows(), rows);
     EXPECT_EQ(second.window->state().aFlag, 0);
+    // The user made no step: there is nothing to undo.
+    EXPECT_EQ(second.window->state().undoCount, 0);
+    EXPECT_FALSE(second.window->mEdit(0)->isEnabled());
   };
   check(second.window->state().defaultRows + 1);
   grid.setTextMatrix(5, 5, QStringLiteral("x"));

@@ -79,76 +79,7 @@ TEST(NumberTextTest, StoredNumbersTakenAsTheyAre) {
   }
 }
 
-TEST(DateTimeFormatTest, RecognisesDateAndTimeCodes) {
-  const struct {
-    const char16_t* code;
-    bool date, time, elapsed;
-  } cases[] = {
-      {u"yyyy/m/d", true, false, false},
-      {u"yyyy/mm/dd hh:mm:ss", true, true, false},
-      {u"h:mm:ss", false, true, false},
-      {u"mm:ss", false, true, false},
-      {u"[h]:mm:ss", false, true, true},
-      {u"mmm-yy", true, false, false},
-      {u"[$-411]ggge\"年\"m\"月\"d\"日\"", true, false, false},
-      {u"h\"時\"mm\"分\"", false, true, false},
-      {u"h:mm AM/PM", false, true, false},
-      {u"General", false, false, false},
-      {u"0.00E+00", false, false, false},
-      {u"#,##0\" days\"", false, false, false},
-      {u"[Red]0.00;[Blue]-0.00", false, false, false},
-      {u"0.00_);\\(0.00\\)", false, false, false},
-      {u"@", false, false, false},
-      {u"0;\"d\"", false, false, false},
-  };
-  for (const auto& c : cases) {
-    const DateTimeFormat format = DateTimeFormatOfCode(QString::fromUtf16(c.code));
-    EXPECT_EQ(format.date, c.date) << QString::fromUtf16(c.code).toStdString();
-    EXPECT_EQ(format.time, c.time) << QString::fromUtf16(c.code).toStdString();
-    EXPECT_EQ(format.elapsed, c.elapsed) << QString::fromUtf16(c.code).toStdString();
-  }
-  for (int id : {14, 15, 16, 17, 27, 31, 34, 36, 50, 58})
-    EXPECT_TRUE(BuiltinDateTimeFormat(id).date) << id;
-  for (int id : {18, 21, 32, 33, 45, 46, 47}) EXPECT_TRUE(BuiltinDateTimeFormat(id).time) << id;
-  EXPECT_TRUE(BuiltinDateTimeFormat(22).date && BuiltinDateTimeFormat(22).time);
-  for (int id : {0, 1, 2, 9, 13, 23, 26, 37, 44, 48, 49, 59, 164})
-    EXPECT_FALSE(BuiltinDateTimeFormat(id).any()) << id;
-}
-
-TEST(SerialNumberTextTest, DatesAndTimesRoundToTheNearestSecond) {
-  const DateTimeFormat date{true, false, false};
-  const DateTimeFormat time{false, true, false};
-  const DateTimeFormat both{true, true, false};
-  const DateTimeFormat elapsed{false, true, true};
-  const struct {
-    double value;
-    DateTimeFormat format;
-    bool date1904;
-    const char16_t* text;
-  } cases[] = {
-      {45351.5732638889, time, false, u"13:45:30"},
-      {45352.5732638889, both, false, u"2024/03/01 13:45:30"},
-      {45352, date, false, u"2024/03/01"},
-      {1, date, false, u"1900/01/01"},
-      {59, date, false, u"1900/02/28"},
-      {60, date, false, u"1900/02/29"},
-      {61, date, false, u"1900/03/01"},
-      {0, date, false, u"1900/01/00"},
-      {0, date, true, u"1904/01/01"},
-      {43890, date, true, u"2024/03/01"},
-      {0.999999, both, false, u"1900/01/01 0:00:00"},
-      {1.5, elapsed, false, u"36:00:00"},
-      {2958465, date, false, u"9999/12/31"},
-      {2958466.5, date, false, u"2958466.5"},
-      {-1, date, false, u"-1"},
-      {12.25, DateTimeFormat{}, false, u"12.25"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(SerialNumberText(c.value, c.format, c.date1904), QString::fromUtf16(c.text))
-        << c.value;
-}
-
-TEST(SerialNumberTextTest, IsoTextsAsStored) {
+TEST(IsoTextTest, IsoTextsAsStored) {
   EXPECT_EQ(IsoDateTimeText(u"2024-03-01"), QStringLiteral("2024/03/01"));
   EXPECT_EQ(IsoDateTimeText(u"2024-03-01T13:45:29.6"), QStringLiteral("2024/03/01 13:45:30"));
   EXPECT_EQ(IsoDateTimeText(u"2024-03-01T00:00:00"), QStringLiteral("2024/03/01"));
@@ -160,6 +91,14 @@ TEST(SerialNumberTextTest, IsoTextsAsStored) {
   EXPECT_EQ(IsoDurationText(u"-PT1H"), QStringLiteral("-1:00:00"));
   EXPECT_EQ(IsoDurationText(u"PT"), QStringLiteral("PT"));
   EXPECT_EQ(IsoDurationText(u"P1H"), QStringLiteral("P1H"));
+  // As serial day numbers of the 1900 system, its 29 February 1900 counted.
+  EXPECT_EQ(IsoSerialNumber(u"1900-01-01"), 1.0);
+  EXPECT_EQ(IsoSerialNumber(u"1900-03-01"), 61.0);
+  EXPECT_EQ(IsoSerialNumber(u"1999-12-31T12:00:00"), 36525.5);
+  EXPECT_EQ(IsoSerialNumber(u"1899-12-30"), std::nullopt);
+  EXPECT_EQ(IsoSerialNumber(u"いつか"), std::nullopt);
+  EXPECT_EQ(IsoDurationDays(u"PT36H"), 1.5);
+  EXPECT_EQ(IsoDurationDays(u"P1H"), std::nullopt);
 }
 
 TEST(XlsxEscapesTest, DecodesEscapesOnce) {

@@ -53,6 +53,25 @@ INSTANTIATE_TEST_SUITE_P(Workbooks, FixtureTest,
                            return param.param.toStdString();
                          });
 
+TEST(WorkbookReaderTest, ListsTheSheetsAndReadsTheFirstVisibleOrTheOneAskedFor) {
+  for (const char* name : {"formats_exceljs", "formats_libreoffice_xls", "formats_libreoffice_ods",
+                           "formats_libreoffice_xlsx"}) {
+    const QString book = testing::FixtureBook(QString::fromLatin1(name));
+    const WorkbookReadResult first = ReadWorkbookFile(book);
+    ASSERT_TRUE(first.ok()) << name;
+    ASSERT_EQ(first.sheets.size(), 3u) << name;
+    EXPECT_EQ(first.sheets[0].name, QStringLiteral("隠し")) << name;
+    EXPECT_FALSE(first.sheets[0].visible) << name;
+    EXPECT_TRUE(first.sheets[1].visible && first.sheets[2].visible) << name;
+    EXPECT_EQ(first.sheet, 1) << name;
+    const WorkbookReadResult last = ReadWorkbookFile(book, {}, 2);
+    EXPECT_EQ(last.sheet, 2) << name;
+    EXPECT_EQ(last.table.text(0, 0), QStringLiteral("二枚目の見えるシート")) << name;
+    EXPECT_EQ(ReadWorkbookFile(book, {}, 0).table.text(0, 0), QStringLiteral("読まれないシート"))
+        << name;
+  }
+}
+
 TEST(WorkbookReaderTest, EveryCutOfAFixtureFailsCleanly) {
   // Cut at many lengths, each fixture format must give a failure or a (partial) sheet, never
   // a crash; what it gives is not the point.

@@ -1,0 +1,204 @@
+#include "csv/recovery_keeper.h"
+
+#include "app/main_window.h"
+#include "core/recovery_slot.h"
+#include "grid/grid_control.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <utility>
+
+namespace tavlo {
+namespace {
+
+// Pieces the record is written in: big enough for few system calls, small enough to cost
+// nothing kept.
+constexpr std::size_t kWriteBufferBytes = std::size_t{1} << 20;
+
+QString EncodingKey(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Cp932:
+      return QStringLiteral("cp932");
+    case TextEncoding::Utf8:
+      return QStringLiteral("utf-8");
+    case TextEncoding::Utf8Bom:
+      return QStringLiteral("utf-8-bom");
+    case TextEncoding::Utf16Le:
+      return QStringLiteral("utf-16le");
+    case TextEncoding::Utf16Be:
+      return QStringLiteral("utf-16be");
+    case TextEncoding::EucJp:
+      return QStringLiteral("euc-jp");
+  }
+  return {};
+}
+
+}  // namespace
+
+RecoveryKeeper::RecoveryKeeper(MainWindow& window, const QString& dataFolder, QObject* parent)
+    : QObject(parent), window_(window), slot_(std::make_unique<RecoverySlot>(dataFolder)) {
+  timer_.setInterval(kCheckIntervalMs);
+  connect(&timer_, &QTimer::timeout, this, &RecoveryKeeper::check);
+}
+
+RecoveryKeeper::~RecoveryKeeper() {
+  stopChild();
+  if (window_.state().aFlag != 1) slot_->removeRecord();
+}
+
+void RecoveryKeeper::start() {
+  if (ok()) timer_.start();
+}
+
+bool RecoveryKeeper::ok() const {
+  return slot_->ok();
+}
+
+QString RecoveryKeeper::recordPath() const {
+  return slot_->recordPath();
+}
+
+RecoveryFields RecoveryKeeper::currentFields() const {
+  const DocumentState& state = window_.state();
+  RecoveryFields fields;
+  fields[QStringLiteral("path")] = state.currentFilePath;
+  // The caption's document name: the path as given, or the file's name alone.
+  fields[QStringLiteral("caption")] = window_.documentName();
+  fields[QStringLiteral("encoding")] = EncodingKey(state.encoding);
+  fields[QStringLiteral("delimiter")] = QString::number(state.delimiter);
+  const FileIdentity& file = state.fileIdentity;
+  if (file.exists) {
+    fields[QStringLiteral("file-size")] = QString::number(file.size);
+    fields[QStringLiteral("file-modified-ns")] = QString::number(file.modifiedNs);
+    fields[QStringLiteral("file-inode")] = QString::number(file.inode);
+    fields[QStringLiteral("file-device")] = QString::number(file.device);
+  }
+  return fields;
+}
+
+bool RecoveryKeeper::upToDate() const {
+  return recordExists_ && recordedGeneration_ == window_.MSFlexGrid1().contentGeneration() &&
+         recordedFields_ == currentFields();
+}
+
+void RecoveryKeeper::check() {
+  if (!ok()) return;
+  if (child_ > 0) {
+    int status = 0;
+    const pid_t ended = ::waitpid(child_, &status, WNOHANG);
+    if (ended == 0 || (ended < 0 && errno == EINTR)) return;  // still writing
+    child_ = -1;
+    if (ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      noteWritten(childGeneration_, std::move(childFields_));
+  }
+  if (window_.state().aFlag != 1) {
+    // Also a record taken over from an earlier run, which this keeper did not write.
+    if (recordExists_ || QFileInfo::exists(slot_->recordPath())) forget();
+    return;
+  }
+  if (!upToDate()) startWrite();
+}
+
+void RecoveryKeeper::startWrite() {
+  const GridControl& grid = window_.MSFlexGrid1();
+  const CellStore& cells = grid.cells();
+  const std::uint64_t generation = grid.contentGeneration();
+  RecoveryFields fields = currentFields();
+  // Everything the writer needs is made here: the child allocates nothing.
+  const QByteArray header = RecoveryHeader(fields, cells.rows(), cells.cols());
+  const RecordTarget target(slot_->recordPath());
+  if (buffer_.empty()) buffer_.resize(kWriteBufferBytes);
+
+  QElapsedTimer clock;
+  clock.start();
+  if (forking_) {
+    // The ending signals belong to this process: the child takes the defaults before it
+    // could receive one.
+    sigset_t ending, previous;
+    sigemptyset(&ending);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&ending, signal);
+    pthread_sigmask(SIG_BLOCK, &ending, &previous);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      for (int signal : {SIGTERM, SIGHUP, SIGINT}) std::signal(signal, SIG_DFL);
+      pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+      // Behind the window, which the user is working in.
+      ::setpriority(PRIO_PROCESS, 0, 10);
+      ::_exit(SaveRecoveryRecord(target, header, cells, buffer_) == 0 ? 0 : 1);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (pid > 0) {
+      lastWrite_ = {clock.nsecsElapsed(), 0, true};
+      child_ = pid;
+      childGeneration_ = generation;
+      childFields_ = std::move(fields);
+      return;
+    }
+  }
+  const int error = SaveRecoveryRecord(target, header, cells, buffer_);
+  lastWrite_ = {clock.nsecsElapsed(), 0, false};
+  if (error == 0) noteWritten(generation, std::move(fields));
+}
+
+void RecoveryKeeper::noteWritten(std::uint64_t generation, RecoveryFields fields) {
+  recordExists_ = true;
+  recordedGeneration_ = generation;
+  recordedFields_ = std::move(fields);
+  lastWrite_.recordBytes = QFileInfo(slot_->recordPath()).size();
+}
+
+bool RecoveryKeeper::finishWrite() {
+  if (child_ <= 0) return false;
+  int status = 0;
+  pid_t ended;
+  do {
+    ended = ::waitpid(child_, &status, 0);
+  } while (ended < 0 && errno == EINTR);
+  child_ = -1;
+  if (ended <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  noteWritten(childGeneration_, std::move(childFields_));
+  return true;
+}
+
+void RecoveryKeeper::stopChild() {
+  if (child_ <= 0) return;
+  ::kill(child_, SIGKILL);
+  while (::waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  child_ = -1;
+}
+
+bool RecoveryKeeper::writeNow() {
+  if (!ok()) return false;
+  stopChild();
+  if (window_.state().aFlag != 1) {
+    forget();
+    return true;
+  }
+  if (upToDate()) return true;
+  const bool forking = std::exchange(forking_, false);
+  startWrite();
+  forking_ = forking;
+  return upToDate();
+}
+
+void RecoveryKeeper::stop() {
+  timer_.stop();
+  forget();
+}
+
+void RecoveryKeeper::forget() {
+  stopChild();
+  slot_->removeRecord();
+  recordExists_ = false;
+  recordedFields_.clear();
+}
+
+}  // namespace tavlo

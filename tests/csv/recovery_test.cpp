@@ -1,0 +1,254 @@
+// The recovery record kept while the sheet has unsaved changes, the question at start-up, and
+// a file another program changed while it was open.
+#include "app/main_window.h"
+#include "core/recovery_slot.h"
+#include "csv/csv_commands.h"
+#include "csv/file_change_watch.h"
+#include "csv/recovery_keeper.h"
+#include "csv/recovery_offer.h"
+#include "grid/grid_control.h"
+#include "support/window_fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tavlo {
+namespace {
+
+using testing::WindowFixture;
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = {}) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | mode));
+  file.write(bytes);
+}
+
+class RecoveryTest : public ::testing::Test {
+ protected:
+  MainWindow& window() { return *f.window; }
+  GridControl& grid() { return f.window->MSFlexGrid1(); }
+  QString file(const char* name) { return dir.path() + u'/' + QString::fromUtf8(name); }
+  QString dataFolder() { return window().state().dataFolder; }
+  void open(QString path) { OpenCsvPath(window(), path); }
+  // The keeper's look, waited out.
+  void record(RecoveryKeeper& keeper) {
+    keeper.check();
+    keeper.finishWrite();
+  }
+
+  QTemporaryDir dir;
+  WindowFixture f;
+};
+
+TEST_F(RecoveryTest, TheRecordFollowsTheUnsavedChangesAndGoesWithThem) {
+  WriteAll(file("a.csv"), "\xEF\xBB\xBFone,two\r\n");
+  open(file("a.csv"));
+  RecoveryKeeper keeper(window(), dataFolder());
+  ASSERT_TRUE(keeper.ok());
+  record(keeper);
+  EXPECT_FALSE(QFile::exists(keeper.recordPath()));  // nothing unsaved
+
+  grid().setTextMatrix(1, 2, u"changed");
+  window().state().aFlag = 1;
+  record(keeper);
+  RecoveryReadResult read = ReadRecoveryFile(keeper.recordPath());
+  ASSERT_TRUE(read.ok()) << read.failure.toStdString();
+  EXPECT_EQ(read.cells.view(1, 2), QStringLiteral("changed"));
+  EXPECT_EQ(read.fields.at(QStringLiteral("path")), file("a.csv"));
+  EXPECT_EQ(read.fields.at(QStringLiteral("encoding")), QStringLiteral("utf-8-bom"));
+  EXPECT_TRUE(keeper.lastWrite().forked);
+  EXPECT_GT(keeper.lastWrite().recordBytes, 0);
+
+  // A later change, however made, is in the next record; without one nothing is written.
+  grid().cells().setText(3, 3, u"direct");
+  record(keeper);
+  EXPECT_EQ(ReadRecoveryFile(keeper.recordPath()).cells.view(3, 3), QStringLiteral("direct"));
+  keeper.check();
+  EXPECT_FALSE(keeper.finishWrite());  // nothing started
+
+  // Saved: no record.
+  ASSERT_EQ(uwagakiSave(window()), Status::Done);
+  record(keeper);
+  EXPECT_FALSE(QFile::exists(keeper.recordPath()));
+
+  // Discarded (the close or Exit after No): no record either.
+  grid().setTextMatrix(1, 1, u"again");
+  window().state().aFlag = 1;
+  record(keeper);
+  ASSERT_TRUE(QFile::exists(keeper.recordPath()));
+  keeper.forget();
+  EXPECT_FALSE(QFile::exists(keeper.recordPath()));
+}
+
+TEST_F(RecoveryTest, WriteNowRecordsOnTheSpot) {
+  RecoveryKeeper keeper(window(), dataFolder());
+  grid().setTextMatrix(2, 2, u"at the end");
+  window().state().aFlag = 1;
+  ASSERT_TRUE(keeper.writeNow());
+  EXPECT_FALSE(keeper.lastWrite().forked);
+  EXPECT_EQ(ReadRecoveryFile(keeper.recordPath()).cells.view(2, 2), QStringLiteral("at the end"));
+  window().state().aFlag = 0;
+  keeper.writeNow();
+  EXPECT_FALSE(QFile::exists(keeper.recordPath()));
+}
+
+// A record as a program that was killed leaves it.
+QString LeaveRecordOfEndedProgram(MainWindow& source, const QString& dataFolder) {
+  auto keeper = std::make_unique<RecoveryKeeper>(source, dataFolder);
+  EXPECT_TRUE(keeper->writeNow());
+  const QString path = keeper->recordPath();
+  keeper.reset();  // its lock goes, the record stays: aFlag is still 1
+  EXPECT_TRUE(QFile::exists(path));
+  return path;
+}
+
+TEST_F(RecoveryTest, YesRestoresTheSheetAsItWasMarkedChanged) {
+  WriteAll(file("b.csv"), "\x8e\x52\x93\x63,x\r\n");
+  const QString path = file("b.csv");
+  {
+    WindowFixture earlier;
+    QString p = path;
+    OpenCsvPath(*earlier.window, p);
+    earlier.window->MSFlexGrid1().setTextMatrix(2, 3, u"edited, with a comma");
+    earlier.window->MSFlexGrid1().setRows(80);
+    earlier.window->MSFlexGrid1().setCols(40);
+    earlier.window->MSFlexGrid1().setTextMatrix(70, 30, u"far away");
+    earlier.window->state().aFlag = 1;
+    LeaveRecordOfEndedProgram(*earlier.window, dataFolder());
+    earlier.window->state().aFlag = 0;  // its fixture empties the data folder otherwise
+    earlier.window->state().dataFolder.clear();
+  }
+  RecoveryKeeper keeper(window(), dataFolder());
+  f.prompter->answers = {PromptAnswer::Yes};
+  ASSERT_TRUE(OfferRecovery(window(), keeper));
+  const MessageRequest& asked = f.prompter->messages.back();
+  EXPECT_TRUE(asked.text.startsWith(
+      QStringLiteral("前回保存されなかった変更があります。復元しますか?\r\n\r\n") + path));
+  EXPECT_EQ(asked.buttons, PromptButtons::YesNo);
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("山田"));
+  EXPECT_EQ(grid().TextMatrix(2, 3), QStringLiteral("edited, with a comma"));
+  EXPECT_EQ(grid().TextMatrix(70, 30), QStringLiteral("far away"));
+  EXPECT_EQ(window().state().currentFilePath, path);
+  EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - ") + path);
+  EXPECT_EQ(window().state().encoding, TextEncoding::Cp932);
+  EXPECT_EQ(window().state().aFlag, 1);
+  EXPECT_FALSE(window().mEdit(0)->isEnabled());
+  // The record is this program's now; nothing is left to offer.
+  EXPECT_TRUE(QFile::exists(keeper.recordPath()));
+  EXPECT_FALSE(OfferRecovery(window(), keeper));
+
+  // The save question follows, and saving writes the restored sheet in its encoding.
+  f.prompter->answers = {PromptAnswer::Yes};
+  EXPECT_EQ(aFlagCheck(window()), PromptAnswer::Yes);
+  const QByteArray saved = ReadAll(path);
+  EXPECT_TRUE(saved.startsWith("\x8e\x52\x93\x63,x,")) << saved.left(80).toStdString();
+  EXPECT_TRUE(saved.contains("\r\n,,\"edited, with a comma\","));
+}
+
+TEST_F(RecoveryTest, NoKeepsOneCopyAndADamagedRecordIsRefused) {
+  grid().setTextMatrix(1, 1, u"unsaved");
+  window().state().aFlag = 1;
+  const QString left = LeaveRecordOfEndedProgram(window(), dataFolder());
+  RecoveryKeeper keeper(window(), dataFolder());
+  f.prompter->answers = {PromptAnswer::No};
+  EXPECT_FALSE(OfferRecovery(window(), keeper));
+  EXPECT_FALSE(QFile::exists(left));
+  const QStringList kept = QDir(RecoveredFolder(dataFolder())).entryList(QDir::Files);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(ReadRecoveryFile(RecoveredFolder(dataFolder()) + u'/' + kept[0]).ok());
+  EXPECT_FALSE(OfferRecovery(window(), keeper));
+
+  // Damaged: a message, a copy kept, the sheet untouched.
+  const QString damaged = LeaveRecordOfEndedProgram(window(), dataFolder());
+  WriteAll(damaged, "broken", QIODevice::Append);
+  grid().setTextMatrix(1, 1, u"current");
+  const auto asked = f.prompter->messages.size();
+  EXPECT_FALSE(OfferRecovery(window(), keeper));
+  ASSERT_EQ(f.prompter->messages.size(), asked + 1);
+  EXPECT_EQ(f.prompter->messages.back().buttons, PromptButtons::Ok);
+  EXPECT_TRUE(f.prompter->messages.back().text.contains(QStringLiteral("復元できません")));
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("current"));
+  EXPECT_EQ(QDir(RecoveredFolder(dataFolder())).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(RecoveryTest, ASaveOverAFileChangedOnDiskAsksFirst) {
+  const QString path = file("shared.csv");
+  WriteAll(path, "a\r\n");
+  open(path);
+  grid().setTextMatrix(1, 1, u"mine");
+  window().state().aFlag = 1;
+  WriteAll(path, "appended\r\n", QIODevice::Append);
+
+  f.prompter->answers = {PromptAnswer::No};
+  EXPECT_EQ(uwagakiSave(window()), Status::GivenUp);
+  EXPECT_EQ(f.prompter->messages.back().text,
+            path + QStringLiteral("\r\nこのファイルは他のプログラムによって変更されています。"
+                                  "上書きしますか?"));
+  EXPECT_EQ(f.prompter->messages.back().defaultButton, PromptAnswer::No);
+  EXPECT_EQ(ReadAll(path), QByteArray("a\r\nappended\r\n"));
+  EXPECT_EQ(window().state().aFlag, 1);
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("mine"));
+
+  // Replaced by another file (a rename over it) counts too; Yes overwrites.
+  WriteAll(file("other.csv"), "a\r\nappended\r\n");
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QFile::rename(file("other.csv"), path));
+  f.prompter->answers = {PromptAnswer::Yes};
+  EXPECT_EQ(uwagakiSave(window()), Status::Done);
+  EXPECT_EQ(ReadAll(path), QByteArray("mine\r\n"));
+  // Its own save is no change: the next one asks nothing.
+  const auto asked = f.prompter->messages.size();
+  EXPECT_EQ(uwagakiSave(window()), Status::Done);
+  EXPECT_EQ(f.prompter->messages.size(), asked);
+}
+
+TEST_F(RecoveryTest, ActivationOffersToReloadOnceAndOnlyAsks) {
+  const QString path = file("watched.csv");
+  WriteAll(path, "first\r\n");
+  open(path);
+  FileChangeWatch watch(window());
+  watch.windowDeactivated();
+  watch.windowActivated();
+  EXPECT_TRUE(f.prompter->messages.empty());
+
+  // Changed while the window was active: not asked when the user comes back from elsewhere.
+  WriteAll(path, "second, again\r\n");
+  watch.windowDeactivated();
+  watch.windowActivated();
+  EXPECT_TRUE(f.prompter->messages.empty());
+  watch.windowDeactivated();
+  WriteAll(path, "second\r\n");
+  f.prompter->answers = {PromptAnswer::No};
+  watch.windowActivated();
+  ASSERT_EQ(f.prompter->messages.size(), 1u);
+  EXPECT_TRUE(f.prompter->messages[0].text.contains(QStringLiteral("再読み込みしますか?")));
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("first"));
+  watch.windowActivated();  // the same change is not asked about again
+  EXPECT_EQ(f.prompter->messages.size(), 1u);
+
+  watch.windowDeactivated();
+  WriteAll(path, "third-longer\r\n");
+  f.prompter->answers = {PromptAnswer::Yes};
+  watch.windowActivated();
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("third-longer"));
+  EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - ") + path);
+  EXPECT_EQ(window().state().aFlag, 0);
+  // Read again: saving asks nothing.
+  const auto asked = f.prompter->messages.size();
+  window().state().aFlag = 1;
+  EXPECT_EQ(uwagakiSave(window()), Status::Done);
+  EXPECT_EQ(f.prompter->messages.size(), asked);
+}
+
+}  // namespace
+}  // namespace tavlo
