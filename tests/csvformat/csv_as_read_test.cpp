@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QBuffer>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,12 +52,13 @@ Opened Open(QByteArray bytes, int threads = 1, qint64 chunkBytes = 1 << 20) {
   return opened;
 }
 
-QByteArray Save(const Opened& opened, TextEncoding encoding, int threads = 1) {
+QByteArray Save(const Opened& opened, TextEncoding encoding, int threads = 1,
+                std::optional<char16_t> delimiter = std::nullopt) {
   const CsvStyledSheet styled{opened.cells, opened.style};
   const StoreSource source(opened.cells);
   CsvWriteOptions options;
   options.styled = &styled;
-  options.delimiter = opened.result.delimiter;
+  options.delimiter = delimiter.value_or(opened.result.delimiter);
   options.threads = threads;
   options.blockBytes = 16;
   QByteArray bytes;
@@ -359,6 +361,19 @@ TEST(CsvAsReadPropertyTest, OtherEncodingsAndDelimitersComeBack) {
     EXPECT_TRUE(saved.contains(
         encode(QString::fromUtf16(u"\"新しい") + sep + QString::fromUtf16(u"値\""))));
   }
+}
+
+// Written with another delimiter or encoding, every row is written anew: its line end and
+// the fields it quoted stay, fields holding the new delimiter gain quotes, kept bytes are not
+// used.
+TEST(CsvAsReadTest, AnotherDelimiterOrEncodingWritesEveryRowAnew) {
+  const Opened opened = Open("a,\"b;c\"\r  \"x\",y;z\r\n1|2");
+  ASSERT_TRUE(opened.result.ok());
+  EXPECT_EQ(Save(opened, opened.result.encoding, 1, u';'),
+            QByteArray("a;\"b;c\"\r\"x\";\"y;z\"\r\n1|2"));
+  const QByteArray utf16 = Save(opened, TextEncoding::Utf16Le, 1, u'|');
+  EXPECT_EQ(utf16, kUtf16LeBom.toByteArray() +
+                       EncodeUtf16(u"a|\"b;c\"\r\"x\"|y;z\r\n\"1|2\"", ByteOrder::LittleEndian));
 }
 
 // ---- what changed rows and new rows look like ----
