@@ -130,6 +130,25 @@ TEST_F(CsvFormatCommandsTest, SaveAsStartsFromTheFilesFormatAndWritesTheChosenOn
   EXPECT_FALSE(QFile::exists(file("never.csv")));
 }
 
+// A file read with LF line ends and quotes keeps both through Save As to another delimiter and
+// encoding, and later saves write the same bytes again.
+TEST_F(CsvFormatCommandsTest, SaveAsToAnotherFormatKeepsLineEndsAndQuotes) {
+  writeAll(file("lf.csv"), "\"a\";b\n1;\"2\t3\"\n");
+  open(file("lf.csv"));
+  ASSERT_EQ(window().state().delimiter, u';');
+  EXPECT_EQ(window().LabelFormat().text(), u"シフトJIS｜セミコロン区切り｜LF"_s);
+  f.prompter->chosenFiles = {file("tab.txt")};
+  f.prompter->dropDownAnswers = {std::vector<int>{0, 1}};  // UTF-8, TAB
+  ASSERT_EQ(SaveAsDialog(window()), Status::Done);
+  const QByteArray written("\"a\"\tb\n1\t\"2\t3\"\n");
+  EXPECT_EQ(readAll(file("tab.txt")), written);
+  ASSERT_EQ(uwagakiSave(window()), Status::Done);
+  EXPECT_EQ(readAll(file("tab.txt")), written);
+  grid().setTextMatrix(2, 1, u"x;y"_s);
+  ASSERT_EQ(uwagakiSave(window()), Status::Done);
+  EXPECT_EQ(readAll(file("tab.txt")), QByteArray("\"a\"\tb\nx;y\t\"2\t3\"\n"));
+}
+
 TEST_F(CsvFormatCommandsTest, EucJpAsksAboutCharactersItCannotHold) {
   writeAll(file("e.csv"), "\xbb\xb3\xc5\xc4,\xa4\xe4\r\n");
   open(file("e.csv"));
