@@ -139,7 +139,8 @@ TEST_F(RecoveryTest, YesRestoresTheSheetAsItWasMarkedChanged) {
   EXPECT_EQ(grid().TextMatrix(2, 3), QStringLiteral("edited, with a comma"));
   EXPECT_EQ(grid().TextMatrix(70, 30), QStringLiteral("far away"));
   EXPECT_EQ(window().state().currentFilePath, path);
-  EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - ") + path);
+  // Marked as changed, so that the save question follows.
+  EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - *") + path);
   EXPECT_EQ(window().state().encoding, TextEncoding::Cp932);
   EXPECT_EQ(window().state().aFlag, 1);
   EXPECT_FALSE(window().mEdit(0)->isEnabled());

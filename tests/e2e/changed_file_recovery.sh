@@ -36,7 +36,7 @@ start_app "$APP"
 question="$(wait_window_name '^TavloEditor$')"
 click_at "$question" 10 10
 keys Return  # Yes, the default
-[ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - $CSV" ] ||
+[ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - *$CSV" ] ||
   fail "not restored: $(window_name "$MAIN_WINDOW")"
 # The file changed since it was opened: the save asks again, and Yes overwrites.
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
