@@ -45,7 +45,9 @@ fail() {
 start_xvfb() {
   local display
   for display in $(seq $((100 + $$ % 400)) $((139 + $$ % 400))); do
-    Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+    # -noreset: by default the server resets when its last client leaves, and a program
+    # started again right after a kill finds it resetting and cannot connect.
+    Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 100); do
       kill -0 "$XVFB_PID" 2>/dev/null || break
