@@ -76,8 +76,9 @@ for round in $(seq 1 "$ROUNDS"); do
   xdotool key Return
   type_values "$round" &
   typing=$!
-  # 0.2 to 2.8 s: kills before and after a record could be written.
-  wait_ms=$((200 + RANDOM % 2600))
+  # 2.1 to 2.8 s: a record must exist by then. A kill sooner may find none yet, which the
+  # 2 s allowance permits but this run does not tell apart from a record never written.
+  wait_ms=$((2100 + RANDOM % 700))
   sleep "$((wait_ms / 1000)).$(printf '%03d' $((wait_ms % 1000)))"
   kill -9 "$APP_PID"
   killed=$(now)
