@@ -60,6 +60,8 @@ QString readFailureReason(int code, int systemError) {
       return QStringLiteral("列数が多すぎます");
     case kCsvLineTooLong:
       return QStringLiteral("1行が長すぎます");
+    case kCsvNotRegularFile:
+      return QStringLiteral("通常のファイルではありません（FIFO やデバイスは開けません）");
     case kReadSheetCannotGrow:
       return QStringLiteral("シートを大きくできません");
     case kReadOutOfMemory:
@@ -81,6 +83,8 @@ constexpr qint64 kBinaryProbeBytes = 64 * 1024;
 
 // UTF-16 is full of them, and says so with its byte-order mark.
 bool looksBinary(const QString& path) {
+  // A FIFO or a device would block the open or the read; the read refuses it with a message.
+  if (!QFileInfo(path).isFile()) return false;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;  // the read reports why
   const QByteArray start = file.read(kBinaryProbeBytes);

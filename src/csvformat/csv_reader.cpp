@@ -316,7 +316,8 @@ CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink, const CsvReadOp
 CsvReadResult ReadCsvFile(const QString& path, CsvRowSink& sink, const CsvReadOptions& options) {
   CsvReadResult failed;
   // Opened here rather than by QFile, which keeps no errno for the message.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO waits until a writer comes, maybe forever.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     failed.systemError = errno;
     return Fail(failed, kCsvCannotOpen);
@@ -327,6 +328,10 @@ CsvReadResult ReadCsvFile(const QString& path, CsvRowSink& sink, const CsvReadOp
     failed.systemError = statError;
     ::close(fd);
     return Fail(failed, kCsvCannotOpen);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Fail(failed, kCsvNotRegularFile);
   }
   QFile file;
   // Unbuffered: the reader asks for big chunks itself, a second copy through Qt's buffer

@@ -143,6 +143,9 @@ enum CsvReadFailure : int {
   kCsvTooManyFields = 4,      // a line with more fields than CsvLimits::maxFieldsPerLine
   kCsvLineTooLong = 5,        // a record longer than CsvLimits::maxLineBytes bytes
   kCsvStoppedByReceiver = 6,  // CsvRowSink::addRow returned false
+  // A FIFO, a device or a socket: reading one could wait forever or never end. (7 and 8 are
+  // the sheet's own failures.)
+  kCsvNotRegularFile = 9,
 };
 
 enum class CsvReadStatus { Ok, Failed };

@@ -156,6 +156,13 @@ TEST_F(CsvCommandsTest, ReadFailureLeavesANewUntitledSheet) {
                                                   file("missing.csv") + QStringLiteral("：") +
                                                   QString::fromLocal8Bit(std::strerror(ENOENT)));
 
+  // A FIFO with no writer would block the open forever.
+  ASSERT_EQ(::mkfifo(QFile::encodeName(file("pipe.csv")).constData(), 0600), 0);
+  open(file("pipe.csv"));
+  EXPECT_EQ(f.prompter->messages.back().text,
+            QStringLiteral("読み込みエラー #9\r\n") + file("pipe.csv") +
+                QStringLiteral("：通常のファイルではありません（FIFO やデバイスは開けません）"));
+
   // The next open and save work normally.
   open(file("good.csv"));
   EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("keep"));

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <random>
 
+#include <sys/stat.h>
+
 namespace tavlo {
 namespace {
 
@@ -474,6 +476,17 @@ TEST_F(CsvReadFileTest, MissingFileOrFolderCannotBeOpened) {
   ASSERT_TRUE(QDir(dir_.path()).mkdir(u"folder.csv"_s));
   EXPECT_EQ(ReadCsvFile(dir_.filePath(u"folder.csv"_s), sink).failureCode, kCsvCannotOpen);
   EXPECT_TRUE(sink.rows.empty());
+}
+
+// With no writer at its other end, opening a FIFO would wait forever.
+TEST_F(CsvReadFileTest, FifoOrDeviceIsRefusedWithoutWaiting) {
+  const QString fifo = dir_.filePath(u"pipe.csv"_s);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& path : {fifo, u"/dev/zero"_s}) {
+    test::CollectingSink sink;
+    EXPECT_EQ(ReadCsvFile(path, sink).failureCode, kCsvNotRegularFile) << path.toStdString();
+    EXPECT_TRUE(sink.rows.empty());
+  }
 }
 
 }  // namespace
