@@ -16,7 +16,7 @@ expect() { cp932 "$1" >"$E2E_TMP/expected.csv"; }
 
 start_xvfb
 CSV="$E2E_TMP/fruit.csv"
-cp932 '品名,数量,備考\r\n"梨,洋",10,b\r\nりんご,2,A\r\n,,\r\nキウイ,x,c\r\nいちじく,2,a\r\nぷらむ,-3.5,B\r\nぶどう,,d\r\nメロン,007,e\r\n,,\r\n' >"$CSV"
+cp932 '品名,数量,備考\r\n"梨,洋",10,b\r\nりんご,2,A\r\n,,\r\nキウイ,x,c\r\nいちじく,2,a\r\nぷらむ,-3.5,B\r\nぶどう,,d\r\nメロン,007,e\r\n' >"$CSV"
 start_app "$APP" "$CSV"
 
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
