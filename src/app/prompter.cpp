@@ -150,6 +150,69 @@ std::optional<QString> WidgetPrompter::chooseFile(const FileDialogRequest& reque
   return path;
 }
 
+std::optional<FileChoice> Prompter::chooseFileAndLists(const FileDialogRequest& request) {
+  std::optional<QString> path = chooseFile(request);
+  if (!path) return std::nullopt;
+  FileChoice choice{*path, {}};
+  if (!request.lists.empty()) {
+    DropDownRequest lists;
+    lists.title = request.title;
+    lists.lists = request.lists;
+    std::optional<std::vector<int>> chosen = choose(lists);
+    if (!chosen) return std::nullopt;
+    choice.chosen = std::move(*chosen);
+  }
+  return choice;
+}
+
+std::optional<FileChoice> WidgetPrompter::chooseFileAndLists(const FileDialogRequest& request) {
+  if (request.lists.empty()) {
+    std::optional<QString> path = chooseFile(request);
+    if (!path) return std::nullopt;
+    return FileChoice{*path, {}};
+  }
+  const NormalCursorWhileAsking cursor;
+  QFileDialog dialog(parent_, request.title, request.startPath, request.filter);
+  // Qt's own dialog, whose grid of rows takes the lists under the file type.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (request.mode == FileDialogRequest::Mode::Save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The commands ask their own overwrite question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  } else {
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  std::vector<QComboBox*> boxes;
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+    for (const DropDownRequest::List& list : request.lists) {
+      auto* box = new QComboBox(&dialog);
+      box->addItems(list.items);
+      box->setCurrentIndex(list.current);
+      auto* label = new QLabel(list.label + QStringLiteral(":"), &dialog);
+      label->setBuddy(box);
+      const int row = grid->rowCount();
+      grid->addWidget(label, row, 0);
+      grid->addWidget(box, row, 1);
+      boxes.push_back(box);
+    }
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  FileChoice choice{dialog.selectedFiles().constFirst(), {}};
+  if (boxes.size() == request.lists.size()) {
+    for (const QComboBox* box : boxes) choice.chosen.push_back(box->currentIndex());
+  } else {
+    // A dialog laid out otherwise: the lists are asked for on their own.
+    DropDownRequest lists;
+    lists.title = request.title;
+    lists.lists = request.lists;
+    std::optional<std::vector<int>> chosen = choose(lists);
+    if (!chosen) return std::nullopt;
+    choice.chosen = std::move(*chosen);
+  }
+  return choice;
+}
+
 std::optional<std::vector<int>> WidgetPrompter::choose(const DropDownRequest& request) {
   const NormalCursorWhileAsking cursor;
   QDialog dialog(parent_);

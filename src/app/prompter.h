@@ -39,14 +39,6 @@ struct ChoiceRequest {
   int defaultIndex = 0;
 };
 
-struct FileDialogRequest {
-  enum class Mode { Open, Save };
-  Mode mode = Mode::Open;
-  QString title;
-  QString filter;     // "description (pattern)"
-  QString startPath;  // folder and file name the dialog starts from
-};
-
 // A few lists to pick one item from each, as in a small dialog of drop-down lists.
 struct DropDownRequest {
   struct List {
@@ -57,6 +49,22 @@ struct DropDownRequest {
   QString title;
   QString prompt;
   std::vector<List> lists;
+};
+
+struct FileDialogRequest {
+  enum class Mode { Open, Save };
+  Mode mode = Mode::Open;
+  QString title;
+  QString filter;     // "description (pattern)"
+  QString startPath;  // folder and file name the dialog starts from
+  // Drop-down lists shown as extra rows under the file type, such as the encoding to save in.
+  std::vector<DropDownRequest::List> lists;
+};
+
+// A file dialog's answer with the item chosen in each of its lists, in order.
+struct FileChoice {
+  QString path;
+  std::vector<int> chosen;
 };
 
 class Prompter {
@@ -74,6 +82,9 @@ class Prompter {
     for (const DropDownRequest::List& list : request.lists) current.push_back(list.current);
     return current;
   }
+  // chooseFile with the request's lists in the dialog; nullopt when the user cancels. Without
+  // a dialog that can hold them, the lists are asked for after the file, as choose() does.
+  virtual std::optional<FileChoice> chooseFileAndLists(const FileDialogRequest& request);
   // The index of the chosen item; nullopt when the user cancels. Without a way to ask, the
   // default item.
   virtual std::optional<int> chooseItem(const ChoiceRequest& request) {
@@ -88,6 +99,7 @@ class WidgetPrompter : public Prompter {
   PromptAnswer message(const MessageRequest& request) override;
   std::optional<QString> input(const InputRequest& request) override;
   std::optional<QString> chooseFile(const FileDialogRequest& request) override;
+  std::optional<FileChoice> chooseFileAndLists(const FileDialogRequest& request) override;
   std::optional<std::vector<int>> choose(const DropDownRequest& request) override;
   std::optional<int> chooseItem(const ChoiceRequest& request) override;
 

@@ -420,34 +420,38 @@ DropDownRequest::List encodingList(std::vector<TextEncoding>& encodings,
   return list;
 }
 
-// Asks which encoding and delimiter Save As writes, starting from the document's own.
-std::optional<std::pair<TextEncoding, char16_t>> chooseSaveFormat(MainWindow& window) {
-  const DocumentState& state = window.state();
-  DropDownRequest request;
-  request.title = QStringLiteral("名前を付けて保存");
-  request.prompt = QStringLiteral("保存する形式を選んでください。");
+// The encodings and delimiters Save As offers as lists in its dialog, starting from the given
+// ones.
+struct SaveFormatLists {
   std::vector<TextEncoding> encodings;
-  request.lists.push_back(encodingList(
-      encodings, std::vector<EncodingChoice>(std::begin(kSaveEncodings), std::end(kSaveEncodings)),
-      state.encoding));
   std::vector<char16_t> delimiters = {u',', u'\t', u';'};
-  if (std::find(delimiters.begin(), delimiters.end(), state.delimiter) == delimiters.end())
-    delimiters.push_back(state.delimiter);
-  DropDownRequest::List delimiterList;
-  delimiterList.label = QStringLiteral("区切り文字");
-  for (const char16_t delimiter : delimiters) {
-    delimiterList.items << DelimiterName(delimiter);
-    if (delimiter == state.delimiter)
-      delimiterList.current = static_cast<int>(delimiterList.items.size() - 1);
+  std::vector<DropDownRequest::List> lists;
+
+  SaveFormatLists(TextEncoding encoding, char16_t delimiter) {
+    lists.push_back(encodingList(
+        encodings,
+        std::vector<EncodingChoice>(std::begin(kSaveEncodings), std::end(kSaveEncodings)),
+        encoding));
+    if (std::find(delimiters.begin(), delimiters.end(), delimiter) == delimiters.end())
+      delimiters.push_back(delimiter);
+    DropDownRequest::List delimiterList;
+    delimiterList.label = QStringLiteral("区切り文字");
+    for (const char16_t offered : delimiters) {
+      delimiterList.items << DelimiterName(offered);
+      if (offered == delimiter)
+        delimiterList.current = static_cast<int>(delimiterList.items.size() - 1);
+    }
+    lists.push_back(delimiterList);
   }
-  request.lists.push_back(delimiterList);
-  const std::optional<std::vector<int>> chosen = window.prompter().choose(request);
-  if (!chosen || chosen->size() != 2) return std::nullopt;
-  const auto encoding = static_cast<std::size_t>((*chosen)[0]);
-  const auto delimiter = static_cast<std::size_t>((*chosen)[1]);
-  if (encoding >= encodings.size() || delimiter >= delimiters.size()) return std::nullopt;
-  return std::pair(encodings[encoding], delimiters[delimiter]);
-}
+
+  std::optional<std::pair<TextEncoding, char16_t>> picked(const std::vector<int>& chosen) const {
+    if (chosen.size() != 2 || chosen[0] < 0 || chosen[1] < 0) return std::nullopt;
+    const auto encoding = static_cast<std::size_t>(chosen[0]);
+    const auto delimiter = static_cast<std::size_t>(chosen[1]);
+    if (encoding >= encodings.size() || delimiter >= delimiters.size()) return std::nullopt;
+    return std::pair(encodings[encoding], delimiters[delimiter]);
+  }
+};
 
 }  // namespace
 
@@ -504,16 +508,26 @@ Status SaveAsDialog(MainWindow& window, bool standardForm) {
   DocumentState& state = window.state();
   QString fullName;
   QString fileTitle;
-  std::optional<std::pair<TextEncoding, char16_t>> format;
+  std::pair<TextEncoding, char16_t> format(state.encoding, state.delimiter);
   // A write that failed offers another name, as often as the user wants one.
   for (bool saveAsWanted = true; saveAsWanted;) {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
     request.filter = CsvDialogFilter();
     request.startPath = fullName.isEmpty() ? state.dialogFileName : fullName;
-    const std::optional<QString> chosen = window.prompter().chooseFile(request);
+    // The standard form keeps the encoding and the delimiter; otherwise the dialog offers them,
+    // starting from the file's own.
+    const SaveFormatLists offered(format.first, format.second);
+    if (!standardForm) request.lists = offered.lists;
+    const std::optional<FileChoice> chosen = window.prompter().chooseFileAndLists(request);
     if (!chosen) return Status::Failed;
-    fullName = WithCsvExtension(*chosen);
+    if (!standardForm) {
+      const std::optional<std::pair<TextEncoding, char16_t>> picked =
+          offered.picked(chosen->chosen);
+      if (!picked) return Status::GivenUp;
+      format = *picked;
+    }
+    fullName = WithCsvExtension(chosen->path);
     fileTitle = QFileInfo(fullName).fileName();
     if (fullName.isEmpty() || fileTitle.isEmpty()) return Status::GivenUp;
     if (QFileInfo::exists(fullName)) {
@@ -523,15 +537,8 @@ Status SaveAsDialog(MainWindow& window, bool standardForm) {
           PromptIcon::Warning, PromptButtons::YesNo, PromptAnswer::No, QStringLiteral("保　　存"));
       if (answer != PromptAnswer::Yes) return Status::GivenUp;
     }
-    if (!format) {
-      if (standardForm)
-        format = std::pair(state.encoding, state.delimiter);
-      else
-        format = chooseSaveFormat(window);
-      if (!format) return Status::GivenUp;
-    }
     saveAsWanted = false;
-    if (WriteCsv(window, fullName, format->first, format->second, &saveAsWanted, standardForm) ==
+    if (WriteCsv(window, fullName, format.first, format.second, &saveAsWanted, standardForm) ==
         Status::Done)
       break;
     if (!saveAsWanted) return Status::Failed;

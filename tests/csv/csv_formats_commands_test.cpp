@@ -123,10 +123,10 @@ TEST_F(CsvFormatCommandsTest, SaveAsStartsFromTheFilesFormatAndWritesTheChosenOn
   EXPECT_EQ(window().state().delimiter, u'\t');
   EXPECT_EQ(window().LabelFormat().text(), u"UTF-16 LE（BOM付き）｜タブ区切り｜CR+LF"_s);
 
-  // Cancelling the format writes nothing.
+  // The lists are part of the file dialog: cancelling them cancels it, and nothing is written.
   f.prompter->chosenFiles = {file("never.csv")};
   f.prompter->dropDownAnswers = {std::nullopt};
-  EXPECT_EQ(SaveAsDialog(window()), Status::GivenUp);
+  EXPECT_EQ(SaveAsDialog(window()), Status::Failed);
   EXPECT_FALSE(QFile::exists(file("never.csv")));
 }
 
