@@ -9,11 +9,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -525,6 +528,35 @@ TEST_F(CsvCommandsTest, NoWaitCursorWhileAMessageBoxIsUp) {
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   QApplication::restoreOverrideCursor();
   EXPECT_EQ(shapeWhileAsking, Qt::ArrowCursor);
+}
+
+// The lists sit in the file dialog itself, each under a label, and come back with the path.
+TEST_F(CsvCommandsTest, FileDialogHoldsTheListsAsRowsOfItsOwn) {
+  WidgetPrompter prompter(&window());
+  FileDialogRequest request;
+  request.mode = FileDialogRequest::Mode::Save;
+  request.filter = QStringLiteral("CSV (*.csv)");
+  request.startPath = file("chosen.csv");
+  request.lists = {{QStringLiteral("文字コード"), {QStringLiteral("a"), QStringLiteral("b")}, 0},
+                   {QStringLiteral("区切り文字"), {QStringLiteral("c"), QStringLiteral("d")}, 1}};
+  QStringList labels;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+      if (label->buddy() && qobject_cast<QComboBox*>(label->buddy())) {
+        labels << label->text();
+        qobject_cast<QComboBox*>(label->buddy())
+            ->setCurrentIndex(label->text().startsWith(u'文') ? 1 : 0);
+      }
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  const std::optional<FileChoice> choice = prompter.chooseFileAndLists(request);
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(choice->path, file("chosen.csv"));
+  EXPECT_EQ(choice->chosen, (std::vector<int>{1, 0}));
+  EXPECT_TRUE(labels.contains(QStringLiteral("文字コード:")));
+  EXPECT_TRUE(labels.contains(QStringLiteral("区切り文字:")));
 }
 
 }  // namespace
