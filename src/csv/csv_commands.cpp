@@ -39,6 +39,9 @@ class GridCellSource : public CsvCellSource {
  public:
   explicit GridCellSource(const CellStore& cells) : cells_(cells) {}
   QStringView cell(int row, int col) const override { return cells_.view(row, col); }
+  int rowLength(int row, int lastCol) const override {
+    return row < cells_.rows() ? std::min(lastCol, cells_.rowLength(row)) : 0;
+  }
 
  private:
   const CellStore& cells_;

@@ -323,7 +323,7 @@ class UnencodableSearch : public Job {
 
   void run() override {
     for (int row = firstRow_; row <= lastRow_; ++row)
-      for (int col = 1; col <= lastCol_; ++col) {
+      for (int col = 1, end = cells_.rowLength(row, lastCol_); col <= end; ++col) {
         const QStringView text = cells_.cell(row, col);
         if (!IsEncodable(encoding_, text)) count(text, row, col);
       }

@@ -50,6 +50,10 @@ class CsvCellSource {
   virtual ~CsvCellSource() = default;
   // The view must stay valid until the same thread calls again.
   virtual QStringView cell(int row, int col) const = 0;
+  // The columns of a row, up to lastCol, that may hold text: those after it are empty. A
+  // source that knows where its rows end keeps a check of every cell from costing the width
+  // of the sheet on every empty row.
+  virtual int rowLength(int /*row*/, int lastCol) const { return lastCol; }
 };
 
 // Characters a file of the encoding cannot hold (see IsEncodable), so that the user can be

@@ -6,8 +6,10 @@
 #include "csvformat/csv_reader.h"
 
 #include <gtest/gtest.h>
+
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 
 #include <random>
 
@@ -139,6 +141,31 @@ TEST(CsvUnencodable, ManyThreadsFindWhatOneFinds) {
       EXPECT_EQ(many.firstCol, one.firstCol);
     }
   }
+}
+
+// The largest sheet holding one far cell: the check asks only for the cells its rows may hold,
+// instead of 17 billion empty ones while the window waits.
+constexpr int kFarRow = 1'048'576, kFarCol = 16'384;
+
+class FarCell : public CsvCellSource {
+ public:
+  QStringView cell(int row, int col) const override {
+    ++asked;
+    return row == kFarRow && col == kFarCol ? QStringView(u"¥") : QStringView();
+  }
+  int rowLength(int row, int lastCol) const override {
+    return row == kFarRow ? std::min(lastCol, kFarCol) : 0;
+  }
+  mutable std::atomic<long long> asked = 0;
+};
+
+TEST(CsvUnencodable, AsksOnlyForTheCellsARowMayHold) {
+  const FarCell sheet;
+  const CsvUnencodable found = FindCp932Unencodable(sheet, kFarRow, kFarCol, 8, 2);
+  EXPECT_EQ(found.count, 1);
+  EXPECT_EQ(found.firstRow, kFarRow);
+  EXPECT_EQ(found.firstCol, kFarCol);
+  EXPECT_EQ(sheet.asked.load(), kFarCol);
 }
 
 // ---- Round trip: whatever the writer writes, the reader gives back. ----

@@ -2,7 +2,8 @@
 # A find without a hit on the largest sheet, 1,048,576 rows by 16,384 columns, holding two
 # cells: the walk passes over the empty cells, so the answer 「見つかりませんでした」 comes at
 # once rather than after minutes with the window frozen. The time it took is printed; a find
-# for the far cell then lands on it (shot for the eye).
+# for the far cell then lands on it (shot for the eye), and the far cell edited there is saved
+# at once: the save's check of every cell, too, passes over the empty ones.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
 SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
@@ -37,6 +38,19 @@ keys Return
 keys Escape
 wait_window_gone '^検索$'
 screenshot "$SHOTS/search_sparse_far.png"
+
+keys Return  # into the edit line
+keys End
+type_text "zzz"
+keys Return
+keys ctrl+s
+awk 'BEGIN {
+  printf "near\r\n"
+  for (i = 2; i < 1048576; i++) printf "\r\n"
+  for (c = 1; c < 16384; c++) printf ","
+  printf "farzzz\r\n"
+}' >"$E2E_TMP/expected.csv"
+wait_same_bytes "$E2E_TMP/expected.csv" "$CSV"
 
 keys alt+f x
 wait_app_exit
