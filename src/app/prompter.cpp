@@ -150,19 +150,28 @@ std::optional<QString> WidgetPrompter::chooseFile(const FileDialogRequest& reque
   return path;
 }
 
+namespace {
+
+// The file dialog's lists asked for in a window of their own, after the file.
+std::optional<FileChoice> AskListsApart(Prompter& prompter, const FileDialogRequest& request,
+                                        QString path) {
+  FileChoice choice{std::move(path), {}};
+  if (request.lists.empty()) return choice;
+  DropDownRequest lists;
+  lists.title = request.title;
+  lists.lists = request.lists;
+  std::optional<std::vector<int>> chosen = prompter.choose(lists);
+  if (!chosen) return std::nullopt;
+  choice.chosen = std::move(*chosen);
+  return choice;
+}
+
+}  // namespace
+
 std::optional<FileChoice> Prompter::chooseFileAndLists(const FileDialogRequest& request) {
   std::optional<QString> path = chooseFile(request);
   if (!path) return std::nullopt;
-  FileChoice choice{*path, {}};
-  if (!request.lists.empty()) {
-    DropDownRequest lists;
-    lists.title = request.title;
-    lists.lists = request.lists;
-    std::optional<std::vector<int>> chosen = choose(lists);
-    if (!chosen) return std::nullopt;
-    choice.chosen = std::move(*chosen);
-  }
-  return choice;
+  return AskListsApart(*this, request, *path);
 }
 
 std::optional<FileChoice> WidgetPrompter::chooseFileAndLists(const FileDialogRequest& request) {
@@ -198,18 +207,11 @@ std::optional<FileChoice> WidgetPrompter::chooseFileAndLists(const FileDialogReq
     }
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  FileChoice choice{dialog.selectedFiles().constFirst(), {}};
-  if (boxes.size() == request.lists.size()) {
-    for (const QComboBox* box : boxes) choice.chosen.push_back(box->currentIndex());
-  } else {
-    // A dialog laid out otherwise: the lists are asked for on their own.
-    DropDownRequest lists;
-    lists.title = request.title;
-    lists.lists = request.lists;
-    std::optional<std::vector<int>> chosen = choose(lists);
-    if (!chosen) return std::nullopt;
-    choice.chosen = std::move(*chosen);
-  }
+  const QString path = dialog.selectedFiles().constFirst();
+  // A dialog laid out otherwise had no room for the lists: they are asked for on their own.
+  if (boxes.size() != request.lists.size()) return AskListsApart(*this, request, path);
+  FileChoice choice{path, {}};
+  for (const QComboBox* box : boxes) choice.chosen.push_back(box->currentIndex());
   return choice;
 }
 

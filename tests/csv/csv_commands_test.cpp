@@ -2,6 +2,7 @@
 #include "app/cell_line_edit.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
+#include "csv_window_test.h"
 #include "csvformat/background_csv_read.h"
 #include "grid/grid_control.h"
 #include "support/file_size_limit.h"
@@ -37,29 +38,11 @@ namespace {
 
 using testing::WindowFixture;
 
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
-}
+using testing::CsvWindowTest;
+using testing::readAll;
+using testing::writeAll;
 
-void writeAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
-class CsvCommandsTest : public ::testing::Test {
- protected:
-  QString file(const char* name) { return dir.path() + u'/' + QString::fromUtf8(name); }
-  GridControl& grid() { return f.window->MSFlexGrid1(); }
-  MainWindow& window() { return *f.window; }
-  // Opens a file the way the command line does.
-  void open(QString path) { OpenCsvPath(window(), path); }
-
-  QTemporaryDir dir;
-  WindowFixture f;
-};
+class CsvCommandsTest : public CsvWindowTest {};
 
 TEST_F(CsvCommandsTest, OpenFillsCellsAndGrowsTheSheetByTheRule) {
   writeAll(file("small.csv"), "a,b,c\r\n1,2,3\r\n");

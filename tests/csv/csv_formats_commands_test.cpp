@@ -1,6 +1,7 @@
 // The open, reopen and save commands with the file's encoding and delimiter.
 #include "app/main_window.h"
 #include "csv/csv_commands.h"
+#include "csv_window_test.h"
 #include "grid/grid_control.h"
 #include "support/window_fixture.h"
 
@@ -16,27 +17,11 @@ namespace {
 using namespace Qt::StringLiterals;
 using testing::WindowFixture;
 
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using testing::CsvWindowTest;
+using testing::readAll;
+using testing::writeAll;
 
-void writeAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
-class CsvFormatCommandsTest : public ::testing::Test {
- protected:
-  QString file(const char* name) { return dir.path() + u'/' + QString::fromUtf8(name); }
-  GridControl& grid() { return f.window->MSFlexGrid1(); }
-  MainWindow& window() { return *f.window; }
-  void open(QString path) { OpenCsvPath(window(), path); }
-
-  QTemporaryDir dir;
-  WindowFixture f;
-};
+class CsvFormatCommandsTest : public CsvWindowTest {};
 
 // UTF-16 LE with its mark.
 QByteArray Utf16Le(QStringView text) {

@@ -9,13 +9,17 @@ APP="$1"
 SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 
 start_xvfb
+# sparse_sheet FAR_TEXT: "near" in A1 and FAR_TEXT in the last cell, nothing between.
+sparse_sheet() {
+  awk -v far="$1" 'BEGIN {
+    printf "near\r\n"
+    for (i = 2; i < 1048576; i++) printf "\r\n"
+    for (c = 1; c < 16384; c++) printf ","
+    printf "%s\r\n", far
+  }'
+}
 CSV="$E2E_TMP/sparse.csv"
-awk 'BEGIN {
-  printf "near\r\n"
-  for (i = 2; i < 1048576; i++) printf "\r\n"
-  for (c = 1; c < 16384; c++) printf ","
-  printf "far\r\n"
-}' >"$CSV"
+sparse_sheet far >"$CSV"
 start_app "$APP" "$CSV"
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
 
@@ -44,12 +48,7 @@ keys End
 type_text "zzz"
 keys Return
 keys ctrl+s
-awk 'BEGIN {
-  printf "near\r\n"
-  for (i = 2; i < 1048576; i++) printf "\r\n"
-  for (c = 1; c < 16384; c++) printf ","
-  printf "farzzz\r\n"
-}' >"$E2E_TMP/expected.csv"
+sparse_sheet farzzz >"$E2E_TMP/expected.csv"
 wait_same_bytes "$E2E_TMP/expected.csv" "$CSV"
 
 keys alt+f x
