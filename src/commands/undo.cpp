@@ -145,8 +145,12 @@ int writeSnapshot(MainWindow& window, int kind, const UndoBlock& block) {
     for (int c = 1; c < grid.Cols(); ++c) sizes.push_back(grid.ColWidth(c));
     appendNumber(out, grid.Cols() - 1);
     AppendSizeRuns(out, sizes);
-    // The styles of the rows the snapshot holds, so that undo gives them back with the cells.
-    if (kind != kUndoCell) {
+    // The styles of the rows the snapshot holds, so that undo gives them back with the cells;
+    // for typed text, the row's style from before the typing.
+    if (kind == kUndoCell) {
+      const RowStyles::Packed before = state.rowStyleToRecord(grid.cells().styles(), block.row);
+      AppendStyleRuns(out, std::vector<RowStyles::Packed>{before});
+    } else {
       const int r1 = sheet ? 1 : std::min(block.row, block.rowSel);
       const int r2 = sheet ? lastRow : std::max(block.row, block.rowSel);
       const RowStyles& styles = grid.cells().styles();
@@ -372,7 +376,11 @@ void restoreSnapshot(MainWindow& window) {
       more = cols && restoreSizes(in, *cols, grid.Cols(),
                                   [&](int c, int size) { grid.setColWidth(c, size); });
     }
-    if (more && kind != kUndoCell) bestEffort([&] { restoreStyles(in, grid, r1, r2); });
+    if (more) {
+      // A cell step holds its own row's style, where it has one.
+      const int s1 = kind == kUndoCell ? row : r1, s2 = kind == kUndoCell ? row : r2;
+      bestEffort([&] { restoreStyles(in, grid, s1, s2); });
+    }
   }
 
   // The view stays where it was before the undo.
@@ -380,6 +388,7 @@ void restoreSnapshot(MainWindow& window) {
   bestEffort([&] { grid.setLeftCol(leftCol); });
   bestEffort([&] {
     state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
+    state.rememberRowStyle(std::as_const(grid).cells().styles(), grid.Row());
     window.Text1().setText(state.cellTextBefore);
   });
   // A frozen first row or column is no place for the cursor.

@@ -27,20 +27,24 @@ std::uint32_t RowStyles::pack(const RowStyle& style) {
 }
 
 void RowStyles::resize(int rows) {
+  ++changes_;
   rows_.resize(static_cast<std::size_t>(std::max(rows, 0)));
 }
 
 void RowStyles::insert(int at, int count) {
+  ++changes_;
   if (count <= 0) return;
   rows_.insert(rows_.begin() + at, static_cast<std::size_t>(count), Packed());
 }
 
 void RowStyles::remove(int first, int count) {
+  ++changes_;
   if (count <= 0) return;
   rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
 }
 
 void RowStyles::permute(int first, std::span<const int> order) {
+  ++changes_;
   std::vector<Packed> moved(order.size());
   for (std::size_t i = 0; i < order.size(); ++i)
     moved[i] = rows_[static_cast<std::size_t>(first + order[i])];
@@ -48,6 +52,7 @@ void RowStyles::permute(int first, std::span<const int> order) {
 }
 
 void RowStyles::reset() {
+  ++changes_;
   std::fill(rows_.begin(), rows_.end(), Packed());
   std::vector<std::uint64_t>().swap(quoteWords_);
   std::vector<Kept>().swap(kept_);
@@ -94,6 +99,7 @@ std::uint32_t RowStyles::storeBits(std::span<const std::uint64_t> bits, int fiel
 
 void RowStyles::setFromFile(int row, LineEnd lineEnd, FieldQuoting quoting, int fieldCount,
                             std::span<const std::uint64_t> quotedBits, QByteArrayView kept) {
+  ++changes_;
   RowStyle style;
   style.fromFile = true;
   style.lineEnd = lineEnd;
@@ -120,6 +126,7 @@ std::vector<bool> RowStyles::bitsOf(int row, int fields) const {
 }
 
 void RowStyles::reshape(int row, int fields, const std::vector<bool>& quoted) {
+  ++changes_;
   RowStyle style = unpack(rows_[static_cast<std::size_t>(row)].word);
   style.fieldCount = fields;
   style.touched = true;
@@ -142,6 +149,7 @@ void RowStyles::reshape(int row, int fields, const std::vector<bool>& quoted) {
 }
 
 void RowStyles::insertFields(int at, int count) {
+  ++changes_;
   if (count <= 0) return;
   for (int r = 1; r < rows(); ++r) {
     const RowStyle style = unpack(rows_[static_cast<std::size_t>(r)].word);
@@ -153,6 +161,7 @@ void RowStyles::insertFields(int at, int count) {
 }
 
 void RowStyles::removeFields(int first, int count) {
+  ++changes_;
   if (count <= 0) return;
   for (int r = 1; r < rows(); ++r) {
     const RowStyle style = unpack(rows_[static_cast<std::size_t>(r)].word);
@@ -165,6 +174,7 @@ void RowStyles::removeFields(int first, int count) {
 }
 
 void RowStyles::limitFields(int count) {
+  ++changes_;
   count = std::max(count, 0);
   for (int r = 1; r < rows(); ++r) {
     const RowStyle style = unpack(rows_[static_cast<std::size_t>(r)].word);
@@ -175,6 +185,7 @@ void RowStyles::limitFields(int count) {
 }
 
 bool RowStyles::setPacked(int row, Packed entry) {
+  ++changes_;
   auto& slot = rows_[static_cast<std::size_t>(row)];
   const RowStyle style = unpack(entry.word);
   bool fits = (entry.word & ~kKnownBits) == 0 && ((entry.word >> kQuotingShift) & 3u) <= 2;

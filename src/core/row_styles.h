@@ -66,9 +66,13 @@ class RowStyles {
                    std::span<const std::uint64_t> quotedBits, QByteArrayView kept);
   // The row's cells changed.
   void touch(int row) {
+    ++changes_;
     if (static_cast<std::size_t>(row) < rows_.size())
       rows_[static_cast<std::size_t>(row)].word |= kTouched;
   }
+  // Counts every change to the table, and so every change to the cells of the store that
+  // holds it: equal counts mean nothing changed in between.
+  std::uint64_t changes() const { return changes_; }
   // Columns inserted at column `at` (counted from 1), removed from `first` on, or every field
   // after the first `count` cut off: the fields of the rows they reach move with the cells.
   void insertFields(int at, int count);
@@ -105,6 +109,7 @@ class RowStyles {
   void reshape(int row, int fields, const std::vector<bool>& quoted);
 
   std::vector<Packed> rows_;
+  std::uint64_t changes_ = 0;
   // Only ever appended to while the sheet lives, so that an entry an undo snapshot recorded
   // still finds its bits and bytes.
   std::vector<std::uint64_t> quoteWords_;

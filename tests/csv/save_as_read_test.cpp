@@ -104,6 +104,30 @@ TEST_F(SaveAsReadTest, SortMovesEachLinesStyleAndUndoRestoresIt) {
   EXPECT_EQ(save(), lf);
 }
 
+// A line whose bytes its cells cannot give back (a blank before a quoted field): undoing what
+// was typed in it gives the line its bytes back, unless something else changed it meanwhile.
+TEST_F(SaveAsReadTest, UndoingTypedTextGivesALineItsBytesBackOnlyIfNothingElseChangedIt) {
+  const QByteArray odd = "a, \"b\"\r\nc,d\r\n";
+  open(odd);
+  moveTo(1, 1);
+  window().Text1().setText(QStringLiteral("x"));
+  moveTo(2, 1);
+  EXPECT_NE(save(), odd);
+  RestoreUndo(window());
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("a"));
+  EXPECT_EQ(save(), odd);
+
+  // Another change to the line while the cursor is in it: the undo of the typing leaves the
+  // line written from its cells, which hold that change.
+  open(odd);
+  moveTo(1, 1);
+  grid().setTextMatrix(1, 2, QStringLiteral("z"));
+  window().Text1().setText(QStringLiteral("x"));
+  moveTo(2, 1);
+  RestoreUndo(window());
+  EXPECT_EQ(save(), "a,\"z\"\r\nc,d\r\n");
+}
+
 TEST_F(SaveAsReadTest, SaveAsInTheStandardFormRewritesTheFileAndKeepsItSo) {
   open(kLfQuoted);
   f.prompter->chosenFiles = {file("standard.csv")};
