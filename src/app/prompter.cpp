@@ -2,15 +2,19 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -137,17 +141,11 @@ std::optional<QString> WidgetPrompter::input(const InputRequest& request) {
 }
 
 std::optional<QString> WidgetPrompter::chooseFile(const FileDialogRequest& request) {
-  const NormalCursorWhileAsking cursor;
-  QString path;
-  if (request.mode == FileDialogRequest::Mode::Open) {
-    path = QFileDialog::getOpenFileName(parent_, request.title, request.startPath, request.filter);
-  } else {
-    // The commands ask their own overwrite question.
-    path = QFileDialog::getSaveFileName(parent_, request.title, request.startPath, request.filter,
-                                        nullptr, QFileDialog::DontConfirmOverwrite);
-  }
-  if (path.isEmpty()) return std::nullopt;
-  return path;
+  FileDialogRequest alone = request;
+  alone.lists.clear();
+  std::optional<FileChoice> choice = chooseFileAndLists(alone);
+  if (!choice) return std::nullopt;
+  return std::move(choice->path);
 }
 
 namespace {
@@ -174,12 +172,34 @@ std::optional<FileChoice> Prompter::chooseFileAndLists(const FileDialogRequest& 
   return AskListsApart(*this, request, *path);
 }
 
-std::optional<FileChoice> WidgetPrompter::chooseFileAndLists(const FileDialogRequest& request) {
-  if (request.lists.empty()) {
-    std::optional<QString> path = chooseFile(request);
-    if (!path) return std::nullopt;
-    return FileChoice{*path, {}};
+namespace {
+
+// Qt's default widths cut the size, kind and date columns short ("フ…ー"): each gets room for
+// its longest usual text, and the dialog grows to show them beside the names.
+void WidenFileColumns(QFileDialog& dialog) {
+  auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!tree) return;
+  const QFontMetrics metrics(tree->font());
+  const int padding = 2 * metrics.horizontalAdvance(u'M');
+  // The dates as the file list writes them, in the locale's short form.
+  const QString date =
+      QLocale().toString(QDateTime(QDate(2026, 12, 31), QTime(23, 59)), QLocale::ShortFormat);
+  const QString widest[] = {QStringLiteral("1,023.9 KB"), QStringLiteral("ファイル フォルダー"),
+                            date};
+  int columns = 0;
+  for (int section = 1; section <= 3; ++section) {
+    const int width = metrics.horizontalAdvance(widest[section - 1]) + padding;
+    tree->header()->resizeSection(section, width);
+    columns += width;
   }
+  // Beside them the names, the places list on the left and the margins.
+  const int rest = 40 * metrics.horizontalAdvance(u'M');
+  dialog.resize(std::max(dialog.width(), columns + rest), dialog.height());
+}
+
+}  // namespace
+
+std::optional<FileChoice> WidgetPrompter::chooseFileAndLists(const FileDialogRequest& request) {
   const NormalCursorWhileAsking cursor;
   QFileDialog dialog(parent_, request.title, request.startPath, request.filter);
   // Qt's own dialog, whose grid of rows takes the lists under the file type.
@@ -192,6 +212,7 @@ std::optional<FileChoice> WidgetPrompter::chooseFileAndLists(const FileDialogReq
   } else {
     dialog.setFileMode(QFileDialog::ExistingFile);
   }
+  WidenFileColumns(dialog);
   std::vector<QComboBox*> boxes;
   if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
     for (const DropDownRequest::List& list : request.lists) {
