@@ -18,7 +18,7 @@ qsizetype DecodeUtf16(QByteArrayView bytes, ByteOrder order, char16_t* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const qsizetype units = bytes.size() / 2;
   if (order == ByteOrder::LittleEndian && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-    std::memcpy(out, p, static_cast<std::size_t>(units) * 2);
+    if (units > 0) std::memcpy(out, p, static_cast<std::size_t>(units) * 2);
   } else {
     for (qsizetype i = 0; i < units; ++i) out[i] = UnitAt(p + 2 * i, order);
   }
@@ -37,6 +37,8 @@ QString DecodeUtf16(QByteArrayView bytes, ByteOrder order) {
 char* EncodeUtf16To(QStringView text, ByteOrder order, char* out) {
   const char16_t* p = text.utf16();
   if (order == ByteOrder::LittleEndian && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+    // An empty view may have no data at all, which memcpy must not be given.
+    if (text.isEmpty()) return out;
     std::memcpy(out, p, static_cast<std::size_t>(text.size()) * 2);
     return out + text.size() * 2;
   }
