@@ -124,6 +124,7 @@ struct BenchFile {
   GeneratedSheet sheet;
   tavlo::TextEncoding encoding;
   QString path;
+  char16_t delimiter = u',';
 };
 
 inline std::vector<BenchFile> StandardBenchFiles(const QString& folder) {
@@ -147,6 +148,7 @@ inline bool WriteBenchFiles(const std::vector<BenchFile>& files) {
   for (const BenchFile& file : files) {
     tavlo::CsvWriteOptions options;
     options.sync = false;
+    options.delimiter = file.delimiter;
     if (!tavlo::WriteCsvFile(file.path, file.sheet, file.sheet.rows(), file.sheet.cols(),
                              file.encoding, options)
              .ok()) {

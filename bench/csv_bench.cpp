@@ -170,6 +170,12 @@ const char* EncodingName(int encoding) {
       return "UTF-8";
     case TextEncoding::Utf8Bom:
       return "UTF-8+BOM";
+    case TextEncoding::Utf16Le:
+      return "UTF-16LE";
+    case TextEncoding::Utf16Be:
+      return "UTF-16BE";
+    case TextEncoding::EucJp:
+      return "EUC-JP";
   }
   return "?";
 }

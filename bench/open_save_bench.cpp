@@ -1,6 +1,9 @@
 // Measures the program's own open and save of big CSV files: ReadCsv into the grid (with the
 // header labels and sizes the open sets) and WriteCsv back, on the offscreen platform.
-// Files: CP932, 392,000 lines x 13 short Japanese fields (~31 MB); UTF-8, 1,000,000 x 10.
+// Files: CP932, 392,000 lines x 13 short Japanese fields (~31 MB); UTF-8, 1,048,576 x 16; the
+// same UTF-8 sheet TAB-separated, and TAB-separated in UTF-16 LE with its mark; and the CP932
+// file as other programs write it, LF line ends and every field quoted, which the save must
+// give back byte for byte as well.
 // Each file is measured in a child process of its own so the peak memory is that file's.
 //
 // Usage: open_save_bench [folder]
@@ -78,11 +81,35 @@ int main(int argc, char** argv) {
   QTemporaryDir temporary;
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
   QDir().mkpath(folder);
-  const std::vector<BenchFile> files = StandardBenchFiles(folder);
+  std::vector<BenchFile> files = StandardBenchFiles(folder);
+  const BenchFile utf8 = files.back();
+  files.push_back({"UTF-8 TAB", utf8.sheet, tavlo::TextEncoding::Utf8,
+                   folder + QStringLiteral("/utf8.tsv"), u'\t'});
+  files.push_back({"UTF-16 LE TAB", utf8.sheet, tavlo::TextEncoding::Utf16Le,
+                   folder + QStringLiteral("/utf16.txt"), u'\t'});
   if (!WriteBenchFiles(files)) return 1;
+  struct Run {
+    const char* name;
+    QString path;
+  };
+  std::vector<Run> runs;
+  for (const BenchFile& c : files) runs.push_back({c.name, c.path});
+  {
+    // Every line of the CP932 file quoted field by field and ended by LF (its fields hold no
+    // comma or quote).
+    QByteArray styled = readAll(files.front().path);
+    styled.replace("\r\n", "\"\n\"");
+    styled.replace(",", "\",\"");
+    styled.prepend('"');
+    styled.chop(1);
+    const QString path = folder + QStringLiteral("/cp932-lf-quoted.csv");
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(styled) != styled.size()) return 1;
+    runs.push_back({"CP932 LF, all quoted", path});
+  }
   std::printf("%-22s %6s %8s %5s %12s %12s %6s %6s %7s %s\n", "file", "MB", "rows", "cols", "open",
               "save", "RSS0", "added", "peak/MB", "same");
-  for (const BenchFile& c : files) {
+  for (const Run& c : runs) {
     const Figures f = RunInChild<Figures>([&] { return Measure(argc, argv, c.path); });
     std::printf("%-22s %6.1f %8d %5d %5.3f/%6.3f %5.3f/%6.3f %6.1f %6.1f %7.2f %s\n", c.name,
                 f.sizeMb, f.rows, f.cols, f.open.wall, f.open.cpu, f.save.wall, f.save.cpu,
@@ -95,6 +122,8 @@ int main(int argc, char** argv) {
       "save: WriteCsv with the final sync. Resident memory in MB: RSS0 with the empty program "
       "running, added: what the open sheet holds on top of it; peak/MB: peak resident memory of "
       "the whole process divided by the file's size. same: the saved file equals the one "
-      "opened.\n");
+      "opened.\nEach row read from a file keeps its style beside its cells: 8 bytes per row (8 MB "
+      "per million rows), plus 8 bytes per 64 fields for a row that quoted some fields but not "
+      "all, plus its bytes for a rare row that its fields cannot give back.\n");
   return 0;
 }

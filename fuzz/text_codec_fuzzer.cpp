@@ -1,9 +1,12 @@
 // The CSV encodings on any bytes and any UTF-16 text: decoders stay inside their buffers and
-// agree with themselves fed in pieces, and encoding what was decoded gives it back.
+// agree with themselves fed in pieces, and encoding what was decoded gives it back (EUC-JP and
+// UTF-16 byte for byte, as UTF-8).
 //
 // Input: one byte choosing where the UTF-8 stream is cut in two, then the bytes; the same
 // bytes, two at a time, are also taken as UTF-16 text (lone surrogates included).
+#include "core/euc_jp_codec.h"
 #include "core/text_codec.h"
+#include "core/utf16_codec.h"
 #include "fuzz_support.h"
 
 #include <QString>
@@ -108,6 +111,55 @@ void checkUtf8(QByteArrayView bytes, std::size_t cut, QStringView units) {
   }
 }
 
+void checkEucJp(QByteArrayView bytes, QStringView units) {
+  auto out = std::make_unique<char16_t[]>(static_cast<std::size_t>(bytes.size()) + 1);
+  const qsizetype n = DecodeEucJp(bytes, out.get());
+  Check(n >= 0 && n <= bytes.size(), "EUC-JP writes at most one unit per byte");
+  const QString text = QStringView(out.get(), n).toString();
+  Check(EncodeEucJp(text) == bytes, "EUC-JP bytes come back byte for byte");
+  std::vector<char> encoded(static_cast<std::size_t>(units.size()) * 3 + 1);
+  qsizetype replaced = 0;
+  const char* end = EncodeEucJpTo(units, encoded.data(), '?', &replaced);
+  Check(end >= encoded.data() && end <= encoded.data() + units.size() * 3,
+        "EUC-JP stays in its buffer");
+  Check((replaced == 0) == IsEucJpEncodable(units), "a text with nothing replaced is encodable");
+  if (replaced == 0 && !holdsEscape(units)) {
+    Check(DecodeEucJp(QByteArrayView(encoded.data(), end - encoded.data())) == units,
+          "encodable EUC-JP text comes back");
+  }
+  const EucJpEvidence whole = WeighEucJp(bytes, false);
+  const EucJpEvidence start = WeighEucJp(bytes, true);
+  Check(whole.eucInvalid >= 0 && start.cp932Invalid >= 0 && start.eucCharacters <= bytes.size(),
+        "the evidence counts what is there");
+}
+
+void checkUtf16(QByteArrayView bytes, QStringView units) {
+  for (const ByteOrder order : {ByteOrder::LittleEndian, ByteOrder::BigEndian}) {
+    const qsizetype room = (bytes.size() + 1) / 2;
+    auto out = std::make_unique<char16_t[]>(static_cast<std::size_t>(room) + 1);
+    const qsizetype n = DecodeUtf16(bytes, order, out.get());
+    Check(n == room, "UTF-16 reads a unit per two bytes, and the odd one");
+    const QStringView text(out.get(), n);
+    const QByteArray again = EncodeUtf16(text, order);
+    if (bytes.size() % 2 == 0) Check(again == bytes, "UTF-16 bytes come back byte for byte");
+    const QByteArrayView even = bytes.first(bytes.size() & ~qsizetype{1});
+    std::vector<char> cesu(static_cast<std::size_t>(even.size()) * 3 / 2 + 1);
+    const char* end = Utf16ToCesu8(even, order, cesu.data());
+    Check(end >= cesu.data() && end <= cesu.data() + even.size() * 3 / 2,
+          "CESU-8 stays in its buffer");
+    Check(
+        DecodeCesu8(QByteArrayView(cesu.data(), end - cesu.data())) == text.first(even.size() / 2),
+        "every unit passes through CESU-8");
+  }
+  Check(DecodeUtf16(EncodeUtf16(units, ByteOrder::BigEndian), ByteOrder::BigEndian) == units,
+        "any text comes back from UTF-16");
+  // Any bytes, not only CESU-8: the decoder stays inside its buffer.
+  auto out = std::make_unique<char16_t[]>(static_cast<std::size_t>(bytes.size()) + 1);
+  qsizetype escapes = 0;
+  const qsizetype n = DecodeCesu8(bytes, out.get(), &escapes);
+  Check(n >= 0 && n <= bytes.size() && escapes <= n, "CESU-8 writes at most one unit per byte");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -121,5 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QStringView text(units.data(), static_cast<qsizetype>(units.size()));
   checkCp932(bytes, text);
   checkUtf8(bytes, cut, text);
+  checkEucJp(bytes, text);
+  checkUtf16(bytes, text);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "app/cell_line_edit.h"
 #include "app/clickable_label.h"
+#include "core/file_format_names.h"
 #include "grid/grid_control.h"
 
 #include <QAbstractEventDispatcher>
@@ -257,6 +258,17 @@ void MainWindow::createMenus() {
   for (std::size_t i = 0; i < files.size(); ++i)
     mFile_[i] =
         addItem(file, indexed("mFile", static_cast<int>(i)), files[i].first, files[i].second);
+  mReopen_ = new QAction(QStringLiteral("文字コードを指定して開き直す(&E)..."), this);
+  mReopen_->setObjectName(QStringLiteral("mReopen"));
+  file->insertAction(mFile_[2], mReopen_);
+
+  // Where the file's format is shown: beside the menus, where nothing else moves it.
+  labelFormat_ = new QLabel(menuBar());
+  labelFormat_->setObjectName(QStringLiteral("LabelFormat"));
+  labelFormat_->setContentsMargins(8, 0, 8, 0);
+  labelFormat_->setToolTip(QStringLiteral("文字コード｜区切り文字｜改行"));
+  menuBar()->setCornerWidget(labelFormat_, Qt::TopRightCorner);
+  showFileFormat();
 
   QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
   edit->setObjectName(QStringLiteral("menuEdit"));
@@ -379,6 +391,11 @@ void MainWindow::refreshCaptionMark() {
   // Before the first document the caption is the bare title.
   if (documentName_.isEmpty() || captionMarked_ == (state_.aFlag == 1)) return;
   setDocumentCaption(documentName_);
+}
+
+void MainWindow::showFileFormat() {
+  labelFormat_->setText(
+      FileFormatText(state_.encoding, state_.delimiter, state_.fileStyle.lineEnd));
 }
 
 void MainWindow::layoutControls() {

@@ -46,6 +46,8 @@ class MainWindow : public QMainWindow {
 
   // Menu items by menu array and index; nullptr for an index the menu does not have.
   QAction* mFile(int index) const;
+  // File > 「文字コードを指定して開き直す」, after the Open item.
+  QAction* mReopen() const { return mReopen_; }
   QAction* mEdit(int index) const;
   QAction* mColRow(int index) const;
   QAction* mWindow(int index) const;  // also the template items 15 to 18
@@ -67,6 +69,9 @@ class MainWindow : public QMainWindow {
   // Caption: applicationTitle, " - ", then the document's name ("無題" when untitled), marked
   // with "*" before the name while the sheet has unsaved changes.
   void setDocumentCaption(const QString& name);
+  // Shows the document's encoding, delimiter and line end at the right end of the menu bar.
+  void showFileFormat();
+  QLabel& LabelFormat() { return *labelFormat_; }
   // The name the caption shows, without the title or the unsaved mark.
   const QString& documentName() const { return documentName_; }
   // Brings the mark in line with aFlag. Runs by itself whenever the program waits for input,
@@ -116,6 +121,7 @@ class MainWindow : public QMainWindow {
   QFrame* pictureRenBan_ = nullptr;
   QLabel* labelRenBan_ = nullptr;
   QLabel* labelSend_ = nullptr;
+  QLabel* labelFormat_ = nullptr;
 
   QString documentName_;
   bool captionMarked_ = false;
@@ -123,6 +129,7 @@ class MainWindow : public QMainWindow {
   QMenu* menuTools_ = nullptr;
   QMenu* menuFile_ = nullptr;
   std::array<QAction*, 9> mFile_{};
+  QAction* mReopen_ = nullptr;
   std::array<QAction*, 11> mEdit_{};
   std::array<QAction*, 3> mColRow_{};
   std::array<QAction*, 19> mWindow_{};

@@ -121,6 +121,9 @@ void NewSheet(MainWindow& window) {
   window.setDocumentCaption(QString::fromUtf16(kUntitledName));
   state.currentFilePath.clear();
   state.encoding = TextEncoding::Cp932;
+  state.delimiter = u',';
+  state.fileStyle = FileStyle();
+  window.showFileFormat();
   state.undoCount = 0;
   window.mEdit(0)->setEnabled(false);
   grid.setVisible(true);

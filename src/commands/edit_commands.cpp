@@ -57,6 +57,7 @@ bool recordTyping(MainWindow& window) {
   state.aFlag = 1;
   if (SaveUndo(window, kUndoCell) != Status::Done) return false;
   state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
+  state.rememberRowStyle(grid.cells().styles(), grid.Row());
   return true;
 }
 

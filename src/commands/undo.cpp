@@ -145,6 +145,21 @@ int writeSnapshot(MainWindow& window, int kind, const UndoBlock& block) {
     for (int c = 1; c < grid.Cols(); ++c) sizes.push_back(grid.ColWidth(c));
     appendNumber(out, grid.Cols() - 1);
     AppendSizeRuns(out, sizes);
+    // The styles of the rows the snapshot holds, so that undo gives them back with the cells;
+    // for typed text, the row's style from before the typing.
+    if (kind == kUndoCell) {
+      const RowStyles::Packed before = state.rowStyleToRecord(grid.cells().styles(), block.row);
+      AppendStyleRuns(out, std::vector<RowStyles::Packed>{before});
+    } else {
+      const int r1 = sheet ? 1 : std::min(block.row, block.rowSel);
+      const int r2 = sheet ? lastRow : std::max(block.row, block.rowSel);
+      const RowStyles& styles = grid.cells().styles();
+      std::vector<RowStyles::Packed> packed;
+      packed.reserve(static_cast<std::size_t>(std::max(r2 - r1 + 1, 0)));
+      for (int r = r1; r <= r2; ++r)
+        packed.push_back(r >= 0 && r < styles.rows() ? styles.packed(r) : RowStyles::Packed());
+      AppendStyleRuns(out, packed);
+    }
     if (const int failure = file.close()) return failure;
   } catch (const std::bad_alloc&) {
     return kUndoOutOfMemory;
@@ -197,6 +212,23 @@ void restoreRow(GridControl& grid, int r, int c1, int c2, std::span<const QStrin
   if (!values.empty()) cells.replaceRowCells(r, first, values);
   const int from = first + static_cast<int>(values.size());
   if (from <= last) cells.clearRowCells(r, from, last);
+}
+
+// Reads the styles of rows r1..r2 and puts those of existing rows back; a snapshot written
+// before styles were kept has none, and its rows stay as the cells left them.
+void restoreStyles(SnapshotReader& in, GridControl& grid, int r1, int r2) {
+  RowStyles& styles = grid.cells().styles();
+  long long r = r1;
+  while (r <= r2) {
+    const std::optional<SnapshotReader::StyleRun> run = in.nextStyleRun();
+    if (!run) return;
+    const long long end = std::min<long long>(r + run->count - 1, r2);
+    if (run->style) {
+      for (long long k = std::max<long long>(r, 0); k <= end && k < styles.rows(); ++k)
+        styles.setPacked(static_cast<int>(k), *run->style);
+    }
+    r = end + 1;
+  }
 }
 
 // Reads `count` sizes (runs expanded) and applies those of existing indexes from 1 on. False
@@ -303,15 +335,15 @@ void restoreSnapshot(MainWindow& window) {
   bestEffort([&] { grid.setRow(row); });
   bestEffort([&] { grid.setCol(col); });
 
-  // Cells, then the sizes that follow them.
+  // Cells, then the sizes and the rows' styles that follow them.
   bool readOn = false;
+  const int r1 = sheet ? 1 : std::min(row, lastRow);
+  const int r2 = sheet ? lastRow : std::max(row, lastRow);
   if (kind == kUndoCell) {
     const std::optional<QString> value = in.nextValue();
     readOn = value.has_value();
     if (value) bestEffort([&] { grid.setTextMatrix(row, col, *value); });
   } else {
-    const int r1 = sheet ? 1 : std::min(row, lastRow);
-    const int r2 = sheet ? lastRow : std::max(row, lastRow);
     const int c1 = sheet ? 1 : std::min(col, lastCol);
     const int c2 = sheet ? lastCol : std::max(col, lastCol);
     std::vector<QString> scratch;
@@ -327,17 +359,27 @@ void restoreSnapshot(MainWindow& window) {
     // Rows inserted after a sheet snapshot come back empty: the sheet is as it was.
     if (sheet && readOn) {
       bestEffort([&] {
-        for (int r = r2 + 1; r < grid.Rows(); ++r) grid.cells().setRowCells(r, 1, {});
+        RowStyles& styles = grid.cells().styles();
+        for (int r = r2 + 1; r < grid.Rows(); ++r) {
+          grid.cells().setRowCells(r, 1, {});
+          styles.setPacked(r, RowStyles::Packed());
+        }
       });
     }
   }
   if (readOn) {
     const std::optional<int> rows = in.nextInt();
-    const bool more = rows && restoreSizes(in, *rows, grid.Rows(),
-                                           [&](int r, int size) { grid.setRowHeight(r, size); });
+    bool more = rows && restoreSizes(in, *rows, grid.Rows(),
+                                     [&](int r, int size) { grid.setRowHeight(r, size); });
     if (more) {
-      if (const std::optional<int> cols = in.nextInt())
-        restoreSizes(in, *cols, grid.Cols(), [&](int c, int size) { grid.setColWidth(c, size); });
+      const std::optional<int> cols = in.nextInt();
+      more = cols && restoreSizes(in, *cols, grid.Cols(),
+                                  [&](int c, int size) { grid.setColWidth(c, size); });
+    }
+    if (more) {
+      // A cell step holds its own row's style, where it has one.
+      const int s1 = kind == kUndoCell ? row : r1, s2 = kind == kUndoCell ? row : r2;
+      bestEffort([&] { restoreStyles(in, grid, s1, s2); });
     }
   }
 
@@ -346,6 +388,7 @@ void restoreSnapshot(MainWindow& window) {
   bestEffort([&] { grid.setLeftCol(leftCol); });
   bestEffort([&] {
     state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
+    state.rememberRowStyle(std::as_const(grid).cells().styles(), grid.Row());
     window.Text1().setText(state.cellTextBefore);
   });
   // A frozen first row or column is no place for the cursor.

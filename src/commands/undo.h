@@ -5,7 +5,8 @@
 // holds, one value per line: the kind, the font name, the font size, the cursor's row and
 // column, the block's opposite row and column (for kind 9 the sheet's last row and column),
 // the cell lines, the number of data rows and their heights, the number of data columns and
-// their widths (see undo_file.h for the text of each line).
+// their widths, then for a block or the sheet the styles of its rows, so that a file's rows
+// are written back as they were read once undone (see undo_file.h for the text of each line).
 #pragma once
 
 #include "core/status.h"

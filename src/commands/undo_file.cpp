@@ -34,7 +34,45 @@ int hexAt(QStringView text, qsizetype at, int digits) {
   return value;
 }
 
+// A whole line of hex digits as a 32-bit number.
+std::optional<std::uint32_t> hexNumber(QStringView text) {
+  if (text.isEmpty() || text.size() > 8) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const QChar ch : text) {
+    const int digit = hexValue(ch);
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<std::uint32_t>(digit);
+  }
+  return value;
+}
+
+void appendHex(std::string& out, std::uint32_t value) {
+  char digits[8];
+  int n = 0;
+  do {
+    digits[n++] = kHex[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
+  while (n > 0) out.push_back(digits[--n]);
+}
+
 }  // namespace
+
+void AppendStyleRuns(std::string& out, std::span<const RowStyles::Packed> styles) {
+  for (std::size_t i = 0; i < styles.size();) {
+    std::size_t end = i + 1;
+    while (end < styles.size() && styles[end] == styles[i]) ++end;
+    appendHex(out, styles[i].word);
+    out.push_back(' ');
+    appendHex(out, styles[i].extra);
+    if (end - i > 1) {
+      out.push_back('*');
+      out += std::to_string(end - i);
+    }
+    out += "\r\n";
+    i = end;
+  }
+}
 
 void AppendSnapshotValue(std::string& out, QStringView text) {
   const char16_t* chars = text.utf16();
@@ -212,6 +250,24 @@ bool SnapshotReader::nextCells(int count, std::vector<QString>& scratch,
     pos = end + 1;
   }
   return true;
+}
+
+std::optional<SnapshotReader::StyleRun> SnapshotReader::nextStyleRun() {
+  const std::optional<QStringView> line = nextLine();
+  if (!line) return std::nullopt;
+  StyleRun run;
+  QStringView text = *line;
+  if (const qsizetype star = text.indexOf(u'*'); star >= 0) {
+    const std::optional<int> count = SnapshotNumber(text.mid(star + 1));
+    if (count && *count > 1) run.count = *count;
+    text = text.first(star);
+  }
+  const qsizetype blank = text.indexOf(u' ');
+  if (blank < 0) return run;
+  const std::optional<std::uint32_t> word = hexNumber(text.first(blank));
+  const std::optional<std::uint32_t> extra = hexNumber(text.sliced(blank + 1));
+  if (word && extra) run.style = RowStyles::Packed{*word, *extra};
+  return run;
 }
 
 std::optional<SnapshotReader::SizeRun> SnapshotReader::nextSizeRun() {

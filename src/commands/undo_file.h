@@ -10,7 +10,11 @@
 // A cell line may end early: the cells after its last value are empty (an empty row is an
 // empty line). Row heights and column widths are written one per line, and a run of equal
 // sizes as the one line "size*count", so that a sheet of a million equal rows takes one line.
+// Row styles (core/row_styles.h) are written the same way, each as its two numbers in hex
+// separated by a blank: "word extra" or "word extra*count".
 #pragma once
+
+#include "core/row_styles.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -32,6 +36,9 @@ QString UnescapeSnapshotValue(QStringView value);
 
 // Appends sizes one per line (CR LF), a run of two or more equal sizes as "size*count".
 void AppendSizeRuns(std::string& out, std::span<const int> sizes);
+
+// Appends row styles one per line (CR LF), a run of two or more equal ones as one line.
+void AppendStyleRuns(std::string& out, std::span<const RowStyles::Packed> styles);
 
 // Reads a snapshot's text line by line.
 //
@@ -68,6 +75,14 @@ class SnapshotReader {
     int count = 1;
   };
   std::optional<SizeRun> nextSizeRun();
+
+  // The next line as a run of row styles: the style (nullopt when the line is no style) and
+  // how many rows it stands for (at least 1). nullopt at the end of the file.
+  struct StyleRun {
+    std::optional<RowStyles::Packed> style;
+    int count = 1;
+  };
+  std::optional<StyleRun> nextStyleRun();
 
  private:
   // Bytes up to the next LF in bytes_ from pos_ on, reading more as needed: -1 when there is no

@@ -84,6 +84,7 @@ void CellStore::resize(int rows, int cols) {
   rows = std::max(rows, 0);
   cols = std::max(cols, 0);
   if (cols < cols_) {
+    styles_.limitFields(std::max(cols - 1, 0));
     // Cut the dropped columns out of every row that reaches them.
     for (std::size_t r = 0; r < rows_.size(); ++r) {
       RowBlock& block = rows_[r];
@@ -108,6 +109,7 @@ void CellStore::resize(int rows, int cols) {
   }
   rows_.resize(static_cast<std::size_t>(rows));
   rowHeaders_.resize(static_cast<std::size_t>(rows), 0);
+  styles_.resize(rows);
 }
 
 void CellStore::clear() {
@@ -115,6 +117,7 @@ void CellStore::clear() {
   std::fill(rowHeaders_.begin(), rowHeaders_.end(), 0);
   rowHeaderTexts_.clear();
   std::fill(columnUse_.begin(), columnUse_.end(), 0);
+  styles_.reset();
 }
 
 QStringView CellStore::view(int row, int col) const {
@@ -176,6 +179,7 @@ void CellStore::setText(int row, int col, QStringView text) {
     trackAdded(replacement);
   }
   block = std::move(replacement);
+  styles_.touch(row);
 }
 
 void CellStore::setRowNumber(int row, std::uint32_t number) {
@@ -201,6 +205,7 @@ void CellStore::setRowCells(int row, int firstCol, std::span<const QStringView> 
     trackAdded(replacement);
   }
   block = std::move(replacement);
+  styles_.touch(row);
 }
 
 void CellStore::replaceRowCells(int row, int firstCol, std::span<const QStringView> fields) {
@@ -222,6 +227,7 @@ void CellStore::replaceRowCells(int row, int firstCol, std::span<const QStringVi
     trackAdded(replacement);
   }
   block = std::move(replacement);
+  styles_.touch(row);
 }
 
 void CellStore::clearRowCells(int row, int firstCol, int lastCol) {
@@ -253,6 +259,7 @@ void CellStore::insertRows(int at, int count) {
   rows_.insert(rows_.begin() + at, std::make_move_iterator(blanks.begin()),
                std::make_move_iterator(blanks.end()));
   rowHeaders_.insert(rowHeaders_.begin() + at, static_cast<std::size_t>(count), 0);
+  styles_.insert(at, count);
   if (!rowHeaderTexts_.empty()) {
     std::unordered_map<int, QString> shifted;
     for (auto& [r, t] : rowHeaderTexts_) shifted.emplace(r >= at ? r + count : r, std::move(t));
@@ -267,6 +274,7 @@ void CellStore::removeRows(int first, int count) {
     trackRemoved(rows_[static_cast<std::size_t>(r)]);
   rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
   rowHeaders_.erase(rowHeaders_.begin() + first, rowHeaders_.begin() + first + count);
+  styles_.remove(first, count);
   if (!rowHeaderTexts_.empty()) {
     std::unordered_map<int, QString> shifted;
     for (auto& [r, t] : rowHeaderTexts_) {
@@ -283,6 +291,7 @@ void CellStore::insertCols(int at, int count) {
   // The use counts move with their columns, so no row needs to be tracked again.
   columnUse_.insert(columnUse_.begin() + at, static_cast<std::size_t>(count), 0);
   cols_ += count;
+  styles_.insertFields(at, count);
   std::vector<QStringView> cells;  // one scratch list for every row
   for (RowBlock& block : rows_) {
     if (block.count() < at) continue;  // nothing stored from column `at` on
@@ -308,6 +317,7 @@ void CellStore::removeCols(int first, int count) {
   }
   columnUse_.erase(columnUse_.begin() + first, columnUse_.begin() + first + count);
   cols_ -= count;
+  styles_.removeFields(first, count);
 }
 
 void CellStore::permuteRows(int first, std::span<const int> order) {
@@ -331,6 +341,7 @@ void CellStore::permuteRows(int first, std::span<const int> order) {
     rowHeaderTexts_.erase(static_cast<int>(to));
   }
   for (auto& [r, t] : texts) rowHeaderTexts_[r] = std::move(t);
+  styles_.permute(first, order);
 }
 
 int CellStore::lastUsedRow() const {

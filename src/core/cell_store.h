@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/block_arena.h"
+#include "core/row_styles.h"
 
 #include <QString>
 #include <QStringView>
@@ -80,6 +81,10 @@ class CellStore {
   // Number of non-empty text characters stored, for memory estimates in benchmarks.
   std::size_t storedBytes() const;
 
+  // One entry per row. Emptied (every row not from a file) by clear().
+  const RowStyles& styles() const { return styles_; }
+  RowStyles& styles() { return styles_; }
+
  private:
   // One row's cells from column 1 on: [count][offsets x (count + 1)] then the characters.
   // Trailing empty cells are not stored; a row without text has no block at all.
@@ -138,6 +143,7 @@ class CellStore {
   int cols_ = 0;
   // For each column, how many data rows hold text there; keeps lastUsedCol() cheap.
   std::vector<int> columnUse_;
+  RowStyles styles_;
 };
 
 }  // namespace tavlo

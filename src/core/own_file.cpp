@@ -1,85 +1,22 @@
 #include "core/own_file.h"
 
-#include <QFile>
-#include <QRandomGenerator>
+#include "core/temporary_file.h"
 
-#include <dirent.h>
+#include <QFile>
+
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 namespace tavlo {
 
 namespace {
 
-constexpr int kTemporaryDigits = 8;
-
-int RetryOnInterrupt(auto call) {
-  int result;
-  do {
-    result = call();
-  } while (result < 0 && errno == EINTR);
-  return result;
-}
-
-QByteArray FolderOf(const QByteArray& path) {
-  const qsizetype slash = path.lastIndexOf('/');
-  if (slash < 0) return QByteArrayLiteral(".");
-  if (slash == 0) return QByteArrayLiteral("/");
-  return path.left(slash);
-}
-
-QByteArray TemporaryPrefix(const QByteArray& path) {
-  return "." + path.mid(path.lastIndexOf('/') + 1).left(200) + ".own-";
-}
-
-bool IsTemporaryName(const QByteArray& name, const QByteArray& prefix) {
-  if (!name.startsWith(prefix) || name.size() != prefix.size() + kTemporaryDigits) return false;
-  for (qsizetype i = prefix.size(); i < name.size(); ++i)
-    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
-  return true;
-}
-
-// Temporaries of earlier writes killed midway; those of writes still running are locked.
-void RemoveStaleTemporaries(const QByteArray& path) {
-  const QByteArray folder = FolderOf(path);
-  const QByteArray prefix = TemporaryPrefix(path);
-  DIR* dir = ::opendir(folder.constData());
-  if (!dir) return;
-  std::vector<QByteArray> stale;
-  while (const dirent* entry = ::readdir(dir)) {
-    const QByteArray name(entry->d_name);
-    if (IsTemporaryName(name, prefix)) stale.push_back(folder + '/' + name);
-  }
-  ::closedir(dir);
-  for (const QByteArray& candidate : stale) {
-    const int fd = ::open(candidate.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      ::unlink(candidate.constData());
-    ::close(fd);
-  }
-}
-
-bool WriteAll(int fd, const char* p, qint64 left) {
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, static_cast<std::size_t>(left));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= n;
-  }
-  return true;
-}
+// Marks the temporaries of the program's own files apart from those of saved CSV files.
+constexpr QByteArrayView kTemporaryTag = ".own-";
 
 QString TypeName(unsigned type) {
   switch (type & S_IFMT) {
@@ -139,40 +76,15 @@ bool OwnFileWriter::open() {
   if (::lstat(name_.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
     return fail(kOwnFileNotRegular, 0, st.st_mode & S_IFMT);
 
-  RemoveStaleTemporaries(name_);
-  const QByteArray prefix = FolderOf(name_) + '/' + TemporaryPrefix(name_);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const QByteArray name = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 16)
-                                         .rightJustified(kTemporaryDigits, '0');
-    const int fd = RetryOnInterrupt([&] {
-      return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    });
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return fail(kOwnFileCannotCreate, errno);
-    }
-    // Locked before anything is written, so that another writer's clean-up leaves it alone;
-    // that clean-up may have taken it in the moment before the lock, when the name no longer
-    // leads to it.
-    struct stat mine, named;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 ||
-        ::lstat(name.constData(), &named) != 0 || mine.st_ino != named.st_ino ||
-        mine.st_dev != named.st_dev) {
-      ::close(fd);
-      continue;
-    }
-    // Private whatever the umask: these files hold document contents.
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
-      const int error = errno;
-      ::close(fd);
-      ::unlink(name.constData());
-      return fail(kOwnFileCannotCreate, error);
-    }
-    fd_ = fd;
-    temporary_ = name;
-    return true;
-  }
-  return fail(kOwnFileCannotCreate, EEXIST);
+  RemoveStaleTemporaryFiles(name_, kTemporaryTag);
+  QByteArray temporary;
+  const int fd = CreateLockedTemporary(name_, kTemporaryTag, 0600, temporary);
+  if (fd < 0) return fail(kOwnFileCannotCreate, errno);
+  fd_ = fd;
+  temporary_ = temporary;
+  // Private whatever the umask: these files hold document contents.
+  if (::fchmod(fd_, S_IRUSR | S_IWUSR) != 0) return fail(kOwnFileCannotCreate, errno);
+  return true;
 }
 
 bool OwnFileWriter::write(QByteArrayView bytes) {
@@ -197,26 +109,12 @@ bool OwnFileWriter::commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && options_.sync) return fail(kOwnFileSyncFailed, errno);
-  if (options_.sync) {
-    const int folder =
-        ::open(FolderOf(name_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    if (folder >= 0) {
-      ::fsync(folder);  // some file systems refuse; the content is in place all the same
-      ::close(folder);
-    }
-  }
+  if (options_.sync) SyncFolderOf(name_);
   return true;
 }
 
 void OwnFileWriter::discard() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  if (!temporary_.isEmpty()) {
-    ::unlink(temporary_.constData());
-    temporary_.clear();
-  }
+  DiscardTemporary(fd_, temporary_);
 }
 
 OwnFileResult WriteOwnFile(const QString& path, QByteArrayView bytes, OwnWriteOptions options) {

@@ -1,8 +1,10 @@
 #include "core/text_codec.h"
 
+#include "core/euc_jp_codec.h"
+#include "core/iconv_handle.h"
+
 #include <QtDebug>
 
-#include <iconv.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -29,7 +31,10 @@ constexpr bool IsSecondByte(unsigned b) {
 struct Cp932Tables {
   char16_t single[256];  // kNoChar for lead bytes and bytes that are no character
   quint8 leadRow[256];   // 0 when not a lead byte, else the row in pairs
+  // The characters of the codes the encoder writes; kNoChar for the others...
   char16_t pairs[61][256];
+  // ...which are here: the codes of characters that the encoder writes with another code.
+  char16_t twins[61][256];
   // A code below 0x100 is one byte, else lead byte × 256 + second byte.
   quint16 encode[65536];
   // The other codes of characters that have several (the NEC and IBM duplicates), sorted by
@@ -37,60 +42,25 @@ struct Cp932Tables {
   std::vector<std::pair<char16_t, quint16>> otherCodes;
 };
 
-// One iconv conversion descriptor, reset before each character so that no state carries over.
-class IconvHandle {
- public:
-  IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~IconvHandle() {
-    if (ok()) iconv_close(cd_);
-  }
-  IconvHandle(const IconvHandle&) = delete;
-  IconvHandle& operator=(const IconvHandle&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // Converts all of in; returns the number of bytes written to out, or nullopt.
-  std::optional<size_t> convert(const char* in, size_t inSize, char* out, size_t outSize) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* inPtr = const_cast<char*>(in);
-    char* outPtr = out;
-    size_t outLeft = outSize;
-    if (iconv(cd_, &inPtr, &inSize, &outPtr, &outLeft) == static_cast<size_t>(-1) || inSize != 0)
-      return std::nullopt;
-    if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1))
-      return std::nullopt;
-    return outSize - outLeft;
-  }
-
- private:
-  iconv_t cd_;
-};
-
 // The character a code decodes to, when it is exactly one character of the BMP.
 char16_t DecodeCode(IconvHandle& decoder, const char* bytes, size_t size) {
-  unsigned char out[16];
-  const auto written = decoder.convert(bytes, size, reinterpret_cast<char*>(out), sizeof out);
-  if (!written || *written != 4) return kNoChar;
-  const char32_t cp = out[0] | (out[1] << 8) | (out[2] << 16) | (char32_t{out[3]} << 24);
-  if (cp > 0xFFFF || cp == kNoChar || (cp >= 0xD800 && cp <= 0xDFFF)) return kNoChar;
-  return static_cast<char16_t>(cp);
+  return decoder.decodeOne(bytes, size);
 }
 
 std::optional<quint16> EncodeChar(IconvHandle& encoder, char16_t ch) {
-  const unsigned char in[4] = {static_cast<unsigned char>(ch & 0xFF),
-                               static_cast<unsigned char>(ch >> 8), 0, 0};
-  unsigned char out[8];
-  const auto written = encoder.convert(reinterpret_cast<const char*>(in), sizeof in,
-                                       reinterpret_cast<char*>(out), sizeof out);
-  if (!written) return std::nullopt;
-  if (*written == 1) return out[0];
-  if (*written == 2) return static_cast<quint16>((out[0] << 8) | out[1]);
+  unsigned char out[4];
+  const size_t written = encoder.encodeOne(ch, out);
+  if (written == 1) return out[0];
+  if (written == 2) return static_cast<quint16>((out[0] << 8) | out[1]);
   return std::nullopt;
 }
 
 char16_t DecodeFromTables(const Cp932Tables& t, quint16 code) {
   if (code < 0x100) return t.single[code];
   const unsigned row = t.leadRow[code >> 8];
-  return row ? t.pairs[row][code & 0xFF] : kNoChar;
+  if (!row) return kNoChar;
+  const char16_t ch = t.pairs[row][code & 0xFF];
+  return ch != kNoChar ? ch : t.twins[row][code & 0xFF];
 }
 
 // What Windows reads beyond the iconv table (the user-defined area is in glibc's table too, but
@@ -119,6 +89,7 @@ std::unique_ptr<Cp932Tables> BuildCp932Tables() {
   std::fill(std::begin(t->single), std::end(t->single), kNoChar);
   std::fill(std::begin(t->leadRow), std::end(t->leadRow), quint8{0});
   for (auto& row : t->pairs) std::fill(std::begin(row), std::end(row), kNoChar);
+  for (auto& row : t->twins) std::fill(std::begin(row), std::end(row), kNoChar);
   std::fill(std::begin(t->encode), std::end(t->encode), kNoCode);
 
   quint8 row = 0;
@@ -178,6 +149,12 @@ std::unique_ptr<Cp932Tables> BuildCp932Tables() {
     }
   }
   std::sort(t->otherCodes.begin(), t->otherCodes.end());
+  // The decoder's fast path reads the encoder's codes alone; the others are told apart.
+  for (const auto& [ch, code] : t->otherCodes) {
+    const unsigned twinRow = t->leadRow[code >> 8];
+    t->twins[twinRow][code & 0xFF] = ch;
+    t->pairs[twinRow][code & 0xFF] = kNoChar;
+  }
   AddWindowsExtras(*t);
   return t;
 }
@@ -204,7 +181,7 @@ inline void CopyAsciiRun(const unsigned char*& p, const unsigned char* end, char
 
 // ---- CP932 ----
 
-qsizetype DecodeCp932(QByteArrayView bytes, char16_t* out, qsizetype* escapes) {
+qsizetype DecodeCp932(QByteArrayView bytes, char16_t* out, qsizetype* escapes, qsizetype* twins) {
   const Cp932Tables& t = Tables();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
@@ -219,6 +196,15 @@ qsizetype DecodeCp932(QByteArrayView bytes, char16_t* out, qsizetype* escapes) {
       if (ch != kNoChar) [[likely]] {
         *o++ = ch;
         p += row ? 2 : 1;
+        continue;
+      }
+    }
+    if (row && end - p >= 2) {
+      const char16_t twin = t.twins[row][p[1]];
+      if (twin != kNoChar) {
+        *o++ = twin;
+        p += 2;
+        if (twins) ++*twins;
         continue;
       }
     }
@@ -543,6 +529,43 @@ QByteArray EncodeUtf8(QStringView text) {
   QByteArray bytes(text.size() * 3, Qt::Uninitialized);
   bytes.truncate(EncodeUtf8To(text, bytes.data()) - bytes.data());
   return bytes;
+}
+
+// ---- Every encoding ----
+
+QByteArrayView ByteOrderMarkOf(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8Bom:
+      return kUtf8Bom;
+    case TextEncoding::Utf16Le:
+      return kUtf16LeBom;
+    case TextEncoding::Utf16Be:
+      return kUtf16BeBom;
+    default:
+      return {};
+  }
+}
+
+bool IsEncodable(TextEncoding encoding, char16_t ch) {
+  switch (encoding) {
+    case TextEncoding::Cp932:
+      return IsCp932Encodable(ch);
+    case TextEncoding::EucJp:
+      return IsEucJpEncodable(ch);
+    default:
+      return true;
+  }
+}
+
+bool IsEncodable(TextEncoding encoding, QStringView text) {
+  switch (encoding) {
+    case TextEncoding::Cp932:
+      return IsCp932Encodable(text);
+    case TextEncoding::EucJp:
+      return IsEucJpEncodable(text);
+    default:
+      return true;
+  }
 }
 
 // ---- Escapes ----

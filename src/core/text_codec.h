@@ -1,5 +1,6 @@
-// Byte encodings of CSV files: CP932 (Windows-31J, the ANSI code page of Japanese Windows) and
-// UTF-8 with or without the byte-order mark.
+// Byte encodings of CSV files: CP932 (Windows-31J, the ANSI code page of Japanese Windows),
+// UTF-8 with or without the byte-order mark, UTF-16 with it (utf16_codec.h) and EUC-JP
+// (euc_jp_codec.h). This file holds CP932, UTF-8 and what they all share.
 //
 // CP932 follows glibc iconv's "CP932" table exactly (all 9,795 codes), not Qt's "Shift_JIS"
 // codec, which maps some characters differently (〜, control bytes). The table is asked of
@@ -28,9 +29,21 @@
 
 namespace tavlo {
 
-enum class TextEncoding { Cp932, Utf8, Utf8Bom };
+enum class TextEncoding { Cp932, Utf8, Utf8Bom, Utf16Le, Utf16Be, EucJp };
 
 inline constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF", 3);
+inline constexpr QByteArrayView kUtf16LeBom("\xFF\xFE", 2);
+inline constexpr QByteArrayView kUtf16BeBom("\xFE\xFF", 2);
+
+constexpr bool IsUtf16(TextEncoding encoding) {
+  return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be;
+}
+// The byte-order mark a file of the encoding starts with; empty when it has none.
+QByteArrayView ByteOrderMarkOf(TextEncoding encoding);
+// Whether the encoding holds every character of text (see IsCp932Encodable, IsEucJpEncodable;
+// UTF-8 and UTF-16 hold everything).
+bool IsEncodable(TextEncoding encoding, char16_t ch);
+bool IsEncodable(TextEncoding encoding, QStringView text);
 
 // ---- Escapes of undecodable bytes ----
 
@@ -59,8 +72,11 @@ inline constexpr char16_t kEscapePlaceholder = 0xFFFD;
 // ---- CP932 ----
 
 // Decodes bytes into out, which must have room for bytes.size() units. Returns the number of
-// units written; *escapes, when given, grows by the number of escapes written.
-qsizetype DecodeCp932(QByteArrayView bytes, char16_t* out, qsizetype* escapes = nullptr);
+// units written; *escapes, when given, grows by the number of escapes written, and *twins by
+// the number of codes the encoder writes otherwise (a character with several codes, read from
+// one other than the encoder's).
+qsizetype DecodeCp932(QByteArrayView bytes, char16_t* out, qsizetype* escapes = nullptr,
+                      qsizetype* twins = nullptr);
 QString DecodeCp932(QByteArrayView bytes);
 
 // Whether a character survives encoding and decoding unchanged. Look-alikes that iconv would

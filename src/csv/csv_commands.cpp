@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/progress_window.h"
 #include "app/sheet_model.h"
+#include "core/file_format_names.h"
 #include "core/file_identity.h"
 #include "csvformat/background_csv_read.h"
 #include "csvformat/csv_reader.h"
@@ -38,6 +39,9 @@ class GridCellSource : public CsvCellSource {
  public:
   explicit GridCellSource(const CellStore& cells) : cells_(cells) {}
   QStringView cell(int row, int col) const override { return cells_.view(row, col); }
+  int rowLength(int row, int lastCol) const override {
+    return row < cells_.rows() ? std::min(lastCol, cells_.rowLength(row)) : 0;
+  }
 
  private:
   const CellStore& cells_;
@@ -59,6 +63,8 @@ QString readFailureReason(int code, int systemError) {
       return QStringLiteral("列数が多すぎます");
     case kCsvLineTooLong:
       return QStringLiteral("1行が長すぎます");
+    case kCsvNotRegularFile:
+      return QStringLiteral("通常のファイルではありません（FIFO やデバイスは開けません）");
     case kReadSheetCannotGrow:
       return QStringLiteral("シートを大きくできません");
     case kReadOutOfMemory:
@@ -75,26 +81,25 @@ void reportReadFailure(MainWindow& window, const QString& path, int code, int sy
                      PromptIcon::Critical);
 }
 
-QString encodingName(TextEncoding encoding) {
-  switch (encoding) {
-    case TextEncoding::Cp932:
-      return QStringLiteral("シフトJIS");
-    case TextEncoding::Utf8:
-      return QStringLiteral("UTF-8");
-    case TextEncoding::Utf8Bom:
-      return QStringLiteral("UTF-8（BOM付き）");
-  }
-  return {};
-}
-
 // A file whose start holds NUL bytes is most likely no text at all.
 constexpr qint64 kBinaryProbeBytes = 64 * 1024;
 
+// UTF-16 is full of them, and says so with its byte-order mark.
 bool looksBinary(const QString& path) {
+  // A FIFO or a device would block the open or the read; the read refuses it with a message.
+  if (!QFileInfo(path).isFile()) return false;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;  // the read reports why
-  return file.read(kBinaryProbeBytes).contains('\0');
+  const QByteArray start = file.read(kBinaryProbeBytes);
+  if (start.startsWith(kUtf16LeBom) || start.startsWith(kUtf16BeBom)) return false;
+  return start.contains('\0');
 }
+
+// The encodings the user may pick, as the reopen and save dialogs list them.
+struct EncodingChoice {
+  TextEncoding encoding;
+  const char16_t* name;
+};
 
 QString describeExamples(const CsvUnencodable& found) {
   QStringList shown;
@@ -115,6 +120,7 @@ void adoptFile(MainWindow& window, const QString& path, const QString& captionNa
   // After the flag: moving to the first cell may have set it on the way.
   window.setDocumentCaption(captionName);
   emit window.documentFileChanged(path);
+  window.showFileFormat();
 }
 
 }  // namespace
@@ -123,9 +129,15 @@ QString CsvDialogFilter() {
   return QStringLiteral("CSVファイル (*.csv)");
 }
 
-Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
+QString OpenDialogFilter() {
+  return QStringLiteral(
+      "CSVファイル (*.csv);;テキストファイル (*.tsv *.tab *.txt);;すべてのファイル (*)");
+}
+
+Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
+               std::optional<TextEncoding> encoding) {
   // A double quote is a character like any other in a file name: nothing is removed.
-  if (looksBinary(path)) {
+  if (!(encoding && IsUtf16(*encoding)) && looksBinary(path)) {
     const PromptAnswer answer = window.showMessage(
         path + QStringLiteral("\r\nこのファイルはテキストではないようです（NUL 文字を含みます）。"
                               "\r\n開きますか？"),
@@ -150,7 +162,10 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
       grid.setCols(state.defaultCols);
       grid.setRows(state.defaultRows);
       std::optional<BackgroundCsvRead> own;
-      BackgroundCsvRead& read = started && started->path() == path ? *started : own.emplace(path);
+      CsvReadOptions options;
+      options.encoding = encoding;
+      BackgroundCsvRead& read =
+          started && started->path() == path && !encoding ? *started : own.emplace(path, options);
       ProgressWindow progress(window, QStringLiteral("読み込み中..."));
       BackgroundCsvRead::Outcome outcome = read.take([&](qint64 done, qint64 total) {
         wait.update();
@@ -161,6 +176,8 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
         cells.resize(std::max(cells.rows(), grid.Rows()), std::max(cells.cols(), grid.Cols()));
         grid.adoptCells(std::move(cells));
         state.encoding = outcome.result.encoding;
+        state.delimiter = outcome.result.delimiter;
+        state.fileStyle = outcome.style;
         escapes = outcome.result.escapeCount;
       } else if (outcome.tooBig) {
         failure = kReadSheetTooBig;
@@ -187,7 +204,7 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started) {
                          "（文字コード：%2 として読み込みました）。\r\n"
                          "それらは「%3」で表示され、保存すると元のバイトのまま書き戻されます。")
               .arg(escapes)
-              .arg(encodingName(state.encoding))
+              .arg(EncodingName(state.encoding))
               .arg(QChar(kEscapePlaceholder)),
           PromptIcon::Information);
     }
@@ -214,7 +231,7 @@ void OpenCsvPath(MainWindow& window, QString& path, BackgroundCsvRead* started) 
 void OpenCsvDialog(MainWindow& window) {
   FileDialogRequest request;
   request.mode = FileDialogRequest::Mode::Open;
-  request.filter = CsvDialogFilter();
+  request.filter = OpenDialogFilter();
   request.startPath = window.state().dialogFileName;
   const std::optional<QString> chosen = window.prompter().chooseFile(request);
   if (!chosen) {
@@ -254,27 +271,39 @@ void DropFiles(MainWindow& window, const QStringList& files) {
   OpenCsvPath(window, path);
 }
 
-Status WriteCsv(MainWindow& window, const QString& path, bool* saveAsWanted) {
+Status WriteCsv(MainWindow& window, const QString& path, bool* saveAsWanted, bool standardForm) {
+  return WriteCsv(window, path, window.state().encoding, window.state().delimiter, saveAsWanted,
+                  standardForm);
+}
+
+Status WriteCsv(MainWindow& window, const QString& path, TextEncoding encoding, char16_t delimiter,
+                bool* saveAsWanted, bool standardForm) {
   DocumentState& state = window.state();
   const CellStore& cells = std::as_const(window.MSFlexGrid1()).cells();
   int lastCol = cells.lastUsedCol();
   int lastRow = cells.lastUsedRow();
   if (lastCol == -1 || lastRow == -1) lastCol = lastRow = 1;
   const GridCellSource source(cells);
+  const CsvStyledSheet styled{cells, state.fileStyle};
+  const bool asRead = state.fileStyle.fromFile && !standardForm;
+  if (asRead) {
+    lastRow = styled.lastRow();
+    lastCol = std::max(cells.lastUsedCol(), 1);
+  }
 
-  TextEncoding encoding = state.encoding;
-  if (encoding == TextEncoding::Cp932) {
-    const CsvUnencodable found = FindCp932Unencodable(source, lastRow, lastCol);
+  {
+    const CsvUnencodable found = FindUnencodable(source, lastRow, lastCol, encoding);
     if (found.any()) {
       const QString question =
           QStringLiteral(
-              "このファイルの文字コード（シフトJIS）では保存できない文字が %1 個あります：\r\n"
+              "このファイルの文字コード（%3）では保存できない文字が %1 個あります：\r\n"
               "%2\r\n\r\n"
               "はい：UTF-8 で保存します（以後この文書は UTF-8 になります）\r\n"
               "いいえ：それらの文字を「?」に置き換えて保存します\r\n"
               "キャンセル：保存しません")
               .arg(found.count)
-              .arg(describeExamples(found));
+              .arg(describeExamples(found))
+              .arg(EncodingName(encoding));
       const PromptAnswer answer = window.showMessage(question, PromptIcon::Warning,
                                                      PromptButtons::YesNoCancel, PromptAnswer::Yes);
       if (answer == PromptAnswer::Cancel || answer == PromptAnswer::None) return Status::Failed;
@@ -287,12 +316,14 @@ Status WriteCsv(MainWindow& window, const QString& path, bool* saveAsWanted) {
     DelayedWaitCursor wait;
     ProgressWindow progress(window, QStringLiteral("保存中..."));
     CsvWriteOptions options;
+    options.delimiter = delimiter;
     options.progress = [&](int done, int total) {
       wait.update();
       progress.update(done, total);
     };
     // A file in a folder we cannot write to is saved in place, its old content kept here.
     options.backupFolder = state.dataFolder + QStringLiteral("/before-save");
+    if (asRead) options.styled = &styled;
     try {
       result = WriteCsvFile(path, source, lastRow, lastCol, encoding, options);
     } catch (const std::bad_alloc&) {
@@ -319,8 +350,27 @@ Status WriteCsv(MainWindow& window, const QString& path, bool* saveAsWanted) {
     return Status::Failed;
   }
   state.encoding = encoding;
+  const auto bytesOf = [](TextEncoding e) {
+    return e == TextEncoding::Utf8Bom ? TextEncoding::Utf8 : e;
+  };
+  if (asRead && (bytesOf(encoding) != bytesOf(state.fileStyle.encoding) ||
+                 delimiter != state.fileStyle.delimiter)) {
+    // Every row was written anew, quoted as it was and where the delimiter needs it: later
+    // saves write them so again.
+    RowStyles& styles = window.MSFlexGrid1().cells().styles();
+    for (int row = 1; row < styles.rows(); ++row) styles.touch(row);
+    state.fileStyle.encoding = encoding;
+    state.fileStyle.delimiter = delimiter;
+  }
+  state.delimiter = delimiter;
+  if (standardForm && state.fileStyle.fromFile) {
+    // The file is in the standard form now, and later saves keep it so.
+    state.fileStyle = FileStyle();
+    window.MSFlexGrid1().cells().styles().reset();
+  }
   state.aFlag = 0;
   state.fileIdentity = IdentityOf(path);
+  window.showFileFormat();
   return Status::Done;
 }
 
@@ -334,6 +384,111 @@ QString WithCsvExtension(const QString& path) {
 bool FileChangedOnDisk(const DocumentState& state) {
   return !state.currentFilePath.isEmpty() &&
          IdentityOf(state.currentFilePath) != state.fileIdentity;
+}
+
+namespace {
+
+constexpr EncodingChoice kSaveEncodings[] = {
+    {TextEncoding::Utf8, u"UTF-8"},
+    {TextEncoding::Utf8Bom, u"UTF-8（BOM付き）"},
+    {TextEncoding::Cp932, u"シフトJIS（CP932）"},
+    {TextEncoding::Utf16Le, u"UTF-16 LE（BOM付き）"},
+    {TextEncoding::EucJp, u"EUC-JP"},
+};
+
+constexpr EncodingChoice kReopenEncodings[] = {
+    {TextEncoding::Cp932, u"シフトJIS（CP932）"},
+    {TextEncoding::Utf8, u"UTF-8"},
+    {TextEncoding::Utf16Le, u"UTF-16 LE"},
+    {TextEncoding::Utf16Be, u"UTF-16 BE"},
+    {TextEncoding::EucJp, u"EUC-JP"},
+};
+
+// The list of encodings with the document's own selected; one the list lacks is added to it.
+DropDownRequest::List encodingList(std::vector<TextEncoding>& encodings,
+                                   const std::vector<EncodingChoice>& offered, TextEncoding own) {
+  DropDownRequest::List list;
+  list.label = QStringLiteral("文字コード");
+  for (const EncodingChoice& choice : offered) {
+    encodings.push_back(choice.encoding);
+    list.items << QString::fromUtf16(choice.name);
+  }
+  auto at = std::find(encodings.begin(), encodings.end(), own);
+  if (at == encodings.end()) {
+    encodings.push_back(own);
+    list.items << EncodingName(own);
+    at = encodings.end() - 1;
+  }
+  list.current = static_cast<int>(at - encodings.begin());
+  return list;
+}
+
+// The encodings and delimiters Save As offers as lists in its dialog, starting from the given
+// ones.
+struct SaveFormatLists {
+  std::vector<TextEncoding> encodings;
+  std::vector<char16_t> delimiters = {u',', u'\t', u';'};
+  std::vector<DropDownRequest::List> lists;
+
+  SaveFormatLists(TextEncoding encoding, char16_t delimiter) {
+    lists.push_back(encodingList(
+        encodings,
+        std::vector<EncodingChoice>(std::begin(kSaveEncodings), std::end(kSaveEncodings)),
+        encoding));
+    if (std::find(delimiters.begin(), delimiters.end(), delimiter) == delimiters.end())
+      delimiters.push_back(delimiter);
+    DropDownRequest::List delimiterList;
+    delimiterList.label = QStringLiteral("区切り文字");
+    for (const char16_t offered : delimiters) {
+      delimiterList.items << DelimiterName(offered);
+      if (offered == delimiter)
+        delimiterList.current = static_cast<int>(delimiterList.items.size() - 1);
+    }
+    lists.push_back(delimiterList);
+  }
+
+  std::optional<std::pair<TextEncoding, char16_t>> picked(const std::vector<int>& chosen) const {
+    if (chosen.size() != 2 || chosen[0] < 0 || chosen[1] < 0) return std::nullopt;
+    const auto encoding = static_cast<std::size_t>(chosen[0]);
+    const auto delimiter = static_cast<std::size_t>(chosen[1]);
+    if (encoding >= encodings.size() || delimiter >= delimiters.size()) return std::nullopt;
+    return std::pair(encodings[encoding], delimiters[delimiter]);
+  }
+};
+
+}  // namespace
+
+Status ReopenWithEncoding(MainWindow& window) {
+  DocumentState& state = window.state();
+  if (state.currentFilePath.isEmpty()) {
+    window.showMessage(
+        QStringLiteral("開き直すファイルがありません（まだ保存されていないシートです）。"),
+        PromptIcon::Information);
+    return Status::GivenUp;
+  }
+  if (aFlagCheck(window) == PromptAnswer::Cancel) return Status::GivenUp;
+  DropDownRequest request;
+  request.title = QStringLiteral("文字コードを指定して開き直す");
+  request.prompt = QFileInfo(state.currentFilePath).fileName() +
+                   QStringLiteral(" を、選んだ文字コードで読み込み直します。");
+  std::vector<TextEncoding> encodings;
+  const TextEncoding own =
+      state.encoding == TextEncoding::Utf8Bom ? TextEncoding::Utf8 : state.encoding;
+  request.lists.push_back(encodingList(
+      encodings,
+      std::vector<EncodingChoice>(std::begin(kReopenEncodings), std::end(kReopenEncodings)), own));
+  const std::optional<std::vector<int>> chosen = window.prompter().choose(request);
+  if (!chosen || chosen->size() != 1 || (*chosen)[0] < 0 ||
+      static_cast<std::size_t>((*chosen)[0]) >= encodings.size())
+    return Status::GivenUp;
+  QString path = state.currentFilePath;
+  const QString caption =
+      window.documentName().isEmpty() ? QFileInfo(path).fileName() : window.documentName();
+  const Status read =
+      ReadCsv(window, path, nullptr, encodings[static_cast<std::size_t>((*chosen)[0])]);
+  if (read == Status::Done) adoptFile(window, path, caption);
+  window.MSFlexGrid1().setVisible(true);
+  return read;
 }
 
 Status uwagakiSave(MainWindow& window) {
@@ -352,19 +507,30 @@ Status uwagakiSave(MainWindow& window) {
   return status;
 }
 
-Status SaveAsDialog(MainWindow& window) {
+Status SaveAsDialog(MainWindow& window, bool standardForm) {
   DocumentState& state = window.state();
   QString fullName;
   QString fileTitle;
+  std::pair<TextEncoding, char16_t> format(state.encoding, state.delimiter);
   // A write that failed offers another name, as often as the user wants one.
   for (bool saveAsWanted = true; saveAsWanted;) {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
     request.filter = CsvDialogFilter();
     request.startPath = fullName.isEmpty() ? state.dialogFileName : fullName;
-    const std::optional<QString> chosen = window.prompter().chooseFile(request);
+    // The standard form keeps the encoding and the delimiter; otherwise the dialog offers them,
+    // starting from the file's own.
+    const SaveFormatLists offered(format.first, format.second);
+    if (!standardForm) request.lists = offered.lists;
+    const std::optional<FileChoice> chosen = window.prompter().chooseFileAndLists(request);
     if (!chosen) return Status::Failed;
-    fullName = WithCsvExtension(*chosen);
+    if (!standardForm) {
+      const std::optional<std::pair<TextEncoding, char16_t>> picked =
+          offered.picked(chosen->chosen);
+      if (!picked) return Status::GivenUp;
+      format = *picked;
+    }
+    fullName = WithCsvExtension(chosen->path);
     fileTitle = QFileInfo(fullName).fileName();
     if (fullName.isEmpty() || fileTitle.isEmpty()) return Status::GivenUp;
     if (QFileInfo::exists(fullName)) {
@@ -375,7 +541,9 @@ Status SaveAsDialog(MainWindow& window) {
       if (answer != PromptAnswer::Yes) return Status::GivenUp;
     }
     saveAsWanted = false;
-    if (WriteCsv(window, fullName, &saveAsWanted) == Status::Done) break;
+    if (WriteCsv(window, fullName, format.first, format.second, &saveAsWanted, standardForm) ==
+        Status::Done)
+      break;
     if (!saveAsWanted) return Status::Failed;
   }
   window.setDocumentCaption(fileTitle);

@@ -30,6 +30,12 @@ QString EncodingKey(TextEncoding encoding) {
       return QStringLiteral("utf-8");
     case TextEncoding::Utf8Bom:
       return QStringLiteral("utf-8-bom");
+    case TextEncoding::Utf16Le:
+      return QStringLiteral("utf-16le");
+    case TextEncoding::Utf16Be:
+      return QStringLiteral("utf-16be");
+    case TextEncoding::EucJp:
+      return QStringLiteral("euc-jp");
   }
   return {};
 }
@@ -66,6 +72,7 @@ RecoveryFields RecoveryKeeper::currentFields() const {
   // The caption's document name: the path as given, or the file's name alone.
   fields[QStringLiteral("caption")] = window_.documentName();
   fields[QStringLiteral("encoding")] = EncodingKey(state.encoding);
+  fields[QStringLiteral("delimiter")] = QString::number(state.delimiter);
   const FileIdentity& file = state.fileIdentity;
   if (file.exists) {
     fields[QStringLiteral("file-size")] = QString::number(file.size);

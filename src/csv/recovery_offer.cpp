@@ -23,7 +23,16 @@ QString Field(const RecoveryFields& fields, const char* key) {
 TextEncoding EncodingFrom(const QString& key) {
   if (key == u"utf-8") return TextEncoding::Utf8;
   if (key == u"utf-8-bom") return TextEncoding::Utf8Bom;
+  if (key == u"utf-16le") return TextEncoding::Utf16Le;
+  if (key == u"utf-16be") return TextEncoding::Utf16Be;
+  if (key == u"euc-jp") return TextEncoding::EucJp;
   return TextEncoding::Cp932;
+}
+
+// A record from before delimiters were kept, or a damaged one, means the comma.
+char16_t DelimiterFrom(const QString& number) {
+  const ushort code = number.toUShort();
+  return code == u'\t' || code == u';' || code == u'|' ? static_cast<char16_t>(code) : u',';
 }
 
 FileIdentity IdentityFrom(const RecoveryFields& fields) {
@@ -56,6 +65,8 @@ void RestoreRecordedSheet(MainWindow& window, RecoveryReadResult&& record) {
   state.currentFilePath = path;
   if (!path.isEmpty()) state.dialogFileName = path;
   state.encoding = EncodingFrom(Field(record.fields, "encoding"));
+  state.delimiter = DelimiterFrom(Field(record.fields, "delimiter"));
+  window.showFileFormat();
   state.fileIdentity = IdentityFrom(record.fields);
   state.undoCount = 0;
   window.mEdit(0)->setEnabled(false);

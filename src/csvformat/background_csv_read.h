@@ -5,13 +5,15 @@
 // The cells are laid out as the sheet holds them: line n of the file is row n, its fields
 // columns 1, 2, ...; row 0 and column 0 stay empty. The store has two rows and two columns
 // more than the lines and the widest line (the header and the empty row and column kept after
-// the data), and no more.
+// the data), and no more. Each row read keeps its style (core/row_styles.h), and the file's
+// style as a whole comes with the cells.
 //
 // The read stops as soon as the cells would cost more than a SheetCost allows (a file whose
 // lines put one field far to the right, ",,,…,x"): the outcome then says tooBig.
 #pragma once
 
 #include "core/cell_store.h"
+#include "core/file_style.h"
 #include "core/sheet_cost.h"
 #include "csvformat/csv_reader.h"
 
@@ -31,6 +33,7 @@ class BackgroundCsvRead {
     CellStore cells;      // on failure, the lines before the failing one
     SheetCost cost;       // of the lines taken (and, when tooBig, of the one that broke it)
     bool tooBig = false;  // stopped by the cost (result: kCsvStoppedByReceiver)
+    FileStyle style;      // fromFile once the whole file was read
   };
 
   // Starts reading. options.progress is not called: the figures go to take()'s caller. budget

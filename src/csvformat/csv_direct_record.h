@@ -27,7 +27,7 @@ class CsvDirectRecord {
 
   // bytes are the record's; a big record's are released by releaseBytes once decoded.
   template <typename Release>
-  int read(QByteArrayView bytes, Release&& releaseBytes) {
+  int read(QByteArrayView bytes, LineEnd lineEnd, Release&& releaseBytes) {
     if (result_.lineCount >= limits_.maxLines) return kCsvTooManyLines;
     if (bytes.size() > limits_.maxLineBytes) return kCsvLineTooLong;
     const bool big = isBig(bytes.size());
@@ -35,13 +35,27 @@ class CsvDirectRecord {
     RawBuffer<char16_t>& text = big ? own : text_;
     text.reserve(bytes.size(), 0);
     size_t count = 0;
-    if (const int failure =
-            splitter_.split(bytes, text.data(), &result_.escapeCount, fields_, count))
+    CsvFieldShape fieldShape;
+    quotedBits_.clear();
+    if (const int failure = splitter_.split(bytes, text.data(), &result_.escapeCount, fields_,
+                                            count, fieldShape, quotedBits_))
       return failure;
+    CsvRecordShape shape;
+    shape.lineEnd = lineEnd;
+    shape.quoting = fieldShape.quoting;
+    shape.inexact = fieldShape.inexact;
+    shape.quotedBits = quotedBits_;
+    // A big record's bytes go before the receiver stores it; the rare one that must keep
+    // them keeps a copy.
+    QByteArray kept;
+    if (shape.inexact) {
+      if (big) kept = bytes.toByteArray();
+      shape.bytes = big ? QByteArrayView(kept) : bytes;
+    }
     if (big) releaseBytes();
     ++result_.lineCount;
     result_.maxFieldCount = std::max(result_.maxFieldCount, static_cast<int>(count));
-    if (!sink_.addRow(result_.lineCount, std::span(fields_.data(), count)))
+    if (!sink_.addShapedRow(result_.lineCount, std::span(fields_.data(), count), shape))
       return kCsvStoppedByReceiver;
     return kCsvReadOk;
   }
@@ -54,6 +68,7 @@ class CsvDirectRecord {
   CsvReadResult& result_;
   RawBuffer<char16_t> text_;         // reused for every ordinary record
   std::vector<QStringView> fields_;  // only grows
+  std::vector<std::uint64_t> quotedBits_;
 };
 
 }  // namespace tavlo

@@ -7,13 +7,15 @@ namespace tavlo {
 // Records copied out of the scanner's buffer, and what a worker made of them.
 struct CsvParallelReader::Batch : Job {
   std::vector<char> raw;
-  std::vector<qint64> records;  // begin, end, ... into raw
+  std::vector<qint64> records;       // begin, end, ... into raw
+  std::vector<CsvRecordInfo> infos;  // one per record; the line end known when it was copied
 
   // The worker's part.
   RawBuffer<char16_t> text;
   std::vector<QStringView> views;  // only the first rowStarts.back() are fields
   std::vector<quint32> rowStarts{0};
   std::vector<qsizetype> escapes;  // per record decoded, and per failing record it decoded
+  std::vector<std::uint64_t> quotedBits;
   size_t decoded = 0;
   int failure = kCsvReadOk;  // of the record after the decoded ones, when there is one
   const CsvFieldSplitter& splitter;
@@ -36,6 +38,8 @@ struct CsvParallelReader::Batch : Job {
   void reset() {
     raw.clear();
     records.clear();
+    infos.clear();
+    quotedBits.clear();
     rowStarts.assign(1, 0);
     escapes.clear();
     decoded = 0;
@@ -56,10 +60,15 @@ struct CsvParallelReader::Batch : Job {
         return;
       }
       qsizetype found = 0;
+      CsvFieldShape shape;
+      CsvRecordInfo& info = infos[i];
+      info.bitsStart = static_cast<quint32>(quotedBits.size());
       failure = splitter.split(QByteArrayView(raw.data() + begin, size), text.data() + at, &found,
-                               views, count);
+                               views, count, shape, quotedBits);
       escapes.push_back(found);
       if (failure) return;
+      info.quoting = shape.quoting;
+      info.inexact = shape.inexact;
       // A record never decodes to more units than it has bytes.
       at += size;
       rowStarts.push_back(static_cast<quint32>(count));
@@ -70,10 +79,11 @@ struct CsvParallelReader::Batch : Job {
 
 CsvParallelReader::CsvParallelReader(QIODevice& device, CsvRowSink& sink,
                                      const CsvReadOptions& options, TextEncoding encoding,
-                                     bool lfEndsLines, int threads, CsvReadResult& result)
-    : CsvRecordScanner(device, options, lfEndsLines),
+                                     char16_t delimiter, bool lfEndsLines, int threads,
+                                     CsvReadResult& result)
+    : CsvRecordScanner(device, options, lfEndsLines, static_cast<char>(delimiter)),
       sink_(sink),
-      splitter_(encoding, options.limits.maxFieldsPerLine),
+      splitter_(encoding, delimiter, options.limits.maxFieldsPerLine),
       // Enough batches ahead to keep every worker busy while this thread hands lines over.
       maxInFlight_(2 * static_cast<size_t>(std::max(threads, 1))),
       result_(result),
@@ -109,6 +119,7 @@ int CsvParallelReader::record(qint64 begin, qint64 end) {
   filling_->records.push_back(static_cast<qint64>(raw.size()));
   raw.insert(raw.end(), buffer() + begin, buffer() + end);
   filling_->records.push_back(static_cast<qint64>(raw.size()));
+  filling_->infos.push_back(CsvRecordInfo{.lineEnd = recordLineEnd()});
   // Past the limit the read fails at the first record too many; no need to look further.
   if (++recordsFound_ > options().limits.maxLines) return kCsvTooManyLines;
   if (static_cast<qint64>(raw.size()) >= options().batchBytes) {
@@ -126,8 +137,8 @@ int CsvParallelReader::readDirectly(qint64 begin, qint64 end) {
   dispatch();
   while (!inFlight_.empty())
     if (const int failure = handOverOldest()) return failure;
-  const int failure =
-      direct_.read(QByteArrayView(buffer() + begin, end - begin), [this] { releaseRecord(); });
+  const int failure = direct_.read(QByteArrayView(buffer() + begin, end - begin), recordLineEnd(),
+                                   [this] { releaseRecord(); });
   if (failure) handOverFailed_ = true;
   return failure;
 }
@@ -156,8 +167,10 @@ int CsvParallelReader::handOver(Batch& batch) {
   const size_t room = static_cast<size_t>(std::max(limits.maxLines - result_.lineCount, 0));
   const size_t usable = std::min(batch.decoded, room);
   if (usable > 0) {
-    const CsvRowBatch rows(result_.lineCount + 1, static_cast<int>(usable), batch.views.data(),
-                           batch.rowStarts.data());
+    CsvRowBatch rows(result_.lineCount + 1, static_cast<int>(usable), batch.views.data(),
+                     batch.rowStarts.data());
+    rows.setShapes(batch.infos.data(), batch.quotedBits.data(), batch.raw.data(),
+                   batch.records.data());
     const size_t taken = static_cast<size_t>(std::max(sink_.addRows(rows), 0));
     // The line that stopped the read counts as read, as it does line by line.
     const size_t counted = taken < usable ? taken + 1 : usable;

@@ -20,7 +20,8 @@ class CsvParallelReader : public CsvRecordScanner {
  public:
   // Requires: threads >= 1.
   CsvParallelReader(QIODevice& device, CsvRowSink& sink, const CsvReadOptions& options,
-                    TextEncoding encoding, bool lfEndsLines, int threads, CsvReadResult& result);
+                    TextEncoding encoding, char16_t delimiter, bool lfEndsLines, int threads,
+                    CsvReadResult& result);
   ~CsvParallelReader() override;
 
   // Reads from the device's position to its end; returns the first failure.

@@ -1,10 +1,13 @@
 #include "csvformat/csv_reader.h"
 
+#include "core/euc_jp_codec.h"
+#include "csvformat/csv_delimiter.h"
 #include "csvformat/csv_direct_record.h"
 #include "csvformat/csv_field_splitter.h"
 #include "csvformat/csv_parallel_reader.h"
 #include "csvformat/csv_record_scanner.h"
 #include "csvformat/job_threads.h"
+#include "csvformat/utf16_cesu8_device.h"
 
 #include <QFile>
 
@@ -17,16 +20,22 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tavlo {
 namespace {
 
 constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+// Bytes of the file's start that tell EUC-JP from CP932.
+constexpr qint64 kEucJpProbeBytes = qint64{1} << 20;
 
 struct FileFacts {
   TextEncoding encoding = TextEncoding::Cp932;
+  char16_t delimiter = u',';
   bool hasCr = false;
+  std::optional<LineEnd> lineEnd;  // the first one, once found
 };
 
 // One piece of the first pass, counted on a thread of its own.
@@ -39,26 +48,39 @@ struct CensusJob : Job {
   }
 };
 
-// First pass: the encoding and whether any CR occurs. Stops as soon as both are settled: the
-// census can tell before the end when the bytes still to come could no longer change the
-// answer, which for a Japanese CP932 file with CR LF line ends is within the first half. Reads
-// a chunk per thread at a time and counts the chunks at once, merged in order.
-int ScanFile(QIODevice& device, qint64 chunkBytes, int threads, FileFacts& facts) {
+// The line end at the first CR or LF of bytes, if any; a CR at their very end is taken with the
+// byte that follows, which is read next.
+std::optional<LineEnd> FirstLineEnd(const char* bytes, qint64 n, bool atEnd) {
+  for (qint64 i = 0; i < n; ++i) {
+    if (bytes[i] == kLf) return LineEnd::Lf;
+    if (bytes[i] == kCr) {
+      if (i + 1 < n) return bytes[i + 1] == kLf ? LineEnd::CrLf : LineEnd::Cr;
+      return atEnd ? std::optional(LineEnd::Cr) : std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// First pass: whether any CR occurs, the first line end and, when needed, whether the file is
+// UTF-8. Stops as soon as these are settled: the census can tell before the end when the bytes
+// still to come could no longer change the answer, which for a Japanese CP932 file with CR LF
+// line ends is within the first half. Reads a chunk per thread at a time and counts the chunks
+// at once, merged in order.
+int ScanFile(QIODevice& device, qint64 chunkBytes, int threads, bool needEncoding, FileFacts& facts,
+             bool& utf8) {
   const qint64 size = device.size();
-  const int pieces = size > chunkBytes ? std::max(threads, 1) : 1;
+  const int pieces = needEncoding && size > chunkBytes ? std::max(threads, 1) : 1;
   const qint64 roundBytes = chunkBytes * pieces;
   RawBuffer<char> buffer;
-  buffer.reserve(roundBytes, 0);
+  buffer.reserve(roundBytes + 1, 0);
   std::vector<CensusJob> jobs(static_cast<std::size_t>(pieces));
   std::unique_ptr<JobThreads> workers;
   if (pieces > 1) workers = std::make_unique<JobThreads>(pieces - 1);
   Utf8Census census;
-  char head[3];
-  int headSize = 0;
   bool hasCr = false;
-  auto hasBom = [&] { return headSize == 3 && QByteArrayView(head, 3) == kUtf8Bom; };
+  bool lastWasCr = false;
   qint64 done = 0;
-  bool settled = false;
+  bool settled = !needEncoding;
   for (;;) {
     qint64 n = 0;
     while (n < roundBytes) {
@@ -67,11 +89,16 @@ int ScanFile(QIODevice& device, qint64 chunkBytes, int threads, FileFacts& facts
       if (got == 0) break;
       n += got;
     }
+    if (lastWasCr && !facts.lineEnd)
+      facts.lineEnd = n > 0 && buffer.data()[0] == kLf ? LineEnd::CrLf : LineEnd::Cr;
     if (n == 0) break;
     done += n;
     const char* bytes = buffer.data();
-    for (qint64 i = 0; headSize < 3 && i < n; ++i) head[headSize++] = bytes[i];
     if (!hasCr) hasCr = std::memchr(bytes, kCr, n) != nullptr;
+    if (!facts.lineEnd) {
+      facts.lineEnd = FirstLineEnd(bytes, n, false);
+      lastWasCr = !facts.lineEnd && bytes[n - 1] == kCr;
+    }
     if (!settled) {
       // Pieces of at least four bytes, so that a sequence cut by a piece's end is completed by
       // the start of the next.
@@ -90,20 +117,52 @@ int ScanFile(QIODevice& device, qint64 chunkBytes, int threads, FileFacts& facts
       }
       // Each byte still to come adds at most one invalid byte, or half a valid sequence.
       const qint64 left = std::max<qint64>(size - done, 0) + 3;
-      settled = hasBom() || census.valid() + left / 2 < census.invalid() ||
+      settled = census.valid() + left / 2 < census.invalid() ||
                 (census.valid() > census.invalid() + left && !census.onlyKanaLike());
     }
-    if (hasCr && headSize == 3 && settled) break;
+    if (hasCr && facts.lineEnd && settled) break;
   }
   census.finish();
   facts.hasCr = hasCr;
-  if (hasBom())
-    facts.encoding = TextEncoding::Utf8Bom;
-  else if (census.isUtf8())
-    facts.encoding = TextEncoding::Utf8;
-  else
-    facts.encoding = TextEncoding::Cp932;
+  utf8 = census.isUtf8();
   return kCsvReadOk;
+}
+
+// Reads up to limit bytes from the device's position; *atEnd tells whether the device ended.
+std::optional<QByteArray> ReadHead(QIODevice& device, qint64 limit, bool& atEnd) {
+  QByteArray head(limit, Qt::Uninitialized);
+  qint64 n = 0;
+  atEnd = false;
+  while (n < limit) {
+    const qint64 got = device.read(head.data() + n, limit - n);
+    if (got < 0) return std::nullopt;
+    if (got == 0) {
+      atEnd = true;
+      break;
+    }
+    n += got;
+  }
+  head.truncate(n);
+  // A full head may have been the whole file.
+  if (!atEnd) {
+    char probe;
+    const qint64 got = device.read(&probe, 1);
+    if (got < 0) return std::nullopt;
+    atEnd = got == 0;
+  }
+  return head;
+}
+
+// The encoding a byte-order mark at the start of head announces, and the mark's size.
+std::optional<TextEncoding> EncodingOfMark(QByteArrayView head, qint64& markSize) {
+  for (const TextEncoding encoding :
+       {TextEncoding::Utf8Bom, TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
+    if (head.startsWith(ByteOrderMarkOf(encoding))) {
+      markSize = ByteOrderMarkOf(encoding).size();
+      return encoding;
+    }
+  }
+  return std::nullopt;
 }
 
 // Decodes and splits each record as soon as it is found, into buffers reused for every line.
@@ -111,14 +170,15 @@ class SequentialReader : public CsvRecordScanner {
  public:
   SequentialReader(QIODevice& device, CsvRowSink& sink, const CsvReadOptions& options,
                    const FileFacts& facts, CsvReadResult& result)
-      : CsvRecordScanner(device, options, !facts.hasCr),
-        splitter_(facts.encoding, options.limits.maxFieldsPerLine),
+      : CsvRecordScanner(device, options, !facts.hasCr, static_cast<char>(facts.delimiter)),
+        splitter_(facts.encoding, facts.delimiter, options.limits.maxFieldsPerLine),
         result_(result),
         direct_(splitter_, this->options(), sink, result) {}
 
  private:
   int record(qint64 begin, qint64 end) override {
-    return direct_.read(QByteArrayView(buffer() + begin, end - begin), [this] { releaseRecord(); });
+    return direct_.read(QByteArrayView(buffer() + begin, end - begin), recordLineEnd(),
+                        [this] { releaseRecord(); });
   }
   qint64 recordsFound() const override { return result_.lineCount; }
 
@@ -141,9 +201,30 @@ int CsvRowBatch::widest() const {
   return static_cast<int>(widest);
 }
 
+CsvRecordShape CsvRowBatch::shape(int i) const {
+  CsvRecordShape shape;
+  if (!infos_) return shape;
+  const CsvRecordInfo& info = infos_[i];
+  shape.lineEnd = info.lineEnd;
+  shape.quoting = info.quoting;
+  shape.inexact = info.inexact;
+  if (info.quoting == FieldQuoting::Some) {
+    const auto words = (static_cast<std::size_t>(rowStarts_[i + 1] - rowStarts_[i]) + 63) / 64;
+    shape.quotedBits = std::span(quotedBits_ + info.bitsStart, words);
+  }
+  if (info.inexact)
+    shape.bytes = QByteArrayView(raw_ + records_[2 * i], records_[2 * i + 1] - records_[2 * i]);
+  return shape;
+}
+
+bool CsvRowSink::addShapedRow(int line, std::span<const QStringView> fields,
+                              const CsvRecordShape&) {
+  return addRow(line, fields);
+}
+
 int CsvRowSink::addRows(const CsvRowBatch& rows) {
   for (int i = 0; i < rows.size(); ++i)
-    if (!addRow(rows.firstLine() + i, rows.fields(i))) return i;
+    if (!addShapedRow(rows.firstLine() + i, rows.fields(i), rows.shape(i))) return i;
   return rows.size();
 }
 
@@ -157,19 +238,76 @@ CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink, const CsvReadOp
 
   const int threads = JobThreads::countFor(checked.threads);
   FileFacts facts;
-  if (const int failure = ScanFile(device, checked.chunkBytes, threads, facts))
+  bool atEnd = false;
+  const std::optional<QByteArray> mark = ReadHead(device, 3, atEnd);
+  if (!mark) return Fail(result, kCsvReadError);
+  qint64 start = 0;
+  const std::optional<TextEncoding> marked = EncodingOfMark(*mark, start);
+  if (checked.encoding) {
+    facts.encoding = *checked.encoding;
+    // A mark of the encoding asked for is still a mark, not text.
+    if (facts.encoding == TextEncoding::Utf8 || facts.encoding == TextEncoding::Utf8Bom)
+      facts.encoding = marked == TextEncoding::Utf8Bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8;
+    if (marked != facts.encoding) start = 0;
+  } else {
+    facts.encoding = marked.value_or(TextEncoding::Cp932);
+  }
+  const bool needEncoding = !checked.encoding && !marked;
+
+  // A UTF-16 file is read through its CESU-8 form, whose records end at ASCII bytes.
+  std::optional<Utf16Cesu8Device> utf16;
+  if (IsUtf16(facts.encoding)) {
+    utf16.emplace(
+        device,
+        facts.encoding == TextEncoding::Utf16Le ? ByteOrder::LittleEndian : ByteOrder::BigEndian,
+        start);
+    if (!utf16->open(QIODevice::ReadOnly)) return Fail(result, kCsvReadError);
+    start = 0;
+  }
+  QIODevice& text = utf16 ? static_cast<QIODevice&>(*utf16) : device;
+  if (!text.seek(0)) return Fail(result, kCsvReadError);
+
+  bool utf8 = false;
+  if (const int failure = ScanFile(text, checked.chunkBytes, threads, needEncoding, facts, utf8))
     return Fail(result, failure);
+  if (needEncoding) {
+    if (utf8) {
+      facts.encoding = TextEncoding::Utf8;
+    } else {
+      if (!device.seek(0)) return Fail(result, kCsvReadError);
+      const std::optional<QByteArray> probe = ReadHead(device, kEucJpProbeBytes, atEnd);
+      if (!probe) return Fail(result, kCsvReadError);
+      if (WeighEucJp(*probe, !atEnd).isEucJp()) facts.encoding = TextEncoding::EucJp;
+    }
+  }
+
+  // The delimiter, from the decoded start of the text.
+  if (checked.delimiter) {
+    facts.delimiter = *checked.delimiter;
+  } else {
+    if (!text.seek(utf16 ? 0 : start)) return Fail(result, kCsvReadError);
+    const std::optional<QByteArray> head = ReadHead(text, kDelimiterProbeBytes, atEnd);
+    if (!head) return Fail(result, kCsvReadError);
+    const CsvFieldSplitter decoder(facts.encoding, u',', 1);
+    QString decoded(head->size(), Qt::Uninitialized);
+    decoded.truncate(decoder.decode(*head, reinterpret_cast<char16_t*>(decoded.data())));
+    facts.delimiter = DetectCsvDelimiter(decoded, !atEnd, checked.fileName, !facts.hasCr);
+  }
+
   result.encoding = facts.encoding;
-  const qint64 start = facts.encoding == TextEncoding::Utf8Bom ? kUtf8Bom.size() : 0;
-  if (!device.seek(start)) return Fail(result, kCsvReadError);
+  result.delimiter = facts.delimiter;
+  result.lineEnd = facts.lineEnd.value_or(LineEnd::CrLf);
+  if (!text.seek(utf16 ? 0 : start)) return Fail(result, kCsvReadError);
+  const qint64 total = text.size();
 
   int failure = kCsvReadOk;
   if (threads > 1) {
-    CsvParallelReader reader(device, sink, checked, facts.encoding, !facts.hasCr, threads, result);
-    failure = reader.read(device.size());
+    CsvParallelReader reader(text, sink, checked, facts.encoding, facts.delimiter, !facts.hasCr,
+                             threads, result);
+    failure = reader.read(total);
   } else {
-    SequentialReader reader(device, sink, checked, facts, result);
-    failure = reader.run(device.size());
+    SequentialReader reader(text, sink, checked, facts, result);
+    failure = reader.run(total);
   }
   if (failure) return Fail(result, failure);
   return result;
@@ -178,7 +316,8 @@ CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink, const CsvReadOp
 CsvReadResult ReadCsvFile(const QString& path, CsvRowSink& sink, const CsvReadOptions& options) {
   CsvReadResult failed;
   // Opened here rather than by QFile, which keeps no errno for the message.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO waits until a writer comes, maybe forever.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     failed.systemError = errno;
     return Fail(failed, kCsvCannotOpen);
@@ -190,6 +329,10 @@ CsvReadResult ReadCsvFile(const QString& path, CsvRowSink& sink, const CsvReadOp
     ::close(fd);
     return Fail(failed, kCsvCannotOpen);
   }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Fail(failed, kCsvNotRegularFile);
+  }
   QFile file;
   // Unbuffered: the reader asks for big chunks itself, a second copy through Qt's buffer
   // would only cost time.
@@ -198,7 +341,9 @@ CsvReadResult ReadCsvFile(const QString& path, CsvRowSink& sink, const CsvReadOp
     return Fail(failed, kCsvCannotOpen);
   }
   errno = 0;
-  CsvReadResult result = ReadCsvDevice(file, sink, options);
+  CsvReadOptions named = options;
+  if (named.fileName.isEmpty()) named.fileName = path;
+  CsvReadResult result = ReadCsvDevice(file, sink, named);
   if (result.failureCode == kCsvReadError) result.systemError = errno;
   return result;
 }

@@ -1,12 +1,18 @@
-// Reads a CSV file line by line and hands each line's fields to a receiver, without ever
-// holding the whole file in memory.
+// Reads a delimited text file (CSV, TSV...) line by line and hands each line's fields to a
+// receiver, without ever holding the whole file in memory.
 //
-// Encoding: a file starting with the UTF-8 byte-order mark is UTF-8 (the mark is dropped).
-// Otherwise the file's valid multi-byte UTF-8 sequences (V) are counted against its bytes of
-// 0x80 and above that are not part of one (I): UTF-8 when V > I, unless every valid sequence
-// is two bytes in A1-DF (each may as well be two CP932 half-width katakana); else CP932. A file
-// of ASCII alone is CP932. Bytes invalid in the chosen encoding read as escapes, which the
-// writer turns back into the same bytes (see text_codec.h).
+// Encoding: a file starting with a byte-order mark is UTF-8 or UTF-16 (little- or big-endian)
+// as the mark says; the mark is dropped. Otherwise the file's valid multi-byte UTF-8 sequences
+// (V) are counted against its bytes of 0x80 and above that are not part of one (I): UTF-8 when
+// V > I, unless every valid sequence is two bytes in A1-DF (each may as well be two CP932
+// half-width katakana). Else the first MiB decides between EUC-JP and CP932 (EucJpEvidence in
+// euc_jp_codec.h): EUC-JP when all of it is valid EUC-JP and the CP932 reading is implausible.
+// A file of ASCII alone is CP932. Bytes invalid in the chosen encoding read as escapes, which
+// the writer turns back into the same bytes (see text_codec.h). The caller may name the
+// encoding instead (CsvReadOptions::encoding); a mark of that encoding is still dropped.
+//
+// Delimiter: comma, TAB, semicolon or "|", told from the decoded first 64 KiB and the file's
+// name (csv_delimiter.h). Everything below that says comma means that delimiter.
 //
 // Records: a line ends at CR LF or a CR alone, an LF alone being text, except in a file holding
 // no CR at all, where an LF ends a line too. A line end inside an open quoted field belongs to
@@ -17,6 +23,11 @@
 // record is read again line by line, its first line being a record of its own, and reading
 // goes on after that first line. The last record needs no line end; a line end at the very end
 // of the file adds no empty record.
+//
+// Shapes: beside its fields, each record is told with how it was written, so that it can be
+// written back as it was: its line end (CR LF, LF, CR, or none for a last line without one),
+// which of its fields began with a quote, and, when its fields so quoted do not give its bytes
+// back, its bytes.
 //
 // Fields: a record holding no double quote, or an odd number of them, is cut at every comma
 // (n commas give n + 1 fields) and its quotes are ordinary characters. A record with an even,
@@ -32,8 +43,11 @@
 // record being read. With more than one thread, the second pass finds the records on the
 // calling thread while worker threads decode and split batches of them; the receiver still
 // gets every line on the calling thread, in file order, exactly as a single thread reads them.
+// A UTF-16 file passes through its CESU-8 form (utf16_codec.h), whose line ends, quotes and
+// delimiters are single ASCII bytes as in the other encodings.
 #pragma once
 
+#include "core/row_styles.h"
 #include "core/text_codec.h"
 #include "csvformat/csv_limits.h"
 
@@ -41,10 +55,32 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 namespace tavlo {
+
+// How a record was written (see Shapes above).
+struct CsvRecordShape {
+  LineEnd lineEnd = LineEnd::CrLf;
+  FieldQuoting quoting = FieldQuoting::None;
+  // Its fields, quoted as quoting says, do not give its bytes back.
+  bool inexact = false;
+  // For FieldQuoting::Some: bit k % 64 of word k / 64 tells whether field k was quoted.
+  std::span<const std::uint64_t> quotedBits;
+  // The record's bytes, line end excluded; given when inexact.
+  QByteArrayView bytes;
+};
+
+// A record's shape as a batch keeps it.
+struct CsvRecordInfo {
+  LineEnd lineEnd = LineEnd::CrLf;
+  FieldQuoting quoting = FieldQuoting::None;
+  bool inexact = false;
+  quint32 bitsStart = 0;  // its first word in the batch's quoted bits
+};
 
 // Consecutive lines handed over together: line firstLine() + i has the fields fields(i).
 class CsvRowBatch {
@@ -59,12 +95,26 @@ class CsvRowBatch {
   std::span<const QStringView> fields(int i) const {
     return {views_ + rowStarts_[i], views_ + rowStarts_[i + 1]};
   }
+  // Requires: 0 <= i < size(). A batch made without shapes gives the default one.
+  CsvRecordShape shape(int i) const;
+  // infos: one per line; records: the begin and end of each line's bytes in raw.
+  void setShapes(const CsvRecordInfo* infos, const std::uint64_t* quotedBits, const char* raw,
+                 const qint64* records) {
+    infos_ = infos;
+    quotedBits_ = quotedBits;
+    raw_ = raw;
+    records_ = records;
+  }
 
  private:
   int firstLine_;
   int size_;
   const QStringView* views_;
   const quint32* rowStarts_;  // size_ + 1 entries
+  const CsvRecordInfo* infos_ = nullptr;
+  const std::uint64_t* quotedBits_ = nullptr;
+  const char* raw_ = nullptr;
+  const qint64* records_ = nullptr;
 };
 
 // Receives the lines in file order.
@@ -74,9 +124,13 @@ class CsvRowSink {
   // line counts from 1. The views point into the reader's buffer and are valid only during
   // the call. Returning false stops the read (failure kCsvStoppedByReceiver).
   virtual bool addRow(int line, std::span<const QStringView> fields) = 0;
+  // The same with the line's shape, which is valid only during the call. By default the
+  // shape is not used.
+  virtual bool addShapedRow(int line, std::span<const QStringView> fields,
+                            const CsvRecordShape& shape);
   // Several lines at once, for a receiver that can do part of its work once per batch.
   // Returns how many it took; fewer than all stops the read, the line after the ones taken
-  // being the one that stopped it. By default hands the lines to addRow one by one.
+  // being the one that stopped it. By default hands the lines to addShapedRow one by one.
   virtual int addRows(const CsvRowBatch& rows);
 };
 
@@ -89,6 +143,9 @@ enum CsvReadFailure : int {
   kCsvTooManyFields = 4,      // a line with more fields than CsvLimits::maxFieldsPerLine
   kCsvLineTooLong = 5,        // a record longer than CsvLimits::maxLineBytes bytes
   kCsvStoppedByReceiver = 6,  // CsvRowSink::addRow returned false
+  // A FIFO, a device or a socket: reading one could wait forever or never end. (7 and 8 are
+  // the sheet's own failures.)
+  kCsvNotRegularFile = 9,
 };
 
 enum class CsvReadStatus { Ok, Failed };
@@ -97,6 +154,9 @@ struct CsvReadResult {
   CsvReadStatus status = CsvReadStatus::Ok;
   int failureCode = kCsvReadOk;
   TextEncoding encoding = TextEncoding::Cp932;
+  char16_t delimiter = u',';
+  // The file's first line end; CR LF when it has none.
+  LineEnd lineEnd = LineEnd::CrLf;
   // Lines handed to the receiver (on failure, those before the failing one).
   int lineCount = 0;
   // The most fields any of those lines had.
@@ -111,6 +171,13 @@ struct CsvReadResult {
 
 struct CsvReadOptions {
   CsvLimits limits;
+  // The encoding to read the file in, instead of the one detected.
+  std::optional<TextEncoding> encoding;
+  // The delimiter to cut fields at, instead of the one detected.
+  std::optional<char16_t> delimiter;
+  // The file's name or path, whose extension breaks a tie between delimiters. ReadCsvFile
+  // takes the path when this is empty.
+  QString fileName;
   // Bytes asked of the device at a time.
   qint64 chunkBytes = qint64{1} << 20;
   // Threads that decode and split; 0: one per processor. With 1 everything happens on the

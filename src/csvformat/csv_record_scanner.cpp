@@ -13,8 +13,8 @@ constexpr char kLf = '\n';
 }  // namespace
 
 CsvRecordScanner::CsvRecordScanner(QIODevice& device, const CsvReadOptions& options,
-                                   bool lfEndsLines)
-    : device_(device), options_(options), lfEndsLines_(lfEndsLines) {}
+                                   bool lfEndsLines, char delimiter)
+    : device_(device), options_(options), lfEndsLines_(lfEndsLines), delimiter_(delimiter) {}
 
 int CsvRecordScanner::run(qint64 total) {
   const qint64 chunk = options_.chunkBytes;
@@ -31,8 +31,10 @@ int CsvRecordScanner::run(qint64 total) {
     total = std::max(total, done);
     if (options_.progress && !atEnd) options_.progress(done, total);
     if (const int failure = takeRecords(atEnd)) return failure;
-    // The record still open must not outgrow the limit while it waits for more bytes.
-    if (size_ - lineStart_ > options_.limits.maxLineBytes)
+    // The record still open must not outgrow the limit while it waits for more bytes; a CR
+    // at the end waiting for its follower is its line end, not part of it.
+    const bool crWaits = !lfEndsLines_ && size_ > lineStart_ && raw_.data()[size_ - 1] == kCr;
+    if (size_ - lineStart_ - (crWaits ? 1 : 0) > options_.limits.maxLineBytes)
       return recordsFound() >= options_.limits.maxLines ? kCsvTooManyLines : kCsvLineTooLong;
   }
   if (options_.progress) options_.progress(total, total);
@@ -49,10 +51,16 @@ void CsvRecordScanner::compact() {
   lineStart_ = 0;
 }
 
-int CsvRecordScanner::handOver(qint64 begin, qint64 end) {
+int CsvRecordScanner::handOver(qint64 begin, qint64 end, LineEnd lineEnd) {
   recordEnd_ = end;
   released_ = 0;
+  recordLineEnd_ = lineEnd;
   return record(begin, end);
+}
+
+LineEnd CsvRecordScanner::lineEndAt(qint64 pos) const {
+  if (lfEndsLines_) return LineEnd::Lf;
+  return pos + 1 < size_ && raw_.data()[pos + 1] == kLf ? LineEnd::CrLf : LineEnd::Cr;
 }
 
 void CsvRecordScanner::releaseRecord() {
@@ -89,7 +97,7 @@ int CsvRecordScanner::takeRecords(bool atEnd) {
     }
     if (lineStart_ == size_) return kCsvReadOk;
     qint64 end = 0;
-    RecordScan scan = scanRecord(end);
+    RecordScan scan = scanRecord(end, atEnd);
     // A quote left open must not swallow the rest of the file; nor may a record of several
     // lines fail for its size where its lines one by one would not.
     if (firstLineEnd_ >= 0) {
@@ -100,17 +108,18 @@ int CsvRecordScanner::takeRecords(bool atEnd) {
     }
     switch (scan) {
       case RecordScan::Ended:
-        if (const int failure = handOver(lineStart_, end)) return failure;
+        if (const int failure = handOver(lineStart_, end, lineEndAt(end))) return failure;
         startAfter(end - released_);
         break;
       case RecordScan::Runaway:
         // Read again line by line: its first line now, the rest as the records they make.
-        if (const int failure = handOver(lineStart_, firstLineEnd_)) return failure;
+        if (const int failure = handOver(lineStart_, firstLineEnd_, lineEndAt(firstLineEnd_)))
+          return failure;
         startAfter(firstLineEnd_);
         break;
       case RecordScan::NeedMore: {
         if (!atEnd) return kCsvReadOk;
-        const int failure = handOver(lineStart_, size_);
+        const int failure = handOver(lineStart_, size_, LineEnd::None);
         lineStart_ = scanPos_ = size_;
         return failure;
       }
@@ -119,30 +128,37 @@ int CsvRecordScanner::takeRecords(bool atEnd) {
 }
 
 // Finds where the record starting at lineStart_ ends, going on from scanPos_ and state_.
-CsvRecordScanner::RecordScan CsvRecordScanner::scanRecord(qint64& end) {
+// A CR is taken as a line end only once the byte after it is in the buffer (or the file ends
+// there): whether an LF follows tells how the line ended.
+CsvRecordScanner::RecordScan CsvRecordScanner::scanRecord(qint64& end, bool atEnd) {
   const char* raw = raw_.data();
   const char lineEnd = lfEndsLines_ ? kLf : kCr;
+  // Scanning stops before this byte: the last one when it may be a CR whose follower is yet to
+  // come.
+  const qint64 limit =
+      lfEndsLines_ || atEnd || size_ == 0 || raw[size_ - 1] != kCr ? size_ : size_ - 1;
   if (state_ == QuoteScan::FieldStart || state_ == QuoteScan::Unquoted) {
     // Most records hold no quote: two fast searches settle them.
     const char* from = raw + scanPos_;
-    const void* found = std::memchr(from, lineEnd, size_ - scanPos_);
-    const qint64 stop = found ? static_cast<const char*>(found) - raw : size_;
-    if (!std::memchr(from, '"', stop - scanPos_)) {
+    const void* found = std::memchr(from, lineEnd, std::max<qint64>(limit - scanPos_, 0));
+    const qint64 stop = found ? static_cast<const char*>(found) - raw : limit;
+    if (!std::memchr(from, '"', std::max<qint64>(stop - scanPos_, 0))) {
       if (found) {
         end = stop;
         return RecordScan::Ended;
       }
-      state_ = StateAfterPlainRun(from, raw + stop, state_);
-      scanPos_ = size_;
+      if (stop > scanPos_) state_ = stateAfterPlainRun(from, raw + stop, state_);
+      scanPos_ = std::max(scanPos_, limit);
       return RecordScan::NeedMore;
     }
   }
   QuoteScan state = state_;
-  for (qint64 i = scanPos_; i < size_; ++i) {
+  const char delimiter = delimiter_;
+  for (qint64 i = scanPos_; i < limit; ++i) {
     const char c = raw[i];
     switch (state) {
       case QuoteScan::FieldStart:
-        if (c == ' ' || c == ',') break;
+        if (c == ' ' || c == delimiter) break;
         if (c == '"') {
           state = QuoteScan::Quoted;
           break;
@@ -154,7 +170,7 @@ CsvRecordScanner::RecordScan CsvRecordScanner::scanRecord(qint64& end) {
         state = QuoteScan::Unquoted;
         break;
       case QuoteScan::Unquoted:
-        if (c == ',') {
+        if (c == delimiter) {
           state = QuoteScan::FieldStart;
         } else if (c == lineEnd) {
           end = i;
@@ -176,7 +192,7 @@ CsvRecordScanner::RecordScan CsvRecordScanner::scanRecord(qint64& end) {
       case QuoteScan::QuoteInQuoted:
         if (c == '"') {
           state = QuoteScan::Quoted;
-        } else if (c == ',') {
+        } else if (c == delimiter) {
           state = QuoteScan::FieldStart;
         } else if (c == lineEnd) {
           end = i;
@@ -188,16 +204,16 @@ CsvRecordScanner::RecordScan CsvRecordScanner::scanRecord(qint64& end) {
     }
   }
   state_ = state;
-  scanPos_ = size_;
+  scanPos_ = std::max(scanPos_, limit);
   return RecordScan::NeedMore;
 }
 
 // The state after a run of bytes without quotes and line ends.
-CsvRecordScanner::QuoteScan CsvRecordScanner::StateAfterPlainRun(const char* from, const char* to,
-                                                                 QuoteScan state) {
-  if (const void* comma = ::memrchr(from, ',', to - from)) {
+CsvRecordScanner::QuoteScan CsvRecordScanner::stateAfterPlainRun(const char* from, const char* to,
+                                                                 QuoteScan state) const {
+  if (const void* delimiter = ::memrchr(from, delimiter_, to - from)) {
     state = QuoteScan::FieldStart;
-    from = static_cast<const char*>(comma) + 1;
+    from = static_cast<const char*>(delimiter) + 1;
   }
   if (state == QuoteScan::FieldStart && std::any_of(from, to, [](char c) { return c != ' '; }))
     state = QuoteScan::Unquoted;

@@ -1,6 +1,9 @@
 // Finds where the records of a CSV file begin and end (the rules are in csv_reader.h), byte
-// by byte and without decoding: the line ends, quotes, commas and spaces that shape a record
-// are ASCII bytes that stand for themselves in CP932 and UTF-8 alike. What becomes of each
+// by byte and without decoding: the line ends, quotes, delimiters and spaces that shape a
+// record are ASCII bytes that stand for themselves in CP932, UTF-8, EUC-JP and the CESU-8 form
+// of UTF-16 alike. ("|" may be the second byte of a CP932 character; it then only makes a
+// quote right after that character count as opening a field, and the fields are still cut on
+// the decoded text.) What becomes of each
 // record is the subclass's business.
 #pragma once
 
@@ -36,7 +39,8 @@ class RawBuffer {
 
 class CsvRecordScanner {
  public:
-  CsvRecordScanner(QIODevice& device, const CsvReadOptions& options, bool lfEndsLines);
+  CsvRecordScanner(QIODevice& device, const CsvReadOptions& options, bool lfEndsLines,
+                   char delimiter);
   virtual ~CsvRecordScanner() = default;
   CsvRecordScanner(const CsvRecordScanner&) = delete;
   CsvRecordScanner& operator=(const CsvRecordScanner&) = delete;
@@ -54,6 +58,8 @@ class CsvRecordScanner {
   virtual qint64 recordsFound() const = 0;
 
   const char* buffer() const { return raw_.data(); }
+  // Inside record(): how the record ended.
+  LineEnd recordLineEnd() const { return recordLineEnd_; }
   const CsvReadOptions& options() const { return options_; }
   // Inside record(): its bytes are no longer needed. They are dropped, and the buffer shrinks
   // to what follows them, so that a record of many megabytes is not held twice (as bytes and
@@ -66,15 +72,19 @@ class CsvRecordScanner {
   enum class QuoteScan { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
   void compact();
-  int handOver(qint64 begin, qint64 end);
+  int handOver(qint64 begin, qint64 end, LineEnd lineEnd);
+  // The kind of the line end at pos. Requires: the byte after a CR there is in the buffer,
+  // or the file ends with that CR.
+  LineEnd lineEndAt(qint64 pos) const;
   void startAfter(qint64 pos);
   int takeRecords(bool atEnd);
-  RecordScan scanRecord(qint64& end);
-  static QuoteScan StateAfterPlainRun(const char* from, const char* to, QuoteScan state);
+  RecordScan scanRecord(qint64& end, bool atEnd);
+  QuoteScan stateAfterPlainRun(const char* from, const char* to, QuoteScan state) const;
 
   QIODevice& device_;
   const CsvReadOptions& options_;
   const bool lfEndsLines_;
+  const char delimiter_;
 
   RawBuffer<char> raw_;
   qint64 size_ = 0;       // bytes in raw_
@@ -86,6 +96,7 @@ class CsvRecordScanner {
   qint64 firstLineEnd_ = -1;                 // the record's first line end, -1 before one
   qint64 recordEnd_ = 0;                     // of the record being handed over
   qint64 released_ = 0;                      // bytes releaseRecord() dropped from the front
+  LineEnd recordLineEnd_ = LineEnd::None;    // of the record being handed over
 };
 
 }  // namespace tavlo

@@ -1,39 +1,24 @@
 #include "csvformat/safe_file_writer.h"
 
 #include "core/own_file.h"
+#include "core/temporary_file.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cctype>
 #include <cerrno>
 #include <memory>
-#include <vector>
 
 namespace tavlo {
 namespace {
 
 // Linux's own limit on links followed in one lookup.
 constexpr int kMaxLinkHops = 40;
-// Leaves room for the temporary name's prefix and suffix within NAME_MAX.
-constexpr qsizetype kMaxBaseInTemporaryName = 200;
-
-QByteArray FolderOf(const QByteArray& path) {
-  const qsizetype slash = path.lastIndexOf('/');
-  if (slash < 0) return QByteArrayLiteral(".");
-  if (slash == 0) return QByteArrayLiteral("/");
-  return path.left(slash);
-}
-
-QByteArray NameOf(const QByteArray& path) {
-  return path.mid(path.lastIndexOf('/') + 1);
-}
+// Marks the temporaries of saved files apart from those of the program's own files.
+constexpr QByteArrayView kTemporaryTag = ".tavlo-";
 
 // Follows symbolic links to the file they lead to, which need not exist yet (writing through a
 // dangling link creates its target, as an ordinary write would). Returns empty on a loop.
@@ -51,40 +36,6 @@ QByteArray ResolveLinks(QByteArray path, int& error) {
   }
   error = ELOOP;
   return {};
-}
-
-int RetryOnInterrupt(auto call) {
-  int result;
-  do {
-    result = call();
-  } while (result < 0 && errno == EINTR);
-  return result;
-}
-
-constexpr int kTemporaryDigits = 8;
-
-QByteArray TemporaryPrefix(const QByteArray& target) {
-  return "." + NameOf(target).left(kMaxBaseInTemporaryName) + ".tavlo-";
-}
-
-bool IsTemporaryName(const QByteArray& name, const QByteArray& prefix) {
-  if (!name.startsWith(prefix) || name.size() != prefix.size() + kTemporaryDigits) return false;
-  for (qsizetype i = prefix.size(); i < name.size(); ++i)
-    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
-  return true;
-}
-
-bool WriteAll(int fd, const char* p, qint64 left) {
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= n;
-  }
-  return true;
 }
 
 // Copies the file at from into the program's own file at to (private, synced, never written
@@ -118,27 +69,7 @@ int CopyFile(const QByteArray& from, const QByteArray& to) {
 void RemoveStaleTemporaries(const QString& path) {
   int error = 0;
   const QByteArray target = ResolveLinks(QFile::encodeName(path), error);
-  if (target.isEmpty()) return;
-  const QByteArray folder = FolderOf(target);
-  const QByteArray prefix = TemporaryPrefix(target);
-  DIR* dir = ::opendir(folder.constData());
-  if (!dir) return;
-  std::vector<QByteArray> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const QByteArray name(entry->d_name);
-    if (IsTemporaryName(name, prefix)) names.push_back(name);
-  }
-  ::closedir(dir);
-  for (const QByteArray& name : names) {
-    const QByteArray candidate = folder + '/' + name;
-    const int fd = ::open(candidate.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) continue;
-    struct stat st;
-    // Only a plain file whose lock nobody holds: a running save keeps its temporary locked.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      ::unlink(candidate.constData());
-    ::close(fd);
-  }
+  if (!target.isEmpty()) RemoveStaleTemporaryFiles(target, kTemporaryTag);
 }
 
 SafeFileWriter::SafeFileWriter(QString path, SafeWriteOptions options)
@@ -204,31 +135,9 @@ bool SafeFileWriter::open() {
 }
 
 bool SafeFileWriter::createTemporary() {
-  const QByteArray prefix = FolderOf(target_) + '/' + TemporaryPrefix(target_);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const QByteArray name = prefix + QByteArray::number(QRandomGenerator::global()->generate(), 16)
-                                         .rightJustified(kTemporaryDigits, '0');
-    // 0666 lets the umask decide, as for any new file.
-    const int fd = RetryOnInterrupt(
-        [&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return fail(kSafeWriteCannotCreate, errno);
-    }
-    // Locked before anything is written. Another save's clean-up may have taken the file in
-    // the moment between creating and locking it: then the name no longer leads to it.
-    struct stat mine, named;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 ||
-        ::stat(name.constData(), &named) != 0 || mine.st_ino != named.st_ino ||
-        mine.st_dev != named.st_dev) {
-      ::close(fd);
-      continue;
-    }
-    fd_ = fd;
-    temporary_ = name;
-    return true;
-  }
-  return fail(kSafeWriteCannotCreate, EEXIST);
+  // 0666 lets the umask decide, as for any new file.
+  fd_ = CreateLockedTemporary(target_, kTemporaryTag, 0666, temporary_);
+  return fd_ >= 0 || fail(kSafeWriteCannotCreate, errno);
 }
 
 bool SafeFileWriter::openInPlace() {
@@ -282,27 +191,12 @@ bool SafeFileWriter::commit() {
   // A delayed write error (network file systems) shows up only here; the file is in place
   // and synced by now, so it is no reason to report a failure.
   ::close(fd);
-  if (options_.sync) {
-    // Makes the rename itself durable. The new content is already in place, so a folder that
-    // cannot be synced (some file systems refuse) is no reason to report a failure.
-    const int folder = ::open(FolderOf(target_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-      ::fsync(folder);
-      ::close(folder);
-    }
-  }
+  if (options_.sync) SyncFolderOf(target_);
   return true;
 }
 
 void SafeFileWriter::discard() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  if (!temporary_.isEmpty()) {
-    ::unlink(temporary_.constData());
-    temporary_.clear();
-  }
+  DiscardTemporary(fd_, temporary_);
 }
 
 SafeWriteResult WriteFileAtomically(const QString& path, QByteArrayView bytes,

@@ -13,6 +13,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace tavlo {
 
@@ -70,6 +71,7 @@ void CellEditor::LeaveCell() {
 void CellEditor::EnterCell() {
   GridControl& grid = window_.MSFlexGrid1();
   window_.state().cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
+  window_.state().rememberRowStyle(grid.cells().styles(), grid.Row());
 }
 
 void CellEditor::RowColChange() {
@@ -87,8 +89,12 @@ void CellEditor::RowColChange() {
 
 void CellEditor::TextChange(const QString& text) {
   GridControl& grid = window_.MSFlexGrid1();
-  if (!grid.TextEquals(grid.Row(), grid.Col(), text))
+  if (!grid.TextEquals(grid.Row(), grid.Col(), text)) {
+    const RowStyles& styles = std::as_const(grid).cells().styles();
+    const std::uint64_t changesBefore = styles.changes();
     grid.setTextMatrix(grid.Row(), grid.Col(), text);
+    window_.state().keepRowStyleThroughTyping(styles, changesBefore);
+  }
   if (text != window_.state().cellTextBefore) window_.state().aFlag = 1;
   showLineBreakHint(text);
 }

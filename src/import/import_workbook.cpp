@@ -74,6 +74,9 @@ void adoptImportedSheet(MainWindow& window, const QString& workbookPath) {
   state.dialogFileName =
       workbook.dir().filePath(workbook.completeBaseName() + QStringLiteral(".csv"));
   state.encoding = TextEncoding::Cp932;
+  state.delimiter = u',';
+  state.fileStyle = FileStyle();
+  window.showFileFormat();
   state.undoCount = 0;
   window.mEdit(0)->setEnabled(false);
   state.aFlag = 1;

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMenu>
 
 namespace tavlo {
 
@@ -18,6 +19,17 @@ FileMenu::FileMenu(MainWindow& window, QObject* parent)
     : QObject(parent), window_(window), exit_([] { QCoreApplication::exit(0); }) {
   for (int i : {0, 1, 3, 4, 6, 8})
     connect(window_.mFile(i), &QAction::triggered, this, [this, i] { Click(i); });
+  connect(window_.mReopen(), &QAction::triggered, this,
+          [this] { RunCommand(window_, [this] { ReopenWithEncoding(window_); }); });
+  // Save As in the standard form, for a file read in another style, next to Save As.
+  if (auto* menu = window_.findChild<QMenu*>(QStringLiteral("menuFile"))) {
+    auto* standard = new QAction(QStringLiteral("標準の形式で名前を付けて保存(&D)"), menu);
+    standard->setObjectName(QStringLiteral("mFileStandardForm"));
+    standard->setToolTip(QStringLiteral("改行を CR LF、引用符を必要な所だけにして保存します"));
+    menu->insertAction(window_.mFile(5), standard);
+    connect(standard, &QAction::triggered, this,
+            [this] { RunCommand(window_, [this] { SaveAsDialog(window_, true); }); });
+  }
 }
 
 void FileMenu::Click(int index) {

@@ -27,7 +27,9 @@ RecentFilesMenu::RecentFilesMenu(MainWindow& window, QObject* parent)
   menu_->setObjectName(QStringLiteral("menuRecent"));
   // Right under Open, the item it stands beside in every desktop program.
   QMenu& file = window_.menuFile();
-  file.insertMenu(window_.mFile(2), menu_);
+  const QList<QAction*> items = file.actions();
+  const qsizetype open = items.indexOf(window_.mFile(1));
+  file.insertMenu(open >= 0 && open + 1 < items.size() ? items[open + 1] : window_.mFile(2), menu_);
   // Read afresh each time: another copy of the program may have added to it.
   connect(menu_, &QMenu::aboutToShow, this, &RecentFilesMenu::rebuild);
   connect(&window_, &MainWindow::documentFileChanged, this, &RecentFilesMenu::record);

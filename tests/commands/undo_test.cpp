@@ -258,7 +258,9 @@ TEST_F(UndoTest, FileLayoutIsPrivateUtf8WithRunsOfSizes) {
       "\r\n"
       " \xE6\x97\xA5\xE6\x9C\xAC\r\n"
       "56\r\n275*2\r\n400\r\n275*53\r\n"
-      "26\r\n1100*25\r\n2000\r\n";
+      "26\r\n1100*25\r\n2000\r\n"
+      // The block's rows' styles: rows 2 and 4 changed since the sheet was made.
+      "2000000 0\r\n0 0\r\n2000000 0\r\n";
   EXPECT_EQ(readFile(undoFile(0)), expected);
   EXPECT_EQ(fileMode(undoFile(0)), 0600u);
 }

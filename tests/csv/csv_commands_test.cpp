@@ -2,6 +2,7 @@
 #include "app/cell_line_edit.h"
 #include "app/main_window.h"
 #include "app/sheet_model.h"
+#include "csv_window_test.h"
 #include "csvformat/background_csv_read.h"
 #include "grid/grid_control.h"
 #include "support/file_size_limit.h"
@@ -9,11 +10,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -34,29 +38,11 @@ namespace {
 
 using testing::WindowFixture;
 
-QByteArray readAll(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
-}
+using testing::CsvWindowTest;
+using testing::readAll;
+using testing::writeAll;
 
-void writeAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
-
-class CsvCommandsTest : public ::testing::Test {
- protected:
-  QString file(const char* name) { return dir.path() + u'/' + QString::fromUtf8(name); }
-  GridControl& grid() { return f.window->MSFlexGrid1(); }
-  MainWindow& window() { return *f.window; }
-  // Opens a file the way the command line does.
-  void open(QString path) { OpenCsvPath(window(), path); }
-
-  QTemporaryDir dir;
-  WindowFixture f;
-};
+class CsvCommandsTest : public CsvWindowTest {};
 
 TEST_F(CsvCommandsTest, OpenFillsCellsAndGrowsTheSheetByTheRule) {
   writeAll(file("small.csv"), "a,b,c\r\n1,2,3\r\n");
@@ -155,6 +141,13 @@ TEST_F(CsvCommandsTest, ReadFailureLeavesANewUntitledSheet) {
   EXPECT_EQ(f.prompter->messages.back().text, QStringLiteral("読み込みエラー #1\r\n") +
                                                   file("missing.csv") + QStringLiteral("：") +
                                                   QString::fromLocal8Bit(std::strerror(ENOENT)));
+
+  // A FIFO with no writer would block the open forever.
+  ASSERT_EQ(::mkfifo(QFile::encodeName(file("pipe.csv")).constData(), 0600), 0);
+  open(file("pipe.csv"));
+  EXPECT_EQ(f.prompter->messages.back().text,
+            QStringLiteral("読み込みエラー #9\r\n") + file("pipe.csv") +
+                QStringLiteral("：通常のファイルではありません（FIFO やデバイスは開けません）"));
 
   // The next open and save work normally.
   open(file("good.csv"));
@@ -518,6 +511,35 @@ TEST_F(CsvCommandsTest, NoWaitCursorWhileAMessageBoxIsUp) {
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   QApplication::restoreOverrideCursor();
   EXPECT_EQ(shapeWhileAsking, Qt::ArrowCursor);
+}
+
+// The lists sit in the file dialog itself, each under a label, and come back with the path.
+TEST_F(CsvCommandsTest, FileDialogHoldsTheListsAsRowsOfItsOwn) {
+  WidgetPrompter prompter(&window());
+  FileDialogRequest request;
+  request.mode = FileDialogRequest::Mode::Save;
+  request.filter = QStringLiteral("CSV (*.csv)");
+  request.startPath = file("chosen.csv");
+  request.lists = {{QStringLiteral("文字コード"), {QStringLiteral("a"), QStringLiteral("b")}, 0},
+                   {QStringLiteral("区切り文字"), {QStringLiteral("c"), QStringLiteral("d")}, 1}};
+  QStringList labels;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+      if (label->buddy() && qobject_cast<QComboBox*>(label->buddy())) {
+        labels << label->text();
+        qobject_cast<QComboBox*>(label->buddy())
+            ->setCurrentIndex(label->text().startsWith(u'文') ? 1 : 0);
+      }
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  const std::optional<FileChoice> choice = prompter.chooseFileAndLists(request);
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(choice->path, file("chosen.csv"));
+  EXPECT_EQ(choice->chosen, (std::vector<int>{1, 0}));
+  EXPECT_TRUE(labels.contains(QStringLiteral("文字コード:")));
+  EXPECT_TRUE(labels.contains(QStringLiteral("区切り文字:")));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <random>
 
+#include <sys/stat.h>
+
 namespace tavlo {
 namespace {
 
@@ -395,27 +397,43 @@ TEST(CsvRead, ReportsProgressUpToTheSize) {
   EXPECT_EQ(calls.back(), std::make_pair(bytes.size(), bytes.size()));
 }
 
-// A device that fails in the second pass, after the first has read all of it.
+// A device that fails four bytes into the pass that follows a given number of seeks: the last
+// pass, that of the records, once a read has shown how many seeks come before it; 0 for none.
 class FailingDevice : public QBuffer {
  public:
-  explicit FailingDevice(QByteArray* bytes) : QBuffer(bytes), failAfter_(bytes->size() + 4) {}
+  FailingDevice(QByteArray* bytes, int failingSeek) : QBuffer(bytes), failingSeek_(failingSeek) {}
+  int seeks() const { return seeks_; }
+
+  bool seek(qint64 pos) override {
+    if (++seeks_ == failingSeek_) delivered_ = 0;
+    return QBuffer::seek(pos);
+  }
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override {
-    if (delivered_ >= failAfter_) return -1;
+    if (failingSeek_ > 0 && seeks_ >= failingSeek_ && delivered_ >= 4) return -1;
     const qint64 n = QBuffer::readData(data, maxSize);
     delivered_ += std::max<qint64>(n, 0);
     return n;
   }
 
  private:
-  const qint64 failAfter_;
+  const int failingSeek_;
+  int seeks_ = 0;
   qint64 delivered_ = 0;
 };
 
 TEST(CsvRead, SystemReadFailureIsAReadError) {
   QByteArray bytes = Bytes("a\r\nb\r\nc\r\n");
-  FailingDevice device(&bytes);
+  int seeks = 0;
+  {
+    FailingDevice whole(&bytes, 0);
+    whole.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    test::CollectingSink sink;
+    ASSERT_TRUE(ReadCsvDevice(whole, sink).ok());
+    seeks = whole.seeks();
+  }
+  FailingDevice device(&bytes, seeks);
   device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
   test::CollectingSink sink;
   CsvReadOptions options;
@@ -458,6 +476,17 @@ TEST_F(CsvReadFileTest, MissingFileOrFolderCannotBeOpened) {
   ASSERT_TRUE(QDir(dir_.path()).mkdir(u"folder.csv"_s));
   EXPECT_EQ(ReadCsvFile(dir_.filePath(u"folder.csv"_s), sink).failureCode, kCsvCannotOpen);
   EXPECT_TRUE(sink.rows.empty());
+}
+
+// With no writer at its other end, opening a FIFO would wait forever.
+TEST_F(CsvReadFileTest, FifoOrDeviceIsRefusedWithoutWaiting) {
+  const QString fifo = dir_.filePath(u"pipe.csv"_s);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& path : {fifo, u"/dev/zero"_s}) {
+    test::CollectingSink sink;
+    EXPECT_EQ(ReadCsvFile(path, sink).failureCode, kCsvNotRegularFile) << path.toStdString();
+    EXPECT_TRUE(sink.rows.empty());
+  }
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "csvformat/csv_writer.h"
 
+#include "core/utf16_codec.h"
+
 #include "csv_test_support.h"
 #include "csvformat/csv_reader.h"
 
 #include <gtest/gtest.h>
+
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 
 #include <random>
 
@@ -139,6 +143,31 @@ TEST(CsvUnencodable, ManyThreadsFindWhatOneFinds) {
   }
 }
 
+// The largest sheet holding one far cell: the check asks only for the cells its rows may hold,
+// instead of 17 billion empty ones while the window waits.
+constexpr int kFarRow = 1'048'576, kFarCol = 16'384;
+
+class FarCell : public CsvCellSource {
+ public:
+  QStringView cell(int row, int col) const override {
+    ++asked;
+    return row == kFarRow && col == kFarCol ? QStringView(u"¥") : QStringView();
+  }
+  int rowLength(int row, int lastCol) const override {
+    return row == kFarRow ? std::min(lastCol, kFarCol) : 0;
+  }
+  mutable std::atomic<long long> asked = 0;
+};
+
+TEST(CsvUnencodable, AsksOnlyForTheCellsARowMayHold) {
+  const FarCell sheet;
+  const CsvUnencodable found = FindCp932Unencodable(sheet, kFarRow, kFarCol, 8, 2);
+  EXPECT_EQ(found.count, 1);
+  EXPECT_EQ(found.firstRow, kFarRow);
+  EXPECT_EQ(found.firstCol, kFarCol);
+  EXPECT_EQ(sheet.asked.load(), kFarCol);
+}
+
 // ---- Round trip: whatever the writer writes, the reader gives back. ----
 
 class RandomSheet {
@@ -171,10 +200,10 @@ const std::vector<QString>& AllPieces() {
   return pieces;
 }
 
-std::vector<QString> Cp932Pieces() {
+std::vector<QString> EncodablePieces(TextEncoding encoding) {
   std::vector<QString> pieces;
   for (const QString& piece : AllPieces())
-    if (IsCp932Encodable(piece)) pieces.push_back(piece);
+    if (IsEncodable(encoding, piece)) pieces.push_back(piece);
   return pieces;
 }
 
@@ -202,23 +231,27 @@ void ExpectSameCells(const RandomSheet& s, const test::Rows& rows) {
 struct RoundTripCase {
   const char* name;
   TextEncoding encoding;
-  bool cp932Only;
+  char16_t delimiter = u',';
 };
 
 class CsvRoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(CsvRoundTripTest, RandomSheetsReadBackUnchanged) {
   const RoundTripCase& c = GetParam();
-  const std::vector<QString> pieces = c.cp932Only ? Cp932Pieces() : AllPieces();
+  const std::vector<QString> pieces = EncodablePieces(c.encoding);
   std::mt19937 random(20240611);
   const qint64 chunkSizes[] = {1, 5, qint64{1} << 20};
   for (int iteration = 0; iteration < 500; ++iteration) {
     const RandomSheet s(random, pieces);
-    const QByteArray bytes = EncodeCsv(s.sheet, s.lastRow, s.lastCol, c.encoding);
+    const QByteArray bytes = EncodeCsv(s.sheet, s.lastRow, s.lastCol, c.encoding, c.delimiter);
     SCOPED_TRACE(testing::Message() << "iteration " << iteration << ", file "
                                     << bytes.toPercentEncoding(" ,\"").constData());
     CsvReadOptions options;
     options.chunkBytes = chunkSizes[iteration % 3];
+    // Random cells leave the delimiter, and EUC-JP against CP932, open to doubt: detection has
+    // tests of its own.
+    options.delimiter = c.delimiter;
+    if (c.encoding == TextEncoding::EucJp) options.encoding = c.encoding;
     const auto [result, rows] = test::ReadBytes(bytes, options);
     ASSERT_TRUE(result.ok());
     TextEncoding expected = c.encoding;
@@ -238,18 +271,25 @@ TEST_P(CsvRoundTripTest, RandomSheetsReadBackUnchanged) {
       for (int row = 1; row <= static_cast<int>(rows.size()); ++row)
         for (int col = 1; col <= static_cast<int>(rows[row - 1].size()); ++col)
           again.set(row, col, rows[row - 1][col - 1]);
-      EXPECT_EQ(EncodeCsv(again, s.lastRow, s.lastCol, result.encoding), bytes);
+      EXPECT_EQ(EncodeCsv(again, s.lastRow, s.lastCol, result.encoding, c.delimiter), bytes);
     }
     if (HasFailure()) return;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, CsvRoundTripTest,
-                         ::testing::Values(RoundTripCase{"utf8", TextEncoding::Utf8, false},
-                                           RoundTripCase{"utf8_with_mark", TextEncoding::Utf8Bom,
-                                                         false},
-                                           RoundTripCase{"cp932", TextEncoding::Cp932, true}),
-                         test::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, CsvRoundTripTest,
+    ::testing::Values(RoundTripCase{"utf8", TextEncoding::Utf8},
+                      RoundTripCase{"utf8_with_mark", TextEncoding::Utf8Bom},
+                      RoundTripCase{"cp932", TextEncoding::Cp932},
+                      RoundTripCase{"utf16_le", TextEncoding::Utf16Le},
+                      RoundTripCase{"utf16_be", TextEncoding::Utf16Be},
+                      RoundTripCase{"euc_jp", TextEncoding::EucJp},
+                      RoundTripCase{"cp932_tab", TextEncoding::Cp932, u'\t'},
+                      RoundTripCase{"utf16_le_tab", TextEncoding::Utf16Le, u'\t'},
+                      RoundTripCase{"utf8_semicolon", TextEncoding::Utf8, u';'},
+                      RoundTripCase{"euc_jp_pipe", TextEncoding::EucJp, u'|'}),
+    test::CaseName());
 
 TEST(CsvWriteFile, WritesTheSameBytesToDiskAndReportsProgress) {
   QTemporaryDir dir;
@@ -369,12 +409,16 @@ TEST(CsvWriteBlocks, AStoppingSinkOrAFailingCellEndsTheWriteOnTheCallingThread) 
 struct Reread {
   test::Rows rows;
   TextEncoding encoding;
+  char16_t delimiter;
 };
 
+// Comma-separated: random bytes leave the delimiter to chance, and detection has tests of its own.
 Reread ReadWhole(const QByteArray& bytes) {
-  const auto [result, rows] = test::ReadBytes(bytes);
+  CsvReadOptions options;
+  options.delimiter = u',';
+  const auto [result, rows] = test::ReadBytes(bytes, options);
   EXPECT_TRUE(result.ok());
-  return {rows, result.encoding};
+  return {rows, result.encoding, result.delimiter};
 }
 
 // The cells as the sheet holds them: trailing empty fields and rows are no text.
@@ -396,7 +440,7 @@ QByteArray Save(const Reread& read) {
     for (int col = 1; col <= static_cast<int>(fields.size()); ++col)
       sheet.set(row, col, fields[col - 1]);
   }
-  return EncodeCsv(sheet, static_cast<int>(rows.size()), lastCol, read.encoding);
+  return EncodeCsv(sheet, static_cast<int>(rows.size()), lastCol, read.encoding, read.delimiter);
 }
 
 TEST(CsvLossless, EveryByteValueComesBackInBothEncodings) {
@@ -419,6 +463,40 @@ TEST(CsvLossless, EveryByteValueComesBackInBothEncodings) {
         EXPECT_EQ(saved, bytes);
       }
       EXPECT_EQ(Trimmed(ReadWhole(saved).rows), Trimmed(first.rows));
+    }
+  }
+}
+
+// EUC-JP and UTF-16 as named encodings: every byte value, and in UTF-16 every value of either
+// byte of a unit, comes back as it was, bar those that shape the file.
+TEST(CsvLossless, EveryByteValueComesBackInEucJpAndUtf16) {
+  auto check = [](const QByteArray& bytes, TextEncoding encoding, bool shaping) {
+    CsvReadOptions options;
+    options.encoding = encoding;
+    options.delimiter = u',';
+    const auto [result, rows] = test::ReadBytes(bytes, options);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.encoding, encoding);
+    const QByteArray saved = Save({rows, result.encoding, u','});
+    if (!shaping) {
+      EXPECT_EQ(saved, bytes);
+    }
+    const auto [again, reread] = test::ReadBytes(saved, options);
+    EXPECT_EQ(Trimmed(reread), Trimmed(rows));
+  };
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const bool shaping = byte < 0x30 || byte == 0x7f;
+    check(QByteArray("x") + static_cast<char>(byte) + ",y\r\n", TextEncoding::EucJp,
+          shaping && byte != 0);
+    for (const ByteOrder order : {ByteOrder::LittleEndian, ByteOrder::BigEndian}) {
+      const TextEncoding encoding =
+          order == ByteOrder::LittleEndian ? TextEncoding::Utf16Le : TextEncoding::Utf16Be;
+      for (const char16_t unit : {static_cast<char16_t>(byte), static_cast<char16_t>(byte << 8)}) {
+        const QString text = u"x"_s + QChar(unit) + u",y\r\n"_s;
+        check(ByteOrderMarkOf(encoding).toByteArray() + EncodeUtf16(text, order), encoding,
+              unit < 0x30 && unit != 0);
+      }
     }
   }
 }

@@ -43,14 +43,16 @@ keys ctrl+v
 keys alt+f s
 sleep 0.5
 expected="$E2E_TMP/expected.csv"
-printf 'a,b,\r\nc,d,\r\n,,\r\n,a,b\r\n,c,d\r\n,,\r\nx,y,\r\n' >"$expected"
+# The file's own lines stay as they were read; new lines have as many fields as the line read
+# above them, or as their cells need.
+printf 'a,b\r\nc,d\r\n,\r\n,a,b\r\n,c,d\r\n,\r\nx,y\r\n' >"$expected"
 cmp "$CSV" "$expected" || { od -c "$CSV" | head -20; fail "saved after the pastes"; }
 
 # Ctrl+Z takes the last paste back.
 keys ctrl+z
 keys alt+f s
 sleep 0.5
-printf 'a,b,\r\nc,d,\r\n,,\r\n,a,b\r\n,c,d\r\n' >"$expected"
+printf 'a,b\r\nc,d\r\n,\r\n,a,b\r\n,c,d\r\n' >"$expected"
 cmp "$CSV" "$expected" || { od -c "$CSV" | head -20; fail "saved after the undo"; }
 
 keys alt+f x

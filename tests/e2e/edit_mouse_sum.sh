@@ -53,6 +53,7 @@ keys alt+f x
 wait_app_exit
 
 expected="$E2E_TMP/expected.csv"
-printf '10,abc,\r\n20,def,ghi\r\n30.5,,\r\n60.5,,\r\n,,TL\r\n' >"$expected"
+# Each line has the fields it was read with, or as many as its cells now need.
+printf '10,abc\r\n20,def,ghi\r\n30.5\r\n60.5\r\n,,TL\r\n' >"$expected"
 cmp "$CSV" "$expected" || { od -c "$CSV" | head -20; fail "saved bytes differ"; }
 echo "edit_mouse_sum: ok"

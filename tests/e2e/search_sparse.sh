@@ -2,19 +2,24 @@
 # A find without a hit on the largest sheet, 1,048,576 rows by 16,384 columns, holding two
 # cells: the walk passes over the empty cells, so the answer 「見つかりませんでした」 comes at
 # once rather than after minutes with the window frozen. The time it took is printed; a find
-# for the far cell then lands on it (shot for the eye).
+# for the far cell then lands on it (shot for the eye), and the far cell edited there is saved
+# at once: the save's check of every cell, too, passes over the empty ones.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
 SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 
 start_xvfb
+# sparse_sheet FAR_TEXT: "near" in A1 and FAR_TEXT in the last cell, nothing between.
+sparse_sheet() {
+  awk -v far="$1" 'BEGIN {
+    printf "near\r\n"
+    for (i = 2; i < 1048576; i++) printf "\r\n"
+    for (c = 1; c < 16384; c++) printf ","
+    printf "%s\r\n", far
+  }'
+}
 CSV="$E2E_TMP/sparse.csv"
-awk 'BEGIN {
-  printf "near\r\n"
-  for (i = 2; i < 1048576; i++) printf "\r\n"
-  for (c = 1; c < 16384; c++) printf ","
-  printf "far\r\n"
-}' >"$CSV"
+sparse_sheet far >"$CSV"
 start_app "$APP" "$CSV"
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
 
@@ -37,6 +42,14 @@ keys Return
 keys Escape
 wait_window_gone '^検索$'
 screenshot "$SHOTS/search_sparse_far.png"
+
+keys Return  # into the edit line
+keys End
+type_text "zzz"
+keys Return
+keys ctrl+s
+sparse_sheet farzzz >"$E2E_TMP/expected.csv"
+wait_same_bytes "$E2E_TMP/expected.csv" "$CSV"
 
 keys alt+f x
 wait_app_exit

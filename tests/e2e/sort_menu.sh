@@ -57,8 +57,8 @@ expect '品名,数量,備考\r\n"梨,洋",10,b\r\nメロン,007,e\r\nりんご,2
 wait_same_bytes "$E2E_TMP/expected.csv" "$CSV"
 
 # 2. Column C as text ascending, letter case ignored (A and a, b and B are ties), the empty
-#    key last (and past the last row holding text, so not written). The sort button without
-#    an order only shows the message.
+#    key last: the file's blank line moves to the end and is still written as it was read.
+#    The sort button without an order only shows the message.
 click_at "$MAIN_WINDOW" "$(cell_x 3)" "$(cell_y 5)"
 open_sort_dialog
 keys Return
@@ -70,7 +70,7 @@ xdotool search --onlyvisible --name '^並べ替え$' >/dev/null || fail "the mes
 cmp -s "$E2E_TMP/expected.csv" "$CSV" || fail "the sort without an order changed the file"
 click_at "$SORT_DIALOG" "$(option_x 2)" "$(option_y 2)"
 sorted
-expect '品名,数量,備考\r\nりんご,2,A\r\nいちじく,2,a\r\n"梨,洋",10,b\r\nぷらむ,-3.5,B\r\nキウイ,x,c\r\nぶどう,,d\r\nメロン,007,e\r\n'
+expect '品名,数量,備考\r\nりんご,2,A\r\nいちじく,2,a\r\n"梨,洋",10,b\r\nぷらむ,-3.5,B\r\nキウイ,x,c\r\nぶどう,,d\r\nメロン,007,e\r\n,,\r\n'
 wait_same_bytes "$E2E_TMP/expected.csv" "$CSV"
 cp "$E2E_TMP/expected.csv" "$E2E_TMP/before_third.csv"
 
@@ -80,7 +80,7 @@ click_at "$MAIN_WINDOW" "$(cell_x 2)" "$(cell_y 4)"
 open_sort_dialog
 keys space
 sorted
-expect '品名,数量,備考\r\nぷらむ,-3.5,B\r\nりんご,2,A\r\nいちじく,2,a\r\nメロン,007,e\r\n"梨,洋",10,b\r\nキウイ,x,c\r\nぶどう,,d\r\n'
+expect '品名,数量,備考\r\nぷらむ,-3.5,B\r\nりんご,2,A\r\nいちじく,2,a\r\nメロン,007,e\r\n"梨,洋",10,b\r\nキウイ,x,c\r\nぶどう,,d\r\n,,\r\n'
 wait_same_bytes "$E2E_TMP/expected.csv" "$CSV"
 
 # One undo gives back the order before the last sort.

@@ -19,11 +19,13 @@ class ScriptedPrompter : public Prompter {
   std::vector<FileDialogRequest> fileDialogs;
   std::vector<InputRequest> inputs;
   std::vector<ChoiceRequest> choices;
+  std::vector<DropDownRequest> dropDowns;
 
   std::deque<PromptAnswer> answers;                // for message boxes
   std::deque<std::optional<QString>> chosenFiles;  // nullopt: the dialog is cancelled
   std::deque<std::optional<QString>> inputAnswers;
-  std::deque<std::optional<int>> chosenItems;  // nullopt: the list is cancelled
+  std::deque<std::optional<int>> chosenItems;                   // nullopt: the list is cancelled
+  std::deque<std::optional<std::vector<int>>> dropDownAnswers;  // nullopt: cancelled
 
   PromptAnswer message(const MessageRequest& request) override {
     messages.push_back(request);
@@ -58,6 +60,15 @@ class ScriptedPrompter : public Prompter {
     if (chosenItems.empty()) throw std::logic_error("unexpected choice");
     auto answer = chosenItems.front();
     chosenItems.pop_front();
+    return answer;
+  }
+
+  // Lists start from an item of their own: without a script, the user takes those.
+  std::optional<std::vector<int>> choose(const DropDownRequest& request) override {
+    dropDowns.push_back(request);
+    if (dropDownAnswers.empty()) return Prompter::choose(request);
+    auto answer = dropDownAnswers.front();
+    dropDownAnswers.pop_front();
     return answer;
   }
 
