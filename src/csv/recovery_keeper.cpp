@@ -73,6 +73,17 @@ RecoveryFields RecoveryKeeper::currentFields() const {
   fields[QStringLiteral("caption")] = window_.documentName();
   fields[QStringLiteral("encoding")] = EncodingKey(state.encoding);
   fields[QStringLiteral("delimiter")] = QString::number(state.delimiter);
+  // How the file was written as a whole, so that a restored sheet is saved the same way; the
+  // rows' own styles are not kept, and are written as rows added since.
+  const FileStyle& style = state.fileStyle;
+  if (style.fromFile) {
+    fields[QStringLiteral("style-encoding")] = EncodingKey(style.encoding);
+    fields[QStringLiteral("style-delimiter")] = QString::number(style.delimiter);
+    fields[QStringLiteral("style-line-end")] = QString::number(static_cast<int>(style.lineEnd));
+    fields[QStringLiteral("style-final-line-end")] = QString::number(style.finalLineEnd);
+    fields[QStringLiteral("style-field-count")] = QString::number(style.fieldCount);
+    fields[QStringLiteral("style-all-quoted")] = QString::number(style.allQuoted);
+  }
   const FileIdentity& file = state.fileIdentity;
   if (file.exists) {
     fields[QStringLiteral("file-size")] = QString::number(file.size);

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/sheet_model.h"
 #include "core/recovery_slot.h"
+#include "core/sheet_limits.h"
 #include "csv/recovery_keeper.h"
 #include "grid/grid_control.h"
 
@@ -46,6 +47,25 @@ FileIdentity IdentityFrom(const RecoveryFields& fields) {
   return identity.exists ? identity : FileIdentity{};
 }
 
+// The file's style as a whole; a record without it (or a damaged one) means the standard form.
+FileStyle FileStyleFrom(const RecoveryFields& fields) {
+  bool lineEndRead = false, countRead = false;
+  const int lineEnd = Field(fields, "style-line-end").toInt(&lineEndRead);
+  const int fieldCount = Field(fields, "style-field-count").toInt(&countRead);
+  if (!lineEndRead || !countRead || lineEnd < 0 || lineEnd > static_cast<int>(LineEnd::Cr) ||
+      fieldCount < 0 || fieldCount > kMaxDataCols)
+    return FileStyle();
+  FileStyle style;
+  style.fromFile = true;
+  style.encoding = EncodingFrom(Field(fields, "style-encoding"));
+  style.delimiter = DelimiterFrom(Field(fields, "style-delimiter"));
+  style.lineEnd = static_cast<LineEnd>(lineEnd);
+  style.finalLineEnd = Field(fields, "style-final-line-end") != u"0";
+  style.fieldCount = fieldCount;
+  style.allQuoted = Field(fields, "style-all-quoted") == u"1";
+  return style;
+}
+
 }  // namespace
 
 void RestoreRecordedSheet(MainWindow& window, RecoveryReadResult&& record) {
@@ -66,6 +86,7 @@ void RestoreRecordedSheet(MainWindow& window, RecoveryReadResult&& record) {
   if (!path.isEmpty()) state.dialogFileName = path;
   state.encoding = EncodingFrom(Field(record.fields, "encoding"));
   state.delimiter = DelimiterFrom(Field(record.fields, "delimiter"));
+  state.fileStyle = FileStyleFrom(record.fields);
   window.showFileFormat();
   state.fileIdentity = IdentityFrom(record.fields);
   state.undoCount = 0;

@@ -148,12 +148,36 @@ TEST_F(RecoveryTest, YesRestoresTheSheetAsItWasMarkedChanged) {
   EXPECT_TRUE(QFile::exists(keeper.recordPath()));
   EXPECT_FALSE(OfferRecovery(window(), keeper));
 
-  // The save question follows, and saving writes the restored sheet in its encoding.
+  // The save question follows, and saving writes the restored sheet in its encoding and in its
+  // file's style: rows as long as the file's, unless their cells reach further.
   f.prompter->answers = {PromptAnswer::Yes};
   EXPECT_EQ(aFlagCheck(window()), PromptAnswer::Yes);
   const QByteArray saved = ReadAll(path);
-  EXPECT_TRUE(saved.startsWith("\x8e\x52\x93\x63,x,")) << saved.left(80).toStdString();
-  EXPECT_TRUE(saved.contains("\r\n,,\"edited, with a comma\","));
+  EXPECT_TRUE(saved.startsWith("\x8e\x52\x93\x63,x\r\n,,\"edited, with a comma\"\r\n"))
+      << saved.left(80).toStdString();
+}
+
+// A restored sheet is saved as its file was written: the line ends, the quotes and the missing
+// last line end stay.
+TEST_F(RecoveryTest, ARestoredSheetIsSavedInItsFilesStyle) {
+  const QString path = file("lf.csv");
+  WriteAll(path, "\"a\",\"b\"\n\"c\",\"d\"");
+  {
+    WindowFixture earlier;
+    QString p = path;
+    OpenCsvPath(*earlier.window, p);
+    earlier.window->MSFlexGrid1().setTextMatrix(2, 2, u"e");
+    earlier.window->state().aFlag = 1;
+    LeaveRecordOfEndedProgram(*earlier.window, dataFolder());
+    earlier.window->state().aFlag = 0;
+    earlier.window->state().dataFolder.clear();
+  }
+  RecoveryKeeper keeper(window(), dataFolder());
+  f.prompter->answers = {PromptAnswer::Yes};
+  ASSERT_TRUE(OfferRecovery(window(), keeper));
+  EXPECT_EQ(window().state().fileStyle.lineEnd, LineEnd::Lf);
+  ASSERT_EQ(uwagakiSave(window()), Status::Done);
+  EXPECT_EQ(ReadAll(path), "\"a\",\"b\"\n\"c\",\"e\"");
 }
 
 TEST_F(RecoveryTest, NoKeepsOneCopyAndADamagedRecordIsRefused) {

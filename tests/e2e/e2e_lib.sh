@@ -68,10 +68,12 @@ start_xvfb() {
 start_app() {
   "$@" >"$E2E_TMP/app.log" 2>&1 &
   APP_PID=$!
-  MAIN_WINDOW="$(wait_window_name 'TavloEditor - ')"
+  # A start with a big file under the sanitizers may take a while on a loaded machine: up to a
+  # minute, which costs a run that passes nothing.
+  MAIN_WINDOW="$(wait_window_name 'TavloEditor - ' 600)"
   # The window shows before a file named on the command line fills it: wait for its name.
   if [ $# -ge 2 ]; then
-    for _ in $(seq 150); do
+    for _ in $(seq 600); do
       [ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - $2" ] && break
       sleep 0.1
     done
@@ -81,10 +83,11 @@ start_app() {
   ! grep -q "not created in the main() thread" "$E2E_TMP/app.log" || fail "Qt's main thread"
 }
 
-# wait_window_name PATTERN: the id of the first visible window whose name matches.
+# wait_window_name PATTERN [TENTHS]: the id of the first visible window whose name matches,
+# waited for up to TENTHS tenths of a second (15 s unless given).
 wait_window_name() {
   local id=""
-  for _ in $(seq 150); do
+  for _ in $(seq "${2:-150}"); do
     id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)"
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
