@@ -22,25 +22,30 @@ namespace {
 // nothing kept.
 constexpr std::size_t kWriteBufferBytes = std::size_t{1} << 20;
 
-QString EncodingKey(TextEncoding encoding) {
-  switch (encoding) {
-    case TextEncoding::Cp932:
-      return QStringLiteral("cp932");
-    case TextEncoding::Utf8:
-      return QStringLiteral("utf-8");
-    case TextEncoding::Utf8Bom:
-      return QStringLiteral("utf-8-bom");
-    case TextEncoding::Utf16Le:
-      return QStringLiteral("utf-16le");
-    case TextEncoding::Utf16Be:
-      return QStringLiteral("utf-16be");
-    case TextEncoding::EucJp:
-      return QStringLiteral("euc-jp");
-  }
+// How the record names each encoding, both ways.
+struct EncodingKeyEntry {
+  TextEncoding encoding;
+  const char* key;
+};
+constexpr EncodingKeyEntry kEncodingKeys[] = {
+    {TextEncoding::Cp932, "cp932"},       {TextEncoding::Utf8, "utf-8"},
+    {TextEncoding::Utf8Bom, "utf-8-bom"}, {TextEncoding::Utf16Le, "utf-16le"},
+    {TextEncoding::Utf16Be, "utf-16be"},  {TextEncoding::EucJp, "euc-jp"},
+};
+
+}  // namespace
+
+QString RecordedEncodingKey(TextEncoding encoding) {
+  for (const EncodingKeyEntry& entry : kEncodingKeys)
+    if (entry.encoding == encoding) return QString::fromLatin1(entry.key);
   return {};
 }
 
-}  // namespace
+TextEncoding EncodingOfRecordedKey(const QString& key) {
+  for (const EncodingKeyEntry& entry : kEncodingKeys)
+    if (key == QLatin1StringView(entry.key)) return entry.encoding;
+  return TextEncoding::Cp932;
+}
 
 RecoveryKeeper::RecoveryKeeper(MainWindow& window, const QString& dataFolder, QObject* parent)
     : QObject(parent), window_(window), slot_(std::make_unique<RecoverySlot>(dataFolder)) {
@@ -71,13 +76,13 @@ RecoveryFields RecoveryKeeper::currentFields() const {
   fields[QStringLiteral("path")] = state.currentFilePath;
   // The caption's document name: the path as given, or the file's name alone.
   fields[QStringLiteral("caption")] = window_.documentName();
-  fields[QStringLiteral("encoding")] = EncodingKey(state.encoding);
+  fields[QStringLiteral("encoding")] = RecordedEncodingKey(state.encoding);
   fields[QStringLiteral("delimiter")] = QString::number(state.delimiter);
   // How the file was written as a whole, so that a restored sheet is saved the same way; the
   // rows' own styles are not kept, and are written as rows added since.
   const FileStyle& style = state.fileStyle;
   if (style.fromFile) {
-    fields[QStringLiteral("style-encoding")] = EncodingKey(style.encoding);
+    fields[QStringLiteral("style-encoding")] = RecordedEncodingKey(style.encoding);
     fields[QStringLiteral("style-delimiter")] = QString::number(style.delimiter);
     fields[QStringLiteral("style-line-end")] = QString::number(static_cast<int>(style.lineEnd));
     fields[QStringLiteral("style-final-line-end")] = QString::number(style.finalLineEnd);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/recovery_record.h"
+#include "core/text_codec.h"
 
 #include <QObject>
 #include <QString>
@@ -23,6 +24,11 @@ namespace tavlo {
 
 class MainWindow;
 class RecoverySlot;
+
+// The name the record gives an encoding, and the encoding a name stands for (CP932 for a
+// name it does not know, as in records from before other encodings were read).
+QString RecordedEncodingKey(TextEncoding encoding);
+TextEncoding EncodingOfRecordedKey(const QString& key);
 
 class RecoveryKeeper : public QObject {
   Q_OBJECT

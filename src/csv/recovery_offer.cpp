@@ -21,15 +21,6 @@ QString Field(const RecoveryFields& fields, const char* key) {
   return found == fields.end() ? QString() : found->second;
 }
 
-TextEncoding EncodingFrom(const QString& key) {
-  if (key == u"utf-8") return TextEncoding::Utf8;
-  if (key == u"utf-8-bom") return TextEncoding::Utf8Bom;
-  if (key == u"utf-16le") return TextEncoding::Utf16Le;
-  if (key == u"utf-16be") return TextEncoding::Utf16Be;
-  if (key == u"euc-jp") return TextEncoding::EucJp;
-  return TextEncoding::Cp932;
-}
-
 // A record from before delimiters were kept, or a damaged one, means the comma.
 char16_t DelimiterFrom(const QString& number) {
   const ushort code = number.toUShort();
@@ -57,7 +48,7 @@ FileStyle FileStyleFrom(const RecoveryFields& fields) {
     return FileStyle();
   FileStyle style;
   style.fromFile = true;
-  style.encoding = EncodingFrom(Field(fields, "style-encoding"));
+  style.encoding = EncodingOfRecordedKey(Field(fields, "style-encoding"));
   style.delimiter = DelimiterFrom(Field(fields, "style-delimiter"));
   style.lineEnd = static_cast<LineEnd>(lineEnd);
   style.finalLineEnd = Field(fields, "style-final-line-end") != u"0";
@@ -84,7 +75,7 @@ void RestoreRecordedSheet(MainWindow& window, RecoveryReadResult&& record) {
   window.setDocumentCaption(caption);
   state.currentFilePath = path;
   if (!path.isEmpty()) state.dialogFileName = path;
-  state.encoding = EncodingFrom(Field(record.fields, "encoding"));
+  state.encoding = EncodingOfRecordedKey(Field(record.fields, "encoding"));
   state.delimiter = DelimiterFrom(Field(record.fields, "delimiter"));
   state.fileStyle = FileStyleFrom(record.fields);
   window.showFileFormat();
