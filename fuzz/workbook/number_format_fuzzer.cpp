@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     data += sizeof given;
     size -= sizeof given;
   }
-  const QString code = QString::fromUtf8(reinterpret_cast<const char*>(data),
-                                         static_cast<qsizetype>(size));
+  const QString code =
+      QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   const tavlo::NumberFormat format = tavlo::NumberFormat::Parse(code);
   for (const double value : {given, 0.0, -1.5, 45352.378935, 1e300, -1e-300, 2958465.99999})
     for (const bool date1904 : {false, true})
