@@ -310,6 +310,7 @@ CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink, const CsvReadOp
     failure = reader.run(total);
   }
   if (failure) return Fail(result, failure);
+  if (utf16) result.oddLastByte = utf16->oddLastByte();
   return result;
 }
 
