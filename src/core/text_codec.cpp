@@ -250,7 +250,7 @@ char* EncodeCp932To(QStringView text, char* out, char replacement, qsizetype* re
            DecodeFromTables(t, static_cast<quint16>((lead << 8) | second)) != kNoChar;
   };
   while (p < end) {
-    const char16_t ch = *p++;
+    char16_t ch = *p++;
     if (ch < 0x80) {
       *out++ = static_cast<char>(ch);
       keptLead = 0;
@@ -258,7 +258,10 @@ char* EncodeCp932To(QStringView text, char* out, char replacement, qsizetype* re
     }
     quint16 code = t.encode[ch];
     if (code == kNoCode && otherForms) {
-      if (const char16_t other = OtherFormOf(ch)) code = t.encode[other];
+      if (const char16_t other = OtherFormOf(ch); other && t.encode[other] != kNoCode) {
+        ch = other;
+        code = t.encode[other];
+      }
     }
     if (code == kNoCode) {
       if (QChar::isHighSurrogate(ch) && p < end && QChar::isLowSurrogate(*p)) ++p;

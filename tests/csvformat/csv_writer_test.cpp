@@ -178,6 +178,10 @@ TEST(CsvOtherForm, OnlyCharactersWithoutAnyFormAreUnsavable) {
   EXPECT_EQ(FindUnencodable(sheet, 1, 1, kSjis).examples, (std::vector<char32_t>{U'😀'}));
   EXPECT_FALSE(IsCp932Encodable(u'−'));
   EXPECT_FALSE(IsEucJpEncodable(u'－'));
+  // After a kept lead byte, the other form takes the code of its own that stays apart from it.
+  const QString afterLead = QChar(EscapeOfByte(0xEE)) + u"¬"_s;
+  EXPECT_EQ(DecodeCp932(EncodeCsv(SheetSource(test::Cells{{{1, 1}, afterLead}}), 1, 1, kSjis)),
+            QChar(EscapeOfByte(0xEE)) + u"￢\r\n"_s);
 }
 
 TEST(CsvUnencodable, FindsNothingInAnEncodableSheet) {
