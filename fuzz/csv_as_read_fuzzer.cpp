@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CsvReadResult result = ReadCsvDevice(device, sink, options);
   if (!result.ok()) return 0;
 
-  const FileStyle style = sink.style(result.encoding, result.delimiter);
+  const FileStyle style = sink.style(result);
   const CsvStyledSheet styled{cells, style};
   CsvWriteOptions writeOptions;
   writeOptions.styled = &styled;

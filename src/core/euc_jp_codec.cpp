@@ -155,7 +155,8 @@ bool IsEucJpEncodable(QStringView text) {
   return true;
 }
 
-char* EncodeEucJpTo(QStringView text, char* out, char replacement, qsizetype* replaced) {
+char* EncodeEucJpTo(QStringView text, char* out, char replacement, qsizetype* replaced,
+                    bool otherForms) {
   const EucJpTables& t = Tables();
   const char16_t* p = text.utf16();
   const char16_t* const end = p + text.size();
@@ -166,7 +167,10 @@ char* EncodeEucJpTo(QStringView text, char* out, char replacement, qsizetype* re
       *out++ = static_cast<char>(ch);
       continue;
     }
-    const quint16 code = t.encode[ch];
+    quint16 code = t.encode[ch];
+    if (code == kNoCode && otherForms) {
+      if (const char16_t other = OtherFormOf(ch)) code = t.encode[other];
+    }
     if (code == kNoCode) {
       if (QChar::isHighSurrogate(ch) && p < end && QChar::isLowSurrogate(*p)) ++p;
       *out++ = replacement;
@@ -194,15 +198,24 @@ QByteArray EncodeEucJp(QStringView text, char replacement) {
   return bytes;
 }
 
+namespace {
+
+// Whether the bytes from p to end are the start of a character that bytes after them could
+// complete. *p >= 0x80.
+inline bool IsCutCharacter(const unsigned char* p, qsizetype n) {
+  if (n == 1) return IsRowByte(*p) || *p == kKanaPrefix || *p == kSupplementPrefix;
+  return n == 2 && *p == kSupplementPrefix && IsRowByte(p[1]);
+}
+
+}  // namespace
+
 EucJpEvidence WeighEucJp(QByteArrayView bytes, bool cutShort) {
   EucJpEvidence e;
   const EucJpTables& t = Tables();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
-  // A character cut by the end of bytes that stop short is left out of both readings.
-  const auto* stop = end;
-  if (cutShort) stop = end - std::min<qsizetype>(bytes.size(), 2);
-  while (p < stop) {
+  bool eucCut = false;
+  while (p < end) {
     if (*p < 0x80) {
       ++p;
       continue;
@@ -213,6 +226,9 @@ EucJpEvidence WeighEucJp(QByteArrayView bytes, bool cutShort) {
       ++e.eucCharacters;
       if (p[0] == 0xA4 || p[0] == 0xA5) ++e.eucKana;
       p += length;
+    } else if (IsCutCharacter(p, end - p)) {
+      eucCut = true;
+      break;
     } else {
       ++e.eucInvalid;
       ++p;
@@ -221,7 +237,8 @@ EucJpEvidence WeighEucJp(QByteArrayView bytes, bool cutShort) {
   std::vector<char16_t> text(static_cast<std::size_t>(std::max<qsizetype>(bytes.size(), 1)));
   qsizetype units = DecodeCp932(bytes, text.data(), &e.cp932Invalid);
   // A lead byte whose second byte is past the end.
-  if (cutShort && units > 0 && IsEscapeUnit(text[static_cast<std::size_t>(units - 1)])) {
+  if ((cutShort || eucCut) && units > 0 &&
+      IsEscapeUnit(text[static_cast<std::size_t>(units - 1)])) {
     --e.cp932Invalid;
     --units;
   }

@@ -28,8 +28,9 @@ bool IsEucJpEncodable(QStringView text);
 // Encodes text into out, which must have room for 3 × text.size() bytes; every character that
 // is not encodable becomes replacement, a surrogate pair counting as one character. Returns the
 // end of what was written; *replaced, when given, grows by the number of replacements.
+// otherForms as for EncodeCp932To.
 char* EncodeEucJpTo(QStringView text, char* out, char replacement = '?',
-                    qsizetype* replaced = nullptr);
+                    qsizetype* replaced = nullptr, bool otherForms = false);
 QByteArray EncodeEucJp(QStringView text, char replacement = '?');
 
 // What tells EUC-JP from CP932 in bytes that are not UTF-8, counted both ways.
@@ -50,8 +51,11 @@ struct EucJpEvidence {
   }
 };
 
-// Weighs bytes read from the start of a file. With cutShort, the bytes stop before the file
-// does, and a character cut by their end counts for nothing.
+// Weighs bytes read from the start of a file; with cutShort, the file goes on after them. A
+// character cut by their end counts for nothing, whether the file goes on or was itself cut
+// short there: in the EUC-JP reading always, in the CP932 reading when the file goes on or the
+// EUC-JP reading is cut there too (else a CP932 lead byte at the end of whole EUC-JP text is
+// evidence as any broken byte).
 EucJpEvidence WeighEucJp(QByteArrayView bytes, bool cutShort);
 
 }  // namespace tavlo

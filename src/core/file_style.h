@@ -6,6 +6,8 @@
 #include "core/row_styles.h"
 #include "core/text_codec.h"
 
+#include <optional>
+
 namespace tavlo {
 
 struct FileStyle {
@@ -17,6 +19,9 @@ struct FileStyle {
   // The character between the fields; saving writes it back.
   char16_t delimiter = u',';
   bool finalLineEnd = true;
+  // A UTF-16 file that ended in half a unit: that byte, written back as it was while the text
+  // still ends in the unit it read as.
+  std::optional<unsigned char> oddLastByte;
   // For rows added since: the most frequent line end and field count, and whether every field
   // of the file was quoted.
   LineEnd lineEnd = LineEnd::CrLf;

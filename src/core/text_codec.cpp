@@ -237,7 +237,8 @@ bool IsCp932Encodable(QStringView text) {
   return true;
 }
 
-char* EncodeCp932To(QStringView text, char* out, char replacement, qsizetype* replaced) {
+char* EncodeCp932To(QStringView text, char* out, char replacement, qsizetype* replaced,
+                    bool otherForms) {
   const Cp932Tables& t = Tables();
   const char16_t* p = text.utf16();
   const char16_t* const end = p + text.size();
@@ -249,13 +250,19 @@ char* EncodeCp932To(QStringView text, char* out, char replacement, qsizetype* re
            DecodeFromTables(t, static_cast<quint16>((lead << 8) | second)) != kNoChar;
   };
   while (p < end) {
-    const char16_t ch = *p++;
+    char16_t ch = *p++;
     if (ch < 0x80) {
       *out++ = static_cast<char>(ch);
       keptLead = 0;
       continue;
     }
     quint16 code = t.encode[ch];
+    if (code == kNoCode && otherForms) {
+      if (const char16_t other = OtherFormOf(ch); other && t.encode[other] != kNoCode) {
+        ch = other;
+        code = t.encode[other];
+      }
+    }
     if (code == kNoCode) {
       if (QChar::isHighSurrogate(ch) && p < end && QChar::isLowSurrogate(*p)) ++p;
       *out++ = replacement;
@@ -566,6 +573,58 @@ bool IsEncodable(TextEncoding encoding, QStringView text) {
     default:
       return true;
   }
+}
+
+char16_t OtherFormOf(char16_t ch) {
+  switch (ch) {
+    case 0x2212:
+      return 0xFF0D;
+    case 0xFF0D:
+      return 0x2212;
+    case 0x301C:
+      return 0xFF5E;
+    case 0xFF5E:
+      return 0x301C;
+    case 0x2016:
+      return 0x2225;
+    case 0x2225:
+      return 0x2016;
+    case 0x00A2:
+      return 0xFFE0;
+    case 0xFFE0:
+      return 0x00A2;
+    case 0x00A3:
+      return 0xFFE1;
+    case 0xFFE1:
+      return 0x00A3;
+    case 0x00AC:
+      return 0xFFE2;
+    case 0xFFE2:
+      return 0x00AC;
+    case 0x00A6:
+      return 0xFFE4;
+    case 0xFFE4:
+      return 0x00A6;
+    case 0x2014:
+      return 0x2015;
+    case 0x2015:
+      return 0x2014;
+    default:
+      return 0;
+  }
+}
+
+bool IsSavable(TextEncoding encoding, char16_t ch) {
+  if (IsEncodable(encoding, ch)) return true;
+  const char16_t other = OtherFormOf(ch);
+  return other != 0 && IsEncodable(encoding, other);
+}
+
+bool IsSavable(TextEncoding encoding, QStringView text) {
+  if (IsEncodable(encoding, text)) return true;
+  for (const QChar ch : text)
+    if (!IsSavable(encoding, ch.unicode())) return false;
+  return true;
 }
 
 // ---- Escapes ----

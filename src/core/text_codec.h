@@ -45,6 +45,18 @@ QByteArrayView ByteOrderMarkOf(TextEncoding encoding);
 bool IsEncodable(TextEncoding encoding, char16_t ch);
 bool IsEncodable(TextEncoding encoding, QStringView text);
 
+// Characters Japanese encodings hold in one of two Unicode forms: − U+2212 and － U+FF0D,
+// 〜 U+301C and ～ U+FF5E, ‖ U+2016 and ∥ U+2225, ¢ £ ¬ ¦ and their full-width forms U+FFE0,
+// U+FFE1, U+FFE2, U+FFE4, — U+2014 and ― U+2015. EUC-JP holds the first of most pairs, CP932
+// the second, and converters between the two (and Windows) take one for the other. Returns the
+// other form of ch, 0 when it has none.
+char16_t OtherFormOf(char16_t ch);
+// Whether a file of the encoding can hold every character of text, as itself or, for the
+// characters above, in its other form. What a saved CSV file may hold; the program's own files,
+// which must give back exactly what they were given, ask IsEncodable.
+bool IsSavable(TextEncoding encoding, char16_t ch);
+bool IsSavable(TextEncoding encoding, QStringView text);
+
 // ---- Escapes of undecodable bytes ----
 
 inline constexpr char16_t kFirstEscape = 0xDC80;
@@ -89,8 +101,10 @@ bool IsCp932Encodable(QStringView text);
 // Encodes text into out, which must have room for 2 × text.size() bytes; every character that
 // is not encodable becomes replacement, a surrogate pair counting as one character. Returns
 // the end of what was written; *replaced, when given, grows by the number of replacements.
+// With otherForms, a character the encoding lacks is written in its other form when it has
+// that (OtherFormOf).
 char* EncodeCp932To(QStringView text, char* out, char replacement = '?',
-                    qsizetype* replaced = nullptr);
+                    qsizetype* replaced = nullptr, bool otherForms = false);
 QByteArray EncodeCp932(QStringView text, char replacement = '?');
 
 // ---- UTF-8 ----

@@ -23,8 +23,7 @@ qsizetype DecodeUtf16(QByteArrayView bytes, ByteOrder order, char16_t* out) {
     for (qsizetype i = 0; i < units; ++i) out[i] = UnitAt(p + 2 * i, order);
   }
   if (bytes.size() % 2 == 0) return units;
-  const unsigned char last = p[bytes.size() - 1];
-  out[units] = last < 0x80 ? char16_t{last} : EscapeOfByte(last);
+  out[units] = OddLastByteUnit(p[bytes.size() - 1]);
   return units + 1;
 }
 

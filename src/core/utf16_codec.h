@@ -3,13 +3,16 @@
 // Every two bytes are one unit of the text, whatever it is: a lone surrogate in the file stays
 // a lone surrogate in the text and is written back as the same two bytes, so any file of an
 // even number of bytes reads and writes back unchanged. A last, odd byte reads as its escape
-// (text_codec.h), or as the character of that value below 0x80; it is written back as a unit.
+// (text_codec.h), or as the character of that value below 0x80; EncodeUtf16 writes it as a
+// unit, and the CSV writer, which knows where the file ends, as the byte it was.
 //
 // The CSV reader finds records by their ASCII bytes. For it, UTF-16 is carried in CESU-8 form:
 // each unit on its own in the UTF-8 form of its value (one to three bytes, surrogates
 // included), so that commas, quotes and line ends are single bytes again and every unit comes
 // back exactly.
 #pragma once
+
+#include "core/text_codec.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -19,6 +22,11 @@
 namespace tavlo {
 
 enum class ByteOrder { LittleEndian, BigEndian };
+
+// The unit a last, odd byte reads as.
+constexpr char16_t OddLastByteUnit(unsigned char byte) {
+  return byte < 0x80 ? char16_t{byte} : EscapeOfByte(byte);
+}
 
 // Decodes bytes into out, which must have room for (bytes.size() + 1) / 2 units; returns the
 // units written.

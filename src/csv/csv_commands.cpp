@@ -7,6 +7,7 @@
 #include "app/sheet_model.h"
 #include "core/file_format_names.h"
 #include "core/file_identity.h"
+#include "core/outside_file.h"
 #include "csvformat/background_csv_read.h"
 #include "csvformat/csv_reader.h"
 #include "csvformat/csv_writer.h"
@@ -86,11 +87,10 @@ constexpr qint64 kBinaryProbeBytes = 64 * 1024;
 
 // UTF-16 is full of them, and says so with its byte-order mark.
 bool looksBinary(const QString& path) {
-  // A FIFO or a device would block the open or the read; the read refuses it with a message.
-  if (!QFileInfo(path).isFile()) return false;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;  // the read reports why
-  const QByteArray start = file.read(kBinaryProbeBytes);
+  // Anything but a readable regular file is refused by the read, with a message.
+  const OutsideFile opened = OpenOutsideFile(path);
+  if (!opened.ok()) return false;
+  const QByteArray start = opened.file->read(kBinaryProbeBytes);
   if (start.startsWith(kUtf16LeBom) || start.startsWith(kUtf16BeBom)) return false;
   return start.contains('\0');
 }

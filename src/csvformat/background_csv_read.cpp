@@ -28,8 +28,7 @@ BackgroundCsvRead::Outcome BackgroundCsvRead::run(CsvReadOptions options, SheetC
   CsvStoreSink sink(outcome.cells, &stop_, &outcome.cost);
   outcome.result = ReadCsvFile(path_, sink, options);
   outcome.tooBig = sink.tooBig();
-  if (outcome.result.ok())
-    outcome.style = sink.style(outcome.result.encoding, outcome.result.delimiter);
+  if (outcome.result.ok()) outcome.style = sink.style(outcome.result);
   return outcome;
 }
 

@@ -1,6 +1,7 @@
 #include "csvformat/csv_reader.h"
 
 #include "core/euc_jp_codec.h"
+#include "core/outside_file.h"
 #include "csvformat/csv_delimiter.h"
 #include "csvformat/csv_direct_record.h"
 #include "csvformat/csv_field_splitter.h"
@@ -11,10 +12,6 @@
 
 #include <QFile>
 
-#include <fcntl.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 
 #include <algorithm>
@@ -310,36 +307,19 @@ CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink, const CsvReadOp
     failure = reader.run(total);
   }
   if (failure) return Fail(result, failure);
+  if (utf16) result.oddLastByte = utf16->oddLastByte();
   return result;
 }
 
 CsvReadResult ReadCsvFile(const QString& path, CsvRowSink& sink, const CsvReadOptions& options) {
   CsvReadResult failed;
-  // Opened here rather than by QFile, which keeps no errno for the message.
-  // Without O_NONBLOCK, opening a FIFO waits until a writer comes, maybe forever.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    failed.systemError = errno;
-    return Fail(failed, kCsvCannotOpen);
+  const OutsideFile opened = OpenOutsideFile(path);
+  if (!opened.ok()) {
+    failed.systemError = opened.systemError;
+    return Fail(failed, opened.failure == OutsideFileFailure::NotRegularFile ? kCsvNotRegularFile
+                                                                             : kCsvCannotOpen);
   }
-  struct stat st;
-  const int statError = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  if (statError != 0) {
-    failed.systemError = statError;
-    ::close(fd);
-    return Fail(failed, kCsvCannotOpen);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return Fail(failed, kCsvNotRegularFile);
-  }
-  QFile file;
-  // Unbuffered: the reader asks for big chunks itself, a second copy through Qt's buffer
-  // would only cost time.
-  if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return Fail(failed, kCsvCannotOpen);
-  }
+  QFile& file = *opened.file;
   errno = 0;
   CsvReadOptions named = options;
   if (named.fileName.isEmpty()) named.fileName = path;

@@ -165,6 +165,8 @@ struct CsvReadResult {
   qsizetype escapeCount = 0;
   // The errno behind kCsvCannotOpen or kCsvReadError, 0 when there is none.
   int systemError = 0;
+  // A UTF-16 file of an odd number of bytes: its last byte, which read as a unit of its own.
+  std::optional<unsigned char> oddLastByte;
 
   bool ok() const { return status == CsvReadStatus::Ok; }
 };

@@ -86,4 +86,10 @@ FileStyle CsvStoreSink::style(TextEncoding encoding, char16_t delimiter) const {
   return style;
 }
 
+FileStyle CsvStoreSink::style(const CsvReadResult& result) const {
+  FileStyle file = style(result.encoding, result.delimiter);
+  file.oddLastByte = result.oddLastByte;
+  return file;
+}
+
 }  // namespace tavlo

@@ -31,6 +31,8 @@ class CsvStoreSink : public CsvRowSink {
 
   // The file's style, from the lines read, for a file read in the given encoding.
   FileStyle style(TextEncoding encoding, char16_t delimiter) const;
+  // The same, with what the read found of the file as a whole.
+  FileStyle style(const CsvReadResult& result) const;
   // The read was stopped by the cost.
   bool tooBig() const { return tooBig_; }
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 namespace tavlo {
 namespace {
@@ -20,11 +21,12 @@ constexpr char16_t kByteOrderMark = u'\uFEFF';
 
 using EncodeFunction = char* (*)(QStringView, char*);
 
+// A character the file's encoding lacks in one form is written in the other (OtherFormOf).
 char* EncodeCp932Replacing(QStringView text, char* out) {
-  return EncodeCp932To(text, out, '?');
+  return EncodeCp932To(text, out, '?', nullptr, true);
 }
 char* EncodeEucJpReplacing(QStringView text, char* out) {
-  return EncodeEucJpTo(text, out, '?');
+  return EncodeEucJpTo(text, out, '?', nullptr, true);
 }
 char* EncodeUtf16Le(QStringView text, char* out) {
   return EncodeUtf16To(text, ByteOrder::LittleEndian, out);
@@ -325,7 +327,7 @@ class UnencodableSearch : public Job {
     for (int row = firstRow_; row <= lastRow_; ++row)
       for (int col = 1, end = cells_.rowLength(row, lastCol_); col <= end; ++col) {
         const QStringView text = cells_.cell(row, col);
-        if (!IsEncodable(encoding_, text)) count(text, row, col);
+        if (!IsSavable(encoding_, text)) count(text, row, col);
       }
   }
 
@@ -333,7 +335,7 @@ class UnencodableSearch : public Job {
   void count(QStringView text, int row, int col) {
     for (qsizetype i = 0; i < text.size(); ++i) {
       const char16_t unit = text[i].unicode();
-      if (IsEncodable(encoding_, unit)) continue;
+      if (IsSavable(encoding_, unit)) continue;
       char32_t ch = unit;
       if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
         ch = QChar::surrogateToUcs4(unit, text[++i].unicode());
@@ -406,6 +408,15 @@ bool WriteCsvBlocks(const CsvCellSource& cells, int lastRow, int lastCol, TextEn
     return sink(lineEnd);
   }
 
+  // A UTF-16 file that ended in half a unit ends so again while its text ends in the unit
+  // that byte read as: its own bytes back, and the same text when read again.
+  std::optional<unsigned char> oddLastByte;
+  if (options.styled && options.styled->file.encoding == encoding && IsUtf16(encoding))
+    oddLastByte = options.styled->file.oddLastByte;
+  const char16_t oddLastUnit = oddLastByte ? OddLastByteUnit(*oddLastByte) : u'\0';
+  const ByteOrder oddLastOrder =
+      encoding == TextEncoding::Utf16Le ? ByteOrder::LittleEndian : ByteOrder::BigEndian;
+
   const int threads = JobThreads::countFor(options.threads);
   // Declared before the threads, so that a run still being encoded outlives them.
   std::deque<std::unique_ptr<RowRun>> inFlight;
@@ -440,7 +451,14 @@ bool WriteCsvBlocks(const CsvCellSource& cells, int lastRow, int lastCol, TextEn
     std::unique_ptr<RowRun> run = std::move(inFlight.front());
     inFlight.pop_front();
     if (workers) workers->wait(*run);
-    if (!sink(run->bytes())) return false;
+    const QByteArrayView bytes = run->bytes();
+    if (run->lastRow() == lastRow && oddLastByte &&
+        bytes.endsWith(EncodeUtf16(QStringView(&oddLastUnit, 1), oddLastOrder))) {
+      const char byte = static_cast<char>(*oddLastByte);
+      if (!sink(bytes.chopped(2)) || !sink(QByteArrayView(&byte, 1))) return false;
+    } else if (!sink(bytes)) {
+      return false;
+    }
     if (options.progress) options.progress(run->lastRow(), lastRow);
     const qint64 bytesPerRow = std::max<qint64>(run->bytes().size() / run->rowCount(), 1);
     rowsPerRun = std::clamp<qint64>(blockBytes / bytesPerRow, 1, kMaxGridRows);

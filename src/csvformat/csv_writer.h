@@ -24,7 +24,9 @@
 // - written with another delimiter than the file's, every row is as a changed one;
 // - rows are written up to the last that holds text or was read from the file, so that blank
 //   lines stay; the last one has a line end only when the file's last line had one; an empty
-//   file with nothing typed stays empty.
+//   file with nothing typed stays empty;
+// - a UTF-16 file of an odd number of bytes ends in its odd last byte again, as long as the text
+//   still ends in the unit that byte read as.
 #pragma once
 
 #include "core/cell_store.h"
@@ -56,8 +58,8 @@ class CsvCellSource {
   virtual int rowLength(int /*row*/, int lastCol) const { return lastCol; }
 };
 
-// Characters a file of the encoding cannot hold (see IsEncodable), so that the user can be
-// asked before any is replaced.
+// Characters a file of the encoding cannot hold in any form (see IsSavable), so that the user can
+// be asked before any is replaced.
 struct CsvUnencodable {
   qint64 count = 0;                // every occurrence, a surrogate pair counting as one character
   std::vector<char32_t> examples;  // distinct characters in order of first appearance

@@ -22,6 +22,7 @@ bool Utf16Cesu8Device::seek(qint64 pos) {
   taken_ = 0;
   oddByte_ = false;
   sourceEnded_ = false;
+  oddLastByte_.reset();
   return QIODevice::seek(0);
 }
 
@@ -47,8 +48,9 @@ bool Utf16Cesu8Device::fill(qint64 wanted) {
   if (sourceEnded_ && oddByte_) {
     // A file of an odd number of bytes: its last byte, as the UTF-16 decoder reads it.
     const auto last = static_cast<unsigned char>(odd_);
-    end = UnitToCesu8(last < 0x80 ? char16_t{last} : EscapeOfByte(last), end);
+    end = UnitToCesu8(OddLastByteUnit(last), end);
     oddByte_ = false;
+    oddLastByte_ = last;
   }
   pending_.truncate(end - pending_.data());
   taken_ = 0;

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QIODevice>
 
+#include <optional>
 #include <vector>
 
 namespace tavlo {
@@ -23,6 +24,9 @@ class Utf16Cesu8Device : public QIODevice {
   qint64 size() const override { return source_.size(); }
   // Only back to 0.
   bool seek(qint64 pos) override;
+  // Once the source has been read to its end: its last byte, when it was the first half of a
+  // unit whose second half never came (a file of an odd number of bytes).
+  std::optional<unsigned char> oddLastByte() const { return oddLastByte_; }
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override;
@@ -40,6 +44,7 @@ class Utf16Cesu8Device : public QIODevice {
   bool oddByte_ = false;  // raw_ holds the first byte of a unit whose second is still to come
   char odd_ = 0;
   bool sourceEnded_ = false;
+  std::optional<unsigned char> oddLastByte_;
 };
 
 }  // namespace tavlo

@@ -520,7 +520,16 @@ void FormPrt::CommandPrtClick() {
   progress.setValue(0);
   QElapsedTimer sincePreview;
   sincePreview.start();
-  const PrintJobResult result = RunPrintJob(
+  // A queue takes the whole job at the end; the dialog stays, and its キャンセル stays good.
+  bool handingOver = false;
+  printer_->setHandOverCheck([&] {
+    if (!handingOver) {
+      handingOver = true;
+      progress.setLabelText(QStringLiteral("印刷キューに送っています..."));
+    }
+    return !progress.wasCanceled();
+  });
+  PrintJobResult result = RunPrintJob(
       *printer_, window_.windowTitle(), pageCount,
       [&](int v) {
         // The preview and the page label follow the page being printed.
@@ -541,6 +550,9 @@ void FormPrt::CommandPrtClick() {
         progress.setValue(v);
         return !progress.wasCanceled();
       });
+  printer_->setHandOverCheck({});
+  if (result == PrintJobResult::Failed && handingOver && progress.wasCanceled())
+    result = PrintJobResult::Cancelled;
   progress.close();
   jobRunning_ = false;
   if (result == PrintJobResult::Refused) {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace tavlo {
@@ -58,6 +60,10 @@ class PrinterInterface : public DrawingSurface {
   // Ends a job without printing what it holds: nothing reaches the queue, no PDF file is left,
   // and a file the PDF would have replaced stays as it was.
   virtual void abortDoc() = 0;
+  // Handing a whole job to a print queue at endDoc may take a while; meanwhile the program's
+  // events go on, and keepWaiting is asked now and then whether to go on waiting. false gives
+  // the job up: nothing is printed and endDoc returns false.
+  virtual void setHandOverCheck(std::function<bool()> /*keepWaiting*/) {}
 
   // The printer's own settings dialog, modal.
   virtual void showProperties(QWidget* parent) = 0;

@@ -6,7 +6,6 @@
 #include <QPrinterInfo>
 
 #include "printing/cell_painter.h"
-#include "printing/print_spool.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,16 +152,12 @@ bool QtPrinter::beginDoc(const QString& documentName) {
   if (!printer_->isValid()) return false;
   if (isPdfEntry()) {
     if (outputFile_.isEmpty()) return false;
-    const QFileInfo target(outputFile_);
-    spool_ = CreateSpoolFile(target.absolutePath(),
-                             QStringLiteral(".") + target.fileName() + QStringLiteral("."));
     // A name without ".pdf" keeps the printer on its PDF output.
-    printer_->setOutputFileName(spool_.isEmpty() ? outputFile_ : spool_);
+    printer_->setOutputFileName(spool_.create(outputFile_, 0666) ? spool_.path() : outputFile_);
   } else {
     // Written whole to a file first, so that a cancelled job never reaches the queue.
-    spool_ = CreateSpoolFile(QDir::tempPath(), QStringLiteral("tavlo-print-"));
-    if (spool_.isEmpty()) return false;
-    printer_->setOutputFileName(spool_);
+    if (!spool_.create(QueueSpoolTarget(), 0600)) return false;
+    printer_->setOutputFileName(spool_.path());
   }
   pagesStarted_ = 0;
   if (!painter_.begin(printer_.get())) {
@@ -194,22 +189,21 @@ bool QtPrinter::endDoc() {
   }
   bool done = true;
   if (isPdfEntry()) {
-    if (!spool_.isEmpty()) done = ReplaceWithSpool(spool_, outputFile_);
+    if (spool_.isOpen()) done = spool_.replace(outputFile_);
   } else {
     printer_->setOutputFileName(QString());
     QueueJob job;
     job.queue = deviceName_;
-    job.file = spool_;
+    job.file = spool_.path();
     job.title = printer_->docName();
     job.copies = copies_;
     job.media = printer_->pageLayout().pageSize().key();
     job.landscape = printer_->pageLayout().orientation() == QPageLayout::Landscape;
-    done = SubmitToQueue(job);
+    done = SubmitToQueue(job, keepWaiting_) == QueueSubmit::Done;
   }
   if (!done) dropSpool();
   // A queue's spool has been handed over; a renamed PDF is no longer there.
-  if (!isPdfEntry()) QFile::remove(spool_);
-  spool_.clear();
+  spool_.discard();
   return done;
 }
 
@@ -220,11 +214,15 @@ void QtPrinter::abortDoc() {
   dropSpool();
 }
 
+void QtPrinter::setHandOverCheck(std::function<bool()> keepWaiting) {
+  keepWaiting_ = std::move(keepWaiting);
+}
+
 void QtPrinter::dropSpool() {
   if (!isPdfEntry()) printer_->setOutputFileName(QString());
   // Written in place, the PDF itself is the partial file.
-  QFile::remove(spool_.isEmpty() && isPdfEntry() ? outputFile_ : spool_);
-  spool_.clear();
+  if (!spool_.isOpen() && isPdfEntry()) QFile::remove(outputFile_);
+  spool_.discard();
 }
 
 void QtPrinter::showProperties(QWidget* parent) {

@@ -5,12 +5,14 @@
 // on it while it is still installed, else on the system's default printer.
 #pragma once
 
+#include "printing/print_spool.h"
 #include "printing/printer_interface.h"
 
 #include <QFont>
 #include <QPainter>
 #include <QPrinter>
 
+#include <functional>
 #include <memory>
 
 namespace tavlo {
@@ -36,6 +38,7 @@ class QtPrinter : public PrinterInterface {
   bool endPage() override;
   bool endDoc() override;
   void abortDoc() override;
+  void setHandOverCheck(std::function<bool()> keepWaiting) override;
   void showProperties(QWidget* parent) override;
 
   double twipsPerPixelX() const override;
@@ -64,9 +67,10 @@ class QtPrinter : public PrinterInterface {
   QString deviceName_;
   QString outputFile_;
   // The job's file until it is whole: beside outputFile_ for the PDF entry, in the temporary
-  // folder for a queue. Empty when the PDF is written in place (no file could be made beside
-  // it).
-  QString spool_;
+  // folder for a queue. Not open when the PDF is written in place (no file could be made
+  // beside it).
+  SpoolFile spool_;
+  std::function<bool()> keepWaiting_;
   int copies_ = 1;
   int pagesStarted_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "workbook/workbook_reader.h"
 
+#include "core/outside_file.h"
 #include "workbook/compound_file.h"
 #include "workbook/import_failure.h"
 #include "workbook/import_limits.h"
@@ -8,8 +9,7 @@
 #include "workbook/xlsx_reader.h"
 #include "workbook/zip_package.h"
 
-#include <QFile>
-
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -79,21 +79,25 @@ WorkbookReadResult ReadWorkbook(QByteArrayView bytes, const ImportProgress& prog
 
 WorkbookReadResult ReadWorkbookFile(const QString& path, const ImportProgress& progress,
                                     int sheet) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return failed(ImportStage::ChooseFile);
-  const qint64 size = file.size();
-  if (size <= 0) return failed(ImportStage::ChooseFile);
-  if (size > kMaxWorkbookFileBytes) return failed(ImportStage::ChooseFile, TooBigReason());
-  // Mapped rather than read: the readers only look at the parts they need.
-  if (uchar* mapped = file.map(0, size)) {
-    WorkbookReadResult result =
-        ReadWorkbook(QByteArrayView(reinterpret_cast<const char*>(mapped), size), progress, sheet);
-    file.unmap(mapped);
-    return result;
+  // Read whole, not mapped: a workbook another program cuts short meanwhile must not take the
+  // program down with it.
+  const OutsideFileBytes file = ReadOutsideFile(path, kMaxWorkbookFileBytes);
+  switch (file.failure) {
+    case OutsideFileFailure::None:
+      break;
+    case OutsideFileFailure::NotRegularFile:
+      return failed(ImportStage::ChooseFile,
+                    QStringLiteral("通常のファイルではありません（FIFO やデバイスは開けません）"));
+    case OutsideFileFailure::TooBig:
+      return failed(ImportStage::ChooseFile, TooBigReason());
+    case OutsideFileFailure::CannotOpen:
+    case OutsideFileFailure::ReadError:
+      return failed(ImportStage::ChooseFile,
+                    file.systemError != 0 ? QString::fromLocal8Bit(std::strerror(file.systemError))
+                                          : QString());
   }
-  const QByteArray bytes = file.readAll();
-  if (bytes.size() != size) return failed(ImportStage::ChooseFile);
-  return ReadWorkbook(bytes, progress, sheet);
+  if (file.bytes.isEmpty()) return failed(ImportStage::ChooseFile);
+  return ReadWorkbook(file.bytes, progress, sheet);
 }
 
 }  // namespace tavlo

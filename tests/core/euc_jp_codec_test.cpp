@@ -148,9 +148,17 @@ INSTANTIATE_TEST_SUITE_P(
         EvidenceCase{"ascii", Bytes("a,b\r\n"), false, false},
         EvidenceCase{"empty", QByteArray(), false, false},
         EvidenceCase{"euc_with_one_broken_byte", Euc(u"日本語") + Bytes("\xa4,"), false, false},
-        // The start of a file, cut inside a character: the cut character is not held against it.
+        // The start of a file, cut inside a character, or a whole file cut short inside its last
+        // character: the cut character is not held against either reading.
         EvidenceCase{"euc_cut_inside_a_character", Euc(u"日本語の") + Bytes("\xa4"), true, true},
         EvidenceCase{"euc_ending_inside_a_character", Euc(u"日本語の") + Bytes("\xa4"), false,
+                     true},
+        EvidenceCase{"euc_ending_inside_the_supplement", Euc(u"あいう") + Bytes("\x8f\xb0"), false,
+                     true},
+        EvidenceCase{"euc_ending_after_a_kana_prefix", Euc(u"あいう") + Bytes("\x8e"), false, true},
+        EvidenceCase{"cp932_ending_inside_a_character", Sjis(u"山田太郎") + Bytes("\x93"), false,
+                     false},
+        EvidenceCase{"cp932_kana_ending_inside_a_character", Sjis(u"ﾔﾏﾀﾞ") + Bytes("\x83"), false,
                      false}),
     test::CaseName());
 

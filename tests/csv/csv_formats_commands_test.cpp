@@ -145,5 +145,27 @@ TEST_F(CsvFormatCommandsTest, EucJpAsksAboutCharactersItCannotHold) {
   EXPECT_EQ(readAll(file("e.csv")), QByteArray("\xbb\xb3\xc5\xc4,?\r\n"));
 }
 
+// − and 〜 are in both encodings under other Unicode forms: Save As between EUC-JP and Shift_JIS
+// writes them in the target's form without asking, and only ① is asked about on the way back.
+TEST_F(CsvFormatCommandsTest, SaveAsBetweenEucJpAndShiftJisKeepsTheCharactersBothHold) {
+  writeAll(file("e.csv"), "\xbb\xb3\xc5\xc4,\xa4\xe4\xa1\xdd\xa1\xc1\r\n");
+  open(file("e.csv"));
+  ASSERT_EQ(window().state().encoding, TextEncoding::EucJp);
+  const std::size_t asked = f.prompter->messages.size();
+  f.prompter->chosenFiles = {file("s.csv")};
+  f.prompter->dropDownAnswers = {std::vector<int>{2, 0}};
+  ASSERT_EQ(SaveAsDialog(window()), Status::Done);
+  EXPECT_EQ(f.prompter->messages.size(), asked);
+  EXPECT_EQ(readAll(file("s.csv")), QByteArray("\x8e\x52\x93\x63,\x82\xe2\x81\x7c\x81\x60\r\n"));
+
+  grid().setTextMatrix(1, 1, u"－①");
+  f.prompter->chosenFiles = {file("back.csv")};
+  f.prompter->dropDownAnswers = {std::vector<int>{4, 0}};
+  f.prompter->answers = {PromptAnswer::No};
+  ASSERT_EQ(SaveAsDialog(window()), Status::Done);
+  EXPECT_TRUE(f.prompter->messages.back().text.contains(u"（EUC-JP）では保存できない文字が 1 個"));
+  EXPECT_EQ(readAll(file("back.csv")), QByteArray("\xa1\xdd?,\xa4\xe4\xa1\xdd\xa1\xc1\r\n"));
+}
+
 }  // namespace
 }  // namespace tavlo

@@ -18,6 +18,7 @@
 namespace tavlo {
 namespace {
 
+using namespace Qt::StringLiterals;
 using test::Bytes;
 using test::CaseName;
 
@@ -48,7 +49,7 @@ Opened Open(QByteArray bytes, int threads = 1, qint64 chunkBytes = 1 << 20) {
   Opened opened;
   CsvStoreSink sink(opened.cells);
   opened.result = ReadCsvDevice(device, sink, options);
-  opened.style = sink.style(opened.result.encoding, opened.result.delimiter);
+  opened.style = sink.style(opened.result);
   return opened;
 }
 
@@ -113,7 +114,20 @@ INSTANTIATE_TEST_SUITE_P(
         SameBytesCase{"Utf8MarkAlone", "\xEF\xBB\xBF"},
         SameBytesCase{"Cp932WithTwinCodes", "\xED\x40,\x87\x90,\xFA\x4A\r\n\x93\xFA,\x96\x7B\r\n"},
         SameBytesCase{"InvalidBytes", "\x81\x20,\"\xFF\"\r\n\x82\r\n"},
-        SameBytesCase{"QuoteLeftOpen", "a,\"b\r\nc,d\r\n"}),
+        SameBytesCase{"QuoteLeftOpen", "a,\"b\r\nc,d\r\n"},
+        // UTF-16 cut after half a unit, whatever that byte is.
+        SameBytesCase{"Utf16LeOddLastByte", QByteArray("\xFF\xFE"
+                                                       "a\0,\0\xC3",
+                                                       7)},
+        SameBytesCase{"Utf16BeOddLastByte", QByteArray("\xFE\xFF\0a\0\r\0\n\xC3", 9)},
+        SameBytesCase{"Utf16OddAsciiLastByte", QByteArray("\xFF\xFE"
+                                                          "a\0b",
+                                                          5)},
+        SameBytesCase{"Utf16OddLineEndLastByte", QByteArray("\xFF\xFE"
+                                                            "a\0\r",
+                                                            5)},
+        SameBytesCase{"Utf16OddByteAlone", QByteArray("\xFF\xFE\xC3", 3)},
+        SameBytesCase{"EucJpCutAtTheEnd", "\xA4\xA2\xA4\xA4,\xA4\xA6\r\n\xA4"}),
     CaseName());
 
 // ---- random files in random styles ----
@@ -344,7 +358,7 @@ TEST(CsvAsReadPropertyTest, OtherEncodingsAndDelimitersComeBack) {
     CsvStoreSink sink(opened.cells);
     opened.result = ReadCsvDevice(device, sink, options);
     ASSERT_TRUE(opened.result.ok());
-    opened.style = sink.style(opened.result.encoding, opened.result.delimiter);
+    opened.style = sink.style(opened.result);
     ASSERT_EQ(SaveAsRead(opened), bytes) << bytes.toHex().toStdString();
 
     if (opened.result.lineCount != rows) continue;
@@ -374,6 +388,37 @@ TEST(CsvAsReadTest, AnotherDelimiterOrEncodingWritesEveryRowAnew) {
   const QByteArray utf16 = Save(opened, TextEncoding::Utf16Le, 1, u'|');
   EXPECT_EQ(utf16, kUtf16LeBom.toByteArray() +
                        EncodeUtf16(u"a|\"b;c\"\r\"x\"|y;z\r\n\"1|2\"", ByteOrder::LittleEndian));
+}
+
+// The odd last byte of a UTF-16 file is the file's, not the text's: it goes once the text no
+// longer ends in it, or into another byte order.
+TEST(CsvAsReadTest, AUtf16FilesOddLastByteStaysOnlyWhileTheTextEndsInIt) {
+  Opened opened =
+      Open(QByteArray("\xFF\xFE"
+                      "a\0,\0\xC3",
+                      7));
+  ASSERT_TRUE(opened.result.ok());
+  ASSERT_EQ(opened.cells.view(1, 2), QString(QChar(EscapeOfByte(0xC3))));
+  EXPECT_EQ(Save(opened, TextEncoding::Utf16Be), QByteArray("\xFE\xFF\0a\0,\xDC\xC3", 8));
+  opened.cells.setText(1, 1, u"b"_s);
+  EXPECT_EQ(SaveAsRead(opened), QByteArray("\xFF\xFE"
+                                           "b\0,\0\xC3",
+                                           7));
+  opened.cells.setText(1, 2, u"x"_s);
+  EXPECT_EQ(SaveAsRead(opened), QByteArray("\xFF\xFE"
+                                           "b\0,\0x\0",
+                                           8));
+}
+
+// A character cut by the end of an EUC-JP file does not make the file CP932.
+TEST(CsvAsReadTest, AnEucJpFileCutInsideItsLastCharacterStaysEucJp) {
+  const QByteArray bytes = EncodeEucJp(u"氏名,よみ\r\n山田,やまだ\r\n") + QByteArray("\xA4");
+  const Opened opened = Open(bytes);
+  ASSERT_TRUE(opened.result.ok());
+  EXPECT_EQ(opened.result.encoding, TextEncoding::EucJp);
+  EXPECT_EQ(opened.cells.view(2, 2), u"やまだ"_s);
+  EXPECT_EQ(opened.cells.view(3, 1), QString(QChar(EscapeOfByte(0xA4))));
+  EXPECT_EQ(SaveAsRead(opened), bytes);
 }
 
 // ---- what changed rows and new rows look like ----

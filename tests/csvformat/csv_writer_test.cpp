@@ -1,5 +1,6 @@
 #include "csvformat/csv_writer.h"
 
+#include "core/euc_jp_codec.h"
 #include "core/utf16_codec.h"
 
 #include "csv_test_support.h"
@@ -98,20 +99,89 @@ TEST(CsvWriteEncoding, WritesTheMarkOnlyForUtf8WithMark) {
 }
 
 TEST(CsvWriteEncoding, Cp932PutsOneQuestionMarkPerUnencodableCharacter) {
-  const SheetSource sheet(test::Cells{{{1, 1}, u"¥100"_s}, {{1, 2}, u"😀〜あ"_s}});
-  EXPECT_EQ(EncodeCsv(sheet, 1, 2, TextEncoding::Cp932), Bytes("?100,??\x82\xa0\r\n"));
+  const SheetSource sheet(test::Cells{{{1, 1}, u"¥100"_s}, {{1, 2}, u"😀é〜あ"_s}});
+  EXPECT_EQ(EncodeCsv(sheet, 1, 2, TextEncoding::Cp932), Bytes("?100,??\x81\x60\x82\xa0\r\n"));
 }
 
 TEST(CsvUnencodable, ListsDistinctCharactersAndWhereTheFirstIs) {
   const SheetSource sheet(
-      test::Cells{{{1, 1}, u"あ～－"_s}, {{2, 2}, u"¥100 〜 😀"_s}, {{3, 1}, u"¥−‾‖¢£¬—"_s}});
+      test::Cells{{{1, 1}, u"あ～－"_s}, {{2, 2}, u"¥100 〜 😀"_s}, {{3, 1}, u"¥−‾‖¢£¬—é"_s}});
   const CsvUnencodable found = FindCp932Unencodable(sheet, 3, 2, 20);
-  EXPECT_EQ(found.count, 11);
+  EXPECT_EQ(found.count, 5);
   EXPECT_EQ(found.firstRow, 2);
   EXPECT_EQ(found.firstCol, 2);
-  EXPECT_EQ(found.examples,
-            (std::vector<char32_t>{U'¥', U'〜', U'😀', U'−', U'‾', U'‖', U'¢', U'£', U'¬', U'—'}));
+  EXPECT_EQ(found.examples, (std::vector<char32_t>{U'¥', U'😀', U'‾', U'é'}));
   EXPECT_EQ(FindCp932Unencodable(sheet, 3, 2, 2).examples.size(), 2u);
+}
+
+// The characters EUC-JP and CP932 both hold under different Unicode forms are saved in the form
+// the target has, as a converter between the two writes them, and are never asked about. Read
+// and written in its own encoding, each code stays as it was.
+struct OtherFormCase {
+  const char* name;
+  TextEncoding from;
+  QByteArray read;
+  TextEncoding to;
+  QByteArray saved;
+};
+
+class CsvOtherFormTest : public ::testing::TestWithParam<OtherFormCase> {};
+
+QString DecodeIn(TextEncoding encoding, QByteArrayView bytes) {
+  return encoding == TextEncoding::EucJp   ? DecodeEucJp(bytes)
+         : encoding == TextEncoding::Cp932 ? DecodeCp932(bytes)
+                                           : DecodeUtf8(bytes);
+}
+
+TEST_P(CsvOtherFormTest, IsSavedInTheTargetsForm) {
+  const OtherFormCase& c = GetParam();
+  const SheetSource sheet(test::Cells{{{1, 1}, DecodeIn(c.from, c.read)}});
+  EXPECT_FALSE(FindUnencodable(sheet, 1, 1, c.to).any());
+  EXPECT_EQ(EncodeCsv(sheet, 1, 1, c.to), c.saved + "\r\n");
+  EXPECT_EQ(EncodeCsv(sheet, 1, 1, c.from), c.read + "\r\n");
+}
+
+constexpr TextEncoding kEuc = TextEncoding::EucJp;
+constexpr TextEncoding kSjis = TextEncoding::Cp932;
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, CsvOtherFormTest,
+    ::testing::Values(
+        OtherFormCase{"minus_to_cp932", kEuc, Bytes("\xa1\xdd"), kSjis, Bytes("\x81\x7c")},
+        OtherFormCase{"minus_to_euc", kSjis, Bytes("\x81\x7c"), kEuc, Bytes("\xa1\xdd")},
+        OtherFormCase{"wave_dash_to_cp932", kEuc, Bytes("\xa1\xc1"), kSjis, Bytes("\x81\x60")},
+        // EUC-JP holds ～ U+FF5E itself, as the JIS X 0212 tilde.
+        OtherFormCase{"tilde_to_euc", kSjis, Bytes("\x81\x60"), kEuc, Bytes("\x8f\xa2\xb7")},
+        OtherFormCase{"double_bar_to_cp932", kEuc, Bytes("\xa1\xc2"), kSjis, Bytes("\x81\x61")},
+        OtherFormCase{"double_bar_to_euc", kSjis, Bytes("\x81\x61"), kEuc, Bytes("\xa1\xc2")},
+        OtherFormCase{"cent_pound_not_to_cp932", kEuc, Bytes("\xa1\xf1\xa1\xf2\xa2\xcc"), kSjis,
+                      Bytes("\x81\x91\x81\x92\x81\xca")},
+        OtherFormCase{"cent_pound_not_to_euc", kSjis, Bytes("\x81\x91\x81\x92\x81\xca"), kEuc,
+                      Bytes("\xa1\xf1\xa1\xf2\xa2\xcc")},
+        OtherFormCase{"broken_bar_to_cp932", kEuc, Bytes("\x8f\xa2\xc3"), kSjis, Bytes("\xfa\x55")},
+        OtherFormCase{"broken_bar_to_euc", kSjis, Bytes("\xfa\x55"), kEuc, Bytes("\x8f\xa2\xc3")},
+        OtherFormCase{"horizontal_bar_to_cp932", kEuc, Bytes("\xa1\xbd"), kSjis, Bytes("\x81\x5c")},
+        // — U+2014, typed or from a UTF-8 file, is ― U+2015 in both.
+        OtherFormCase{"em_dash_to_cp932", TextEncoding::Utf8, Bytes("\xe2\x80\x94"), kSjis,
+                      Bytes("\x81\x5c")},
+        OtherFormCase{"em_dash_to_euc", TextEncoding::Utf8, Bytes("\xe2\x80\x94"), kEuc,
+                      Bytes("\xa1\xbd")}),
+    test::CaseName());
+
+// Only characters the target holds in no form are asked about; the program's own files, which
+// must read back exactly what they were given, still find the other forms unencodable.
+TEST(CsvOtherForm, OnlyCharactersWithoutAnyFormAreUnsavable) {
+  const SheetSource sheet(test::Cells{{{1, 1}, u"−〜①😀"_s}});
+  const CsvUnencodable toEuc = FindUnencodable(sheet, 1, 1, kEuc);
+  EXPECT_EQ(toEuc.examples, (std::vector<char32_t>{U'①', U'😀'}));
+  EXPECT_EQ(EncodeCsv(sheet, 1, 1, kEuc), Bytes("\xa1\xdd\xa1\xc1??\r\n"));
+  EXPECT_EQ(FindUnencodable(sheet, 1, 1, kSjis).examples, (std::vector<char32_t>{U'😀'}));
+  EXPECT_FALSE(IsCp932Encodable(u'−'));
+  EXPECT_FALSE(IsEucJpEncodable(u'－'));
+  // After a kept lead byte, the other form takes the code of its own that stays apart from it.
+  const QString afterLead = QChar(EscapeOfByte(0xEE)) + u"¬"_s;
+  EXPECT_EQ(DecodeCp932(EncodeCsv(SheetSource(test::Cells{{{1, 1}, afterLead}}), 1, 1, kSjis)),
+            QChar(EscapeOfByte(0xEE)) + u"￢\r\n"_s);
 }
 
 TEST(CsvUnencodable, FindsNothingInAnEncodableSheet) {
@@ -124,7 +194,7 @@ TEST(CsvUnencodable, FindsNothingInAnEncodableSheet) {
 TEST(CsvUnencodable, ManyThreadsFindWhatOneFinds) {
   // Rows spread over many runs: examples recur across runs, the list fills part-way.
   SheetSource sheet;
-  const QString unencodable[] = {u"¥"_s, u"😀x"_s, u"〜"_s, u"−"_s, u"¢"_s, u"£"_s};
+  const QString unencodable[] = {u"¥"_s, u"😀x"_s, u"‾"_s, u"é"_s, u"ß"_s, u"∖"_s};
   for (int row = 1; row <= 20'000; ++row) {
     sheet.set(row, 1, u"あいう"_s);
     if (row > 5000 && row % 1500 == 0) sheet.set(row, 2, unencodable[(row / 1500) % 6]);

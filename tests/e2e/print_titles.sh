@@ -127,7 +127,7 @@ screenshot "$SHOTS/print_cancelled.png"
 keys Return
 wait_window_gone '^印刷$'
 [ ! -e "$E2E_TMP/big.pdf" ] || fail "the cancelled print left big.pdf"
-ls -A "$E2E_TMP" | grep -q '\.part$' && fail "the cancelled print left a partial file"
+ls -A "$E2E_TMP" | grep -q '\.print-[0-9a-f]*$' && fail "the cancelled print left a partial file"
 [ -n "$DONE" ] && [ -n "$CANCELLED" ] || fail "no message"
 
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"

@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
+
 namespace tavlo {
 namespace {
 
@@ -178,7 +182,15 @@ TEST_F(ImportWorkbookTest, EachFailingStageShowsItsTextAndLeavesTheSheet) {
     expectKnownSheet();
   }
   EXPECT_EQ(import(dir.path() + QStringLiteral("/missing.xlsx")),
-            QStringLiteral("このファイルは読み込めません\r\nErrNo=1"));
+            QStringLiteral("このファイルは読み込めません\r\nmissing.xlsx：") +
+                QString::fromLocal8Bit(std::strerror(ENOENT)) + QStringLiteral("\r\nErrNo=1"));
+  expectKnownSheet();
+  // A FIFO is refused at once, not waited on for a writer that never comes.
+  const QString fifo = dir.path() + QStringLiteral("/pipe.xlsx");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  EXPECT_EQ(import(fifo), QStringLiteral("このファイルは読み込めません\r\npipe.xlsx："
+                                         "通常のファイルではありません（FIFO やデバイスは開けませ"
+                                         "ん）\r\nErrNo=1"));
   expectKnownSheet();
   EXPECT_TRUE(f.prompter->messages.empty());
   for (const QString& text : {ImportFailureText(2, DamagedReason()), ImportFailureText(3)})

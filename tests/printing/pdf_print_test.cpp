@@ -194,7 +194,7 @@ TEST_F(PdfPrintTest, ACancelledJobLeavesNoFileAndKeepsTheOneItWouldReplace) {
                 QStringLiteral("印刷を中止しました。PDFファイルは保存されていません。"));
       EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/new.pdf")));
       const QStringList partial =
-          QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+          QDir(folder).entryList({QStringLiteral(".*.print-*")}, QDir::Files | QDir::Hidden);
       EXPECT_TRUE(partial.isEmpty()) << partial.join(u' ').toStdString();
       QFile kept(pdfPath);
       ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

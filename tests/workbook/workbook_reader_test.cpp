@@ -3,6 +3,10 @@
 #include "support/workbook_fixtures.h"
 
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <zip.h>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +122,85 @@ TEST(WorkbookReaderTest, AnUnreadablePackageReportsItsStage) {
   ASSERT_GT(at, 0);
   for (qsizetype i = at + 30; i < at + 60; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0xFF);
   EXPECT_EQ(ReadWorkbook(bytes).stage, ImportStage::Package);
+}
+
+// Writes a workbook whose one sheet holds rows × cols numbers, its parts stored uncompressed so
+// that reading the sheet goes through the file's bytes as it goes.
+bool WriteStoredWorkbook(const QString& path, int rows, int cols) {
+  QByteArray sheet =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet "
+      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+  for (int r = 0; r < rows; ++r) {
+    sheet += "<row>";
+    for (int c = 0; c < cols; ++c)
+      sheet += "<c><v>" + QByteArray::number(r * cols + c) + "</v></c>";
+    sheet += "</row>";
+  }
+  sheet += "</sheetData></worksheet>";
+  const std::pair<const char*, QByteArray> parts[] = {
+      {"[Content_Types].xml",
+       "<?xml version=\"1.0\"?><Types "
+       "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+      {"xl/workbook.xml",
+       "<?xml version=\"1.0\"?><workbook "
+       "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+       "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<?xml version=\"1.0\"?><Relationships "
+       "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+       "Id=\"rId1\" "
+       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+       "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+      {"xl/worksheets/sheet1.xml", sheet}};
+  int error = 0;
+  zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!archive) return false;
+  for (const auto& [name, bytes] : parts) {
+    zip_source_t* source =
+        zip_source_buffer(archive, bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0);
+    const zip_int64_t index = source ? zip_file_add(archive, name, source, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0 ||
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0) {
+      if (source && index < 0) zip_source_free(source);
+      zip_discard(archive);
+      return false;
+    }
+  }
+  return zip_close(archive) == 0;
+}
+
+// Another program cutting the workbook short while it is read cannot take the program down:
+// what was read is read from memory of its own.
+TEST(WorkbookReaderTest, AWorkbookCutShortWhileReadIsNoCrash) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString book = dir.filePath(QStringLiteral("book.xlsx"));
+  ASSERT_TRUE(WriteStoredWorkbook(book, 4000, 10));
+  bool cut = false;
+  const WorkbookReadResult result = ReadWorkbookFile(book, [&](qint64, qint64) {
+    if (!cut) cut = QFile::resize(book, 0);
+  });
+  EXPECT_TRUE(cut);
+  ASSERT_TRUE(result.ok()) << describe(result);
+  EXPECT_EQ(result.table.rows(), 4000);
+  EXPECT_EQ(result.table.text(3999, 9), QStringLiteral("39999"));
+}
+
+// A FIFO, a folder or a missing file is refused at once with a reason; opening a FIFO does not
+// wait for a writer that never comes.
+TEST(WorkbookReaderTest, WhatIsNoRegularFileIsRefusedWithAReason) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString fifo = dir.filePath(QStringLiteral("pipe.xlsx"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& path : {fifo, dir.path(), dir.filePath(QStringLiteral("missing.xlsx"))}) {
+    const WorkbookReadResult result = ReadWorkbookFile(path);
+    EXPECT_EQ(result.stage, ImportStage::ChooseFile) << path.toStdString();
+    EXPECT_FALSE(result.reason.isEmpty()) << path.toStdString();
+  }
+  EXPECT_EQ(ReadWorkbookFile(fifo).reason,
+            QStringLiteral("通常のファイルではありません（FIFO やデバイスは開けません）"));
 }
 
 }  // namespace
