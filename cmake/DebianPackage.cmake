@@ -20,10 +20,12 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-japanese-gothic, qt6-translations-l10n, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "CSV editor with a Japanese user interface
-TavloEditor opens a CSV file (Shift_JIS or UTF-8) as a sheet in a grid.
-Cells are edited in an edit line above the grid, blocks move through the
-clipboard, and the sheet is saved back in the encoding it was read in,
-without destroying the file on disk when a save fails.
+TavloEditor opens a CSV file or other delimited text as a sheet in a grid.
+It reads CP932 (Shift_JIS), UTF-8, UTF-16 and EUC-JP, with comma, TAB,
+semicolon or \"|\" between the fields. Cells are edited in an edit line
+above the grid, blocks move through the clipboard, and the sheet is saved
+back in the encoding it was read in, without destroying the file on disk
+when a save fails.
 .
 It offers undo, find and replace, sorting, inserting and deleting rows and
 columns, sheet templates, printing with a preview and the import of Excel

@@ -1,10 +1,15 @@
 #!/bin/sh
-# Checks a built package the way Debian and the desktops will: lintian (errors fail), the
-# desktop entry, the AppStream data, the files it must hold, and the program answering
-# --version without a display.
+# Checks a built package the way Debian and the desktops will: lintian (errors and warnings
+# fail), the modes of its folders and files, the desktop entry, the AppStream data, the files it
+# must hold, and the program answering --version without a display.
 set -eu
 deb="${1:?usage: sh scripts/check-package.sh tavlo-editor_<version>_<arch>.deb}"
-lintian --fail-on error --display-info "$deb"
+lintian --fail-on error,warning --display-info "$deb"
+
+# Folders and programs 0755, other files 0644, whatever umask the package was built under.
+modes="$(dpkg -c "$deb" | awk '($1 ~ /^d/ && $1 != "drwxr-xr-x") ||
+  ($1 ~ /^-/ && $1 != "-rw-r--r--" && $1 != "-rwxr-xr-x")')"
+[ -z "$modes" ] || { echo "the package has unusual modes:" >&2; echo "$modes" >&2; exit 1; }
 
 listing="$(dpkg -c "$deb" | awk '{print $NF}')"
 for path in \
@@ -27,7 +32,7 @@ dpkg -x "$deb" "$unpacked"
 desktop-file-validate "$unpacked/usr/share/applications/tavlo-editor.desktop"
 appstreamcli validate --no-net \
   "$unpacked/usr/share/metainfo/jp.example.morvi_soft.TavloEditor.metainfo.xml"
-for type in text/csv text/tab-separated-values text/plain; do
+for type in text/csv text/tab-separated-values; do
   grep -q "^MimeType=.*$type;" "$unpacked/usr/share/applications/tavlo-editor.desktop" ||
     { echo "the desktop entry does not offer $type" >&2; exit 1; }
 done

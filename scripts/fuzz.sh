@@ -9,6 +9,7 @@
 set -eu
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
+sh scripts/setup-debian.sh fuzz
 BUILD_DIR="$(mkdir -p "${BUILD_DIR:-build-fuzz}" && cd "${BUILD_DIR:-build-fuzz}" && pwd)"
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVLO_BUILD_FUZZ=ON -DTAVLO_BUILD_TESTS=OFF -DTAVLO_BUILD_BENCH=OFF >/dev/null

@@ -97,8 +97,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 QString CommandLineHelpText() {
   return QStringLiteral(
              "使い方: %1 [オプション]... [ファイル]\n"
-             "CSV ファイル（シフトJIS または UTF-8）を表計算のようなシートで編集します。\n"
+             "CSV ファイルなど区切り文字で区切ったテキストを表計算のようなシートで編集します。\n"
              "ファイルを指定しないときは空のシートで始まります。\n"
+             "\n"
+             "読める文字コード: シフトJIS（CP932）、UTF-8、UTF-16、EUC-JP\n"
+             "読める区切り文字: カンマ、タブ、セミコロン、縦線「|」\n"
              "\n"
              "  -h, --help     この使い方を表示して終了する\n"
              "  -V, --version  バージョン情報を表示して終了する\n"

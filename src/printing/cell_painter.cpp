@@ -1,48 +1,33 @@
 #include "printing/cell_painter.h"
 
+#include "printcore/cell_fit.h"
+
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 namespace tavlo {
 
 namespace {
 
-// The number of leading characters of line that reach into width: those wholly inside and the
-// one the edge cuts. A surrogate pair is never split.
-qsizetype ShownPrefix(const QFontMetrics& metrics, const QString& line, int width) {
-  if (width <= 0) return 0;
-  if (metrics.horizontalAdvance(line) < width) return line.size();
-  // advance(lo characters) < width <= advance(hi characters)
-  qsizetype lo = 0;
-  qsizetype hi = line.size();
-  while (hi - lo > 1) {
-    const qsizetype mid = lo + (hi - lo) / 2;
-    if (metrics.horizontalAdvance(line, static_cast<int>(mid)) >= width)
-      hi = mid;
-    else
-      lo = mid;
-  }
-  if (hi < line.size() && line[hi - 1].isHighSurrogate()) ++hi;
-  return hi;
+QStringList SplitLines(const QString& text) {
+  QString lines = text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  lines.replace(u'\r', u'\n');
+  return lines.split(u'\n');
 }
 
-// The same for the trailing characters of a right-aligned line.
-qsizetype ShownSuffix(const QFontMetrics& metrics, const QString& line, int width) {
-  if (width <= 0) return 0;
-  if (metrics.horizontalAdvance(line) < width) return line.size();
-  qsizetype lo = 0;
-  qsizetype hi = line.size();
-  while (hi - lo > 1) {
-    const qsizetype mid = lo + (hi - lo) / 2;
-    if (metrics.horizontalAdvance(line.right(mid)) >= width)
-      hi = mid;
-    else
-      lo = mid;
-  }
-  if (hi < line.size() && line[line.size() - hi].isLowSurrogate()) ++hi;
-  return hi;
+// The lines whose top lies inside a box of the given height; lines emptied at the end add
+// nothing.
+QStringList LinesInHeight(const QStringList& lines, int lineSpacing, int height) {
+  QStringList shown;
+  const int spacing = std::max(lineSpacing, 1);
+  for (qsizetype i = 0; i < lines.size() && i * spacing < height; ++i) shown << lines[i];
+  while (!shown.isEmpty() && shown.back().isEmpty()) shown.pop_back();
+  return shown;
 }
 
 }  // namespace
@@ -53,26 +38,6 @@ void PaintOutline(QPainter& painter, int left, int top, int right, int bottom) {
   painter.setPen(QPen(Qt::black, 0));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
-}
-
-QString ShownText(const QFontMetrics& metrics, const QString& text, QSize box, bool alignRight) {
-  QString lines = text;
-  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  lines.replace(u'\r', u'\n');
-  const int spacing = std::max(metrics.lineSpacing(), 1);
-  QStringList shown;
-  qsizetype start = 0;
-  for (int top = 0; top < box.height() && start <= lines.size(); top += spacing) {
-    qsizetype end = lines.indexOf(u'\n', start);
-    if (end < 0) end = lines.size();
-    const QString line = lines.sliced(start, end - start);
-    shown << (alignRight ? line.right(ShownSuffix(metrics, line, box.width()))
-                         : line.left(ShownPrefix(metrics, line, box.width())));
-    start = end + 1;
-  }
-  // Lines emptied at their end add nothing.
-  while (!shown.isEmpty() && shown.back().isEmpty()) shown.pop_back();
-  return shown.join(u'\n');
 }
 
 void PaintCellText(QPainter& painter, const QRect& pixels, const QString& text, bool alignRight) {
@@ -94,11 +59,26 @@ void PaintCellText(QPainter& painter, const QRect& pixels, const QString& text, 
     painter.drawText(QPoint(x, pixels.top() + metrics.ascent()), text);
     return;
   }
-  const QString shown = ShownText(metrics, text, pixels.size(), alignRight);
-  if (shown.isEmpty()) return;
+  // Wider than its cell: smaller, or cut with a mark, never a part that reads as another value.
+  const QFont font = painter.font();
+  double measuredScale = 0;
+  std::optional<QFontMetricsF> measured;
+  const auto measure = [&](QStringView line, double scale) {
+    if (!measured || scale != measuredScale) {
+      measured.emplace(ScaledFont(font, scale), painter.device());
+      measuredScale = scale;
+    }
+    return measured->horizontalAdvance(line.toString());
+  };
+  const CellTextFit fit = FitCellText(SplitLines(text), pixels.width(), font.pointSizeF(), measure);
   painter.save();
-  painter.setClipRect(pixels, Qt::ReplaceClip);
-  painter.drawText(pixels, flags, shown);
+  if (fit.scale != 1.0) painter.setFont(ScaledFont(font, fit.scale));
+  const QStringList shown =
+      LinesInHeight(fit.lines, painter.fontMetrics().lineSpacing(), pixels.height());
+  if (!shown.isEmpty()) {
+    painter.setClipRect(pixels, Qt::ReplaceClip);
+    painter.drawText(pixels, flags, shown.join(u'\n'));
+  }
   painter.restore();
 }
 

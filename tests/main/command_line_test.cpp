@@ -1,5 +1,8 @@
 #include "main/command_line.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -87,6 +90,28 @@ TEST(CommandLineTextTest, HelpAndVersionFollowTheGnuLayout) {
                                  QStringLiteral(TAVLO_VERSION) + u'\n'))
       << version.toStdString();
   EXPECT_TRUE(version.contains(QStringLiteral("Copyright (C)")));
+}
+
+// --help, the manual page, the package's description and the AppStream data all name every
+// encoding and delimiter the reader takes.
+TEST(CommandLineTextTest, EveryDescriptionListsWhatTheProgramReads) {
+  const QString root = QStringLiteral(TAVLO_TEST_DATA "/../../");
+  QStringList texts = {CommandLineHelpText()};
+  for (const char* path :
+       {"data/tavlo-editor.1", "data/jp.example.morvi_soft.TavloEditor.metainfo.xml",
+        "cmake/DebianPackage.cmake"}) {
+    QFile file(root + QString::fromLatin1(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    texts << QString::fromUtf8(file.readAll());
+  }
+  for (const QString& text : texts) {
+    for (const char* name : {"CP932", "UTF-8", "UTF-16", "EUC-JP"})
+      EXPECT_TRUE(text.contains(QString::fromLatin1(name))) << name << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("タブ")) || text.contains(QStringLiteral("TAB")));
+    // "|" in English (escaped in CMake), 「|」 in Japanese.
+    static const QRegularExpression bar(QStringLiteral(R"(["「]\|\\?["」])"));
+    EXPECT_TRUE(text.contains(bar));
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 namespace tavlo::testing {
@@ -208,8 +209,8 @@ TEST_F(PdfPrintTest, TitlesPageNumbersAndOnlyTheTextThatShows) {
   fixture.fillSheet(300, 4, 2000, 300);
   grid.setTextMatrix(1, 1, QStringLiteral("品名"));
   grid.setTextMatrix(1, 2, QStringLiteral("数量"));
-  // Far wider than their cells: only the start of the left-aligned text shows, only the end of
-  // the right-aligned one, and only that is in the file's text.
+  // Far wider than their cells: only the start of either text shows, ended by a mark, and only
+  // that is in the file's text; the end of a right-aligned text never stands for the whole.
   grid.setTextMatrix(
       5, 1, QStringLiteral("ShownStart") + QString(200, u'x') + QStringLiteral("HiddenEnd"));
   grid.setTextMatrix(6, 2,
@@ -235,8 +236,68 @@ TEST_F(PdfPrintTest, TitlesPageNumbersAndOnlyTheTextThatShows) {
   }
   EXPECT_TRUE(text.contains(QStringLiteral("ShownStart")));
   EXPECT_FALSE(text.contains(QStringLiteral("HiddenEnd")));
-  EXPECT_TRUE(text.contains(QStringLiteral("12345")));
-  EXPECT_FALSE(text.contains(QStringLiteral("HiddenStart")));
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\(HiddenStart9*…"))));
+  EXPECT_FALSE(text.contains(QStringLiteral("12345")));
+}
+
+TEST_F(PdfPrintTest, ValuesWiderThanTheirCellsAreShrunkOrMarkedNeverCutToAnotherValue) {
+  GridControl& grid = fixture.grid();
+  grid.setFontName(FontNameEntries()[0]);
+  grid.setFontSize(11);
+  const QStringList values = {QStringLiteral("1,234,567,890"), QStringLiteral("-12345678901"),
+                              QStringLiteral("03-1234-5678"), QStringLiteral("0120-123-456")};
+  // Column 1 a little too narrow, column 2 far too narrow, column 3 wide enough.
+  const int widths[] = {1300, 500, 2500};
+  for (int j = 1; j <= 3; ++j) grid.setColWidth(j, widths[j - 1]);
+  for (int i = 1; i <= values.size(); ++i) {
+    for (int j = 1; j <= 3; ++j) grid.setTextMatrix(i, j, values[i - 1]);
+  }
+  printToPdf(1, 0, QStringLiteral("10"));
+
+  const QString bbox =
+      RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
+  static const QRegularExpression wordPattern(QStringLiteral(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+  QStringList words;
+  // Each whole value's leftmost box: the one in column 1.
+  std::map<QString, Word> leftmost;
+  for (auto match = wordPattern.globalMatch(bbox); match.hasNext();) {
+    const auto m = match.next();
+    words << m.captured(5);
+    const Word box{m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                   m.captured(4).toDouble()};
+    const auto found = leftmost.find(words.back());
+    if (found == leftmost.end() || box.xMin < found->second.xMin) leftmost[words.back()] = box;
+  }
+  // Every word with a digit is a whole value, a row of number marks, or the start of a text
+  // ended by the cut mark: never a part of a value without a mark.
+  int marked = 0;
+  for (const QString& word : words) {
+    if (!word.contains(QRegularExpression(QStringLiteral("\\d")))) {
+      if (word.count(u'#') == word.size()) ++marked;
+      continue;
+    }
+    const bool whole = values.contains(word);
+    const bool cutText =
+        word.endsWith(u'…') && word.size() > 1 &&
+        (values[2].startsWith(word.chopped(1)) || values[3].startsWith(word.chopped(1)));
+    EXPECT_TRUE(whole || cutText) << word.toStdString();
+  }
+  // The two numbers in column 2, each once.
+  EXPECT_EQ(marked, 2) << bbox.toStdString();
+  for (const QString& value : values) {
+    SCOPED_TRACE(value.toStdString());
+    // Whole in columns 1 and 3; in column 1 smaller, within the cell's width less the insets.
+    EXPECT_EQ(words.count(value), 2);
+    ASSERT_EQ(leftmost.count(value), 1u);
+    const Word& shrunk = leftmost[value];
+    EXPECT_LE(shrunk.xMax - shrunk.xMin, (1300 - 48) / 20.0 + 0.1);
+    EXPECT_GE(shrunk.xMin, (597 + 24) / 20.0 - 0.5);
+    if (value.startsWith(u'0')) {
+      const QRegularExpression cut(QStringLiteral("^%1\\S*…$").arg(value.left(2)));
+      EXPECT_EQ(words.filter(cut).size(), 1);
+    }
+  }
 }
 
 }  // namespace
