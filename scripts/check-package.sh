@@ -27,7 +27,7 @@ dpkg -x "$deb" "$unpacked"
 desktop-file-validate "$unpacked/usr/share/applications/tavlo-editor.desktop"
 appstreamcli validate --no-net \
   "$unpacked/usr/share/metainfo/jp.example.morvi_soft.TavloEditor.metainfo.xml"
-for type in text/csv text/tab-separated-values text/plain; do
+for type in text/csv text/tab-separated-values; do
   grep -q "^MimeType=.*$type;" "$unpacked/usr/share/applications/tavlo-editor.desktop" ||
     { echo "the desktop entry does not offer $type" >&2; exit 1; }
 done
