@@ -90,7 +90,7 @@ TEST(StartupTest, CommandLineOpensWhatTheOpenDialogLists) {
     EXPECT_EQ(f.window->state().currentFilePath, quoted);
   }
   // What a desktop hands over for a double click: a TSV file, a spreadsheet's "Unicode text".
-  for (const QString name :
+  for (const QString& name :
        {QStringLiteral("/list.tsv"), QStringLiteral("/list.TAB"), QStringLiteral("/unicode.txt")}) {
     const QString path = dir.path() + name;
     // UTF-16 LE with its mark, TAB between fields.
