@@ -33,7 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cells.setText(i + 1, 1, keys[i]);
     (void)NumericSortKey(keys[i], scratch);
   }
-  (void)LooksLikeTitleRow(cells, 1);
   for (int code = kSortCodeNumericAscending; code <= kSortCodeTextDescending; ++code) {
     std::vector<int> order(static_cast<std::size_t>(keys.size()));
     std::iota(order.begin(), order.end(), 0);

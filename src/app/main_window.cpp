@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -396,6 +398,10 @@ void MainWindow::refreshCaptionMark() {
 void MainWindow::showFileFormat() {
   labelFormat_->setText(
       FileFormatText(state_.encoding, state_.delimiter, state_.fileStyle.lineEnd));
+  // The menu bar sizes its corner widget only when its own layout changes: without this a
+  // longer text (UTF-16 LE（BOM付き）…) would stay cut at the width of the one before.
+  QResizeEvent relayout(menuBar()->size(), menuBar()->size());
+  QCoreApplication::sendEvent(menuBar(), &relayout);
 }
 
 void MainWindow::layoutControls() {

@@ -60,16 +60,11 @@ void DeleteRows(MainWindow& window) {
   GridControl& grid = window.MSFlexGrid1();
   const int count = std::abs(grid.RowSel() - grid.Row()) + 1;
   const int first = std::min(grid.Row(), grid.RowSel());
-  // Refused before anything happens, and said why: a silent refusal reads as a broken key.
-  if (grid.Rows() - count < kMinSheetRows) {
-    window.showMessage(QStringLiteral("シートには少なくとも%1行が必要なため、削除できません")
-                           .arg(kMinSheetRows - 1),
-                       PromptIcon::Warning);
-    return;
-  }
   WaitCursor wait;
   HiddenGrid hidden(grid);
   if (SaveUndo(window, kUndoSheet) != Status::Done) return;
+  // Below the smallest sheet nothing is deleted, silently; the snapshot stays on the stack.
+  if (grid.Rows() - count < kMinSheetRows) return;
   const int col = grid.Col();
   grid.removeRows(first, count);
   LabelHeaders(window, 9);
@@ -110,15 +105,10 @@ void DeleteCols(MainWindow& window) {
   GridControl& grid = window.MSFlexGrid1();
   const int count = std::abs(grid.ColSel() - grid.Col()) + 1;
   const int first = std::min(grid.Col(), grid.ColSel());
-  if (grid.Cols() - count < kMinSheetCols) {
-    window.showMessage(QStringLiteral("シートには少なくとも%1列が必要なため、削除できません")
-                           .arg(kMinSheetCols - 1),
-                       PromptIcon::Warning);
-    return;
-  }
   WaitCursor wait;
   HiddenGrid hidden(grid);
   if (SaveUndo(window, kUndoSheet) != Status::Done) return;
+  if (grid.Cols() - count < kMinSheetCols) return;
   const int row = grid.Row();
   grid.removeCols(first, count);
   LabelHeaders(window, 9);

@@ -57,12 +57,11 @@ SortDialog::SortDialog(MainWindow& window)
   check1_ = new QCheckBox(QStringLiteral("1行目を見出しとして固定する"), this);
   check1_->setObjectName(QStringLiteral("Check1"));
   check1_->setGeometry(24, 118, 264, 26);
-  if (grid.FixedRows() >= 2) {
-    check1_->setChecked(true);
-    check1_->setEnabled(false);
-  } else {
-    check1_->setChecked(LooksLikeTitleRow(grid.cells(), grid.Col()));
-  }
+  // A frozen row 1 never moves. Otherwise row 1 is sorted with the others unless the user
+  // ticks the box: no guess at titles, which a plain list would lose its first row to.
+  const bool frozen = grid.FixedRows() >= 2;
+  check1_->setChecked(frozen);
+  check1_->setEnabled(!frozen);
 
   const QString buttons[] = {QStringLiteral("並べ替え"), QStringLiteral("キャンセル")};
   for (int i = 0; i < 2; ++i) {

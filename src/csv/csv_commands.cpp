@@ -11,6 +11,7 @@
 #include "csvformat/background_csv_read.h"
 #include "csvformat/csv_reader.h"
 #include "csvformat/csv_writer.h"
+#include "csvformat/openable_file.h"
 #include "grid/grid_control.h"
 
 #include <QAction>
@@ -262,7 +263,8 @@ void ReloadCsv(MainWindow& window) {
 void DropFiles(MainWindow& window, const QStringList& files) {
   if (files.isEmpty()) return;
   QString path = files.first();
-  if (!path.toLower().endsWith(u".csv")) {
+  // The same names the command line opens: what the Open dialog lists.
+  if (!IsOpenableFileName(path)) {
     window.showMessage(QStringLiteral("CSVファイルをドラッグ＆ドロップして下さい"),
                        PromptIcon::Warning);
     return;

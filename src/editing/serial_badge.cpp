@@ -242,7 +242,10 @@ void SerialBadge::FillSerialNumbers() {
       for (const QString& text : texts) {
         const int row = vertical ? i : serialAnchorRow_;
         const int col = vertical ? serialAnchorCol_ : i;
+        const int k = i - from;
         i += direction;
+        // The pair the user selected stays as typed: the series only continues it.
+        if (k == 0 || k == 1) continue;
         // Frozen titles are never overwritten, whatever the drag reached.
         if (row < grid.FixedRows() || col < grid.FixedCols()) continue;
         changed = changed || grid.TextMatrix(row, col) != text;

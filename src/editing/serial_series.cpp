@@ -31,6 +31,7 @@ struct WrittenNumber {
   int intDigits = 0;
   bool leadingZero = false;
   int decimals = 0;
+  bool trailingZero = false;  // the last decimal written is a 0, as in 1.50
   bool plus = false;
   bool plain = true;  // no exponent and no &H/&O: a form can be kept
 };
@@ -55,6 +56,7 @@ WrittenNumber ReadWrittenNumber(QStringView text) {
     while (pos < size && IsBlank(text[pos])) ++pos;
   };
   // Digits of a radix, blanks between them allowed; returns how many.
+  QChar last;
   auto digits = [&](int radix, bool countZeros) {
     int count = 0;
     for (;;) {
@@ -62,6 +64,7 @@ WrittenNumber ReadWrittenNumber(QStringView text) {
       while (look < size && IsBlank(text[look])) ++look;
       if (look >= size || !IsDigit(text[look], radix)) return count;
       if (countZeros && count == 0 && text[look] == u'0') n.leadingZero = true;
+      last = text[look];
       pos = look + 1;
       ++count;
     }
@@ -91,6 +94,7 @@ WrittenNumber ReadWrittenNumber(QStringView text) {
   if (look < size && text[look] == u'.') {
     pos = look + 1;
     n.decimals = digits(10, false);
+    n.trailingZero = n.decimals > 0 && last == u'0';
   }
   if (n.intDigits == 0 && n.decimals == 0) return WrittenNumber{};
   n.end = pos;
@@ -121,36 +125,40 @@ std::optional<SerialSeries> SerialSeries::FromPair(QStringView anchor, QStringVi
   const WrittenNumber other = ReadWrittenNumber(second);
   Form form;
   if (first.plain && other.plain) {
-    if (first.leadingZero && first.intDigits > 1)
-      form.digits = std::min(first.intDigits, kMaxDigits);
-    const int decimals = std::max(first.decimals, other.decimals);
-    if (decimals > 0) form.decimals = std::min(decimals, kMaxDecimals);
+    // Padding is kept only where one of the two cells shows it: 01 or 001 for the whole
+    // part, a trailing 0 such as 1.50 for the decimals. 0.5 and 1 show none, and go on 1.5, 2.
+    for (const WrittenNumber* cell : {&first, &other}) {
+      if (cell->leadingZero && cell->intDigits > 1)
+        form.digits = std::max(form.digits, std::min(cell->intDigits, kMaxDigits));
+    }
+    if (first.trailingZero || other.trailingZero)
+      form.decimals = std::min(std::max(first.decimals, other.decimals), kMaxDecimals);
     form.plus = first.plus;
   }
   return SerialSeries(*base, step, anchor.mid(first.end).toString(), form);
 }
 
 QString SerialSeries::formatted(double value) const {
-  QString text;
   if (form_.decimals < 0 && form_.digits == 0) {
-    text = FormatGeneralDouble(value);
-  } else {
-    // Fixed decimals round half away from zero on the decimal digits, as written amounts do.
-    text = QString::number(std::fabs(value), 'f', std::max(form_.decimals, 0));
-    if (form_.digits > 0) {
-      const qsizetype point = text.indexOf(u'.');
-      const qsizetype whole = point < 0 ? text.size() : point;
-      if (whole < form_.digits) text.prepend(QString(form_.digits - whole, u'0'));
-    }
-    // A value that shows as zero is written without a sign.
-    bool zero = true;
-    for (QChar c : text)
-      if (c != u'0' && c != u'.') zero = false;
-    if (value < 0 && !zero) text.prepend(u'-');
-    if (value > 0 && !zero && form_.plus) text.prepend(u'+');
+    QString text = FormatGeneralDouble(value);
+    if (form_.plus && value > 0) text.prepend(u'+');
     return text;
   }
-  if (form_.plus && value > 0) text.prepend(u'+');
+  // Fixed decimals round half away from zero on the decimal digits, as written amounts do.
+  QString text = form_.decimals >= 0 ? QString::number(std::fabs(value), 'f', form_.decimals)
+                                     : FormatGeneralDouble(std::fabs(value));
+  const bool exponent = text.contains(u'E') || text.contains(u'e');
+  if (form_.digits > 0 && !exponent) {
+    const qsizetype point = text.indexOf(u'.');
+    const qsizetype whole = point < 0 ? text.size() : point;
+    if (whole < form_.digits) text.prepend(QString(form_.digits - whole, u'0'));
+  }
+  // A value that shows as zero is written without a sign.
+  bool zero = true;
+  for (QChar c : text)
+    if (c != u'0' && c != u'.') zero = false;
+  if (value < 0 && !zero) text.prepend(u'-');
+  if (value > 0 && !zero && form_.plus) text.prepend(u'+');
   return text;
 }
 

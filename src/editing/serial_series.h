@@ -2,9 +2,9 @@
 // number, the step to the second cell of the pair, the unit written after the anchor's
 // number, and the text each cell of the series receives.
 //
-// Each value is written in the anchor's form: as many digits as the anchor when it was
-// written with leading zeros (01月 goes on 02月 … 12月, 001 goes on 002), as many decimals as
-// the pair has at most (1.50 and 2.00 go on 2.50, 3.00), and an explicit + kept before
+// Each value is written in the general format (0.5 and 1 go on 1.5, 2), keeping only the
+// padding one of the pair's cells shows: leading zeros (01月 goes on 02月 … 12月, 001 goes on
+// 002) and trailing zeros (1.50 and 2 go on 2.50, 3.00), and an explicit + kept before
 // positive values (+5, +6, +7). The unit is the text after the whole number as written.
 #pragma once
 
@@ -40,7 +40,8 @@ class SerialSeries {
   // How the anchor wrote its number, which every value of the series repeats.
   struct Form {
     int digits = 0;     // the whole part padded with zeros to this many digits (0: no padding)
-    int decimals = -1;  // fixed decimals; -1 for the general format
+    int decimals = -1;  // fixed decimals, when a cell of the pair ends in a 0 decimal; -1 for
+                        // the general format
     bool plus = false;  // "+" before values above zero
   };
   const Form& form() const { return form_; }

@@ -13,6 +13,7 @@
 #include "csv/file_change_watch.h"
 #include "csv/recovery_keeper.h"
 #include "csv/recovery_offer.h"
+#include "csvformat/openable_file.h"
 #include "editing/editing.h"
 #include "grid/grid_control.h"
 #include "import/import_workbook.h"
@@ -75,8 +76,14 @@ void AppController::wireMenus() {
 QString CommandLineFile(const QStringList& files) {
   // The shell has taken the quoting away already; a double quote left is part of the name.
   if (files.isEmpty()) return {};
+  // A path with spaces typed without quotes arrives as several names: joined again by single
+  // spaces, they name the file that was meant.
+  if (files.size() > 1) {
+    const QString joined = files.join(u' ');
+    if (IsOpenableFileName(joined) && QFileInfo(joined).isFile()) return joined;
+  }
   const QString& first = files.first();
-  return first.endsWith(u".csv", Qt::CaseInsensitive) ? first : QString();
+  return IsOpenableFileName(first) ? first : QString();
 }
 
 void AppController::Startup(const StartupOptions& options) {
@@ -131,7 +138,7 @@ void AppController::OpenCommandLineFile(const StartupOptions& options) {
     return;
   }
   RunCommand(window_, [&] { OpenCsvPath(window_, path, options.startedRead); });
-  if (options.arguments.size() > 1)
+  if (options.arguments.size() > 1 && path == options.arguments.first())
     window_.showMessage(QStringLiteral("ファイルは一度に一つずつ開きます。"
                                        "最初のファイルだけを開きました：\r\n") +
                             path,

@@ -26,8 +26,10 @@ class FileChangeWatch;
 class RecoveryKeeper;
 class TerminationSignals;
 
-// The file the command line opens: the first of the names given, when it names a CSV file;
-// otherwise empty. One file is opened at a time.
+// The file the command line opens: the names given joined by single spaces, when they name an
+// existing file that the program opens (a path with spaces typed without quotes); else the
+// first of them, when its extension is one the Open dialog lists; otherwise empty. One file
+// is opened at a time.
 QString CommandLineFile(const QStringList& files);
 
 struct StartupOptions {

@@ -81,6 +81,7 @@ void ReadPrintSettings(QByteArrayView bytes, PrintSettings& settings) {
   readCheck(6, settings.gridLines);
   readCheck(20, settings.pageNumbers);
   readCheck(21, settings.fileName);
+  readCheck(22, settings.titles);
   for (int i = 0; i < 4; ++i) {
     if (const auto margin = line(10 + i)) {
       auto& box = settings.margins[static_cast<std::size_t>(i)];
@@ -99,6 +100,7 @@ QByteArray WritePrintSettings(const PrintSettings& settings) {
     lines[9 + i] = MarginFileText(settings.margins[static_cast<std::size_t>(i)]);
   lines[19] = settings.pageNumbers ? QStringLiteral("1") : QStringLiteral("0");
   lines[20] = settings.fileName ? QStringLiteral("1") : QStringLiteral("0");
+  lines[21] = settings.titles ? QStringLiteral("1") : QStringLiteral("0");
   const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
   // A printer name that CP932 cannot hold, or bytes kept from a file read as UTF-8 that mean
   // other characters in CP932, would come back as another name: such a file is written as

@@ -74,7 +74,9 @@ FormPrt::FormPrt(MainWindow& window, std::unique_ptr<PrinterInterface> printer,
   setSizeGripEnabled(true);
   createControls();
   wireControls();
-  resize(toPx(kInnerWidth), toPx(kInnerHeight));
+  // Never narrower than the options row, so that no check box is cut.
+  setMinimumWidth(pictureOpt_->width());
+  resize(std::max(toPx(kInnerWidth), pictureOpt_->width()), toPx(kInnerHeight));
 }
 
 FormPrt::~FormPrt() = default;
@@ -197,13 +199,20 @@ void FormPrt::createControls() {
     options->addWidget(box);
     return box;
   };
-  checkTitle_ = check("CheckTitle", QStringLiteral("固定した行・列を各ページに印刷"));
-  checkTitle_->setChecked(true);
+  checkTitle_ = check("CheckTitle", QStringLiteral("固定した行・列を各ページに印刷(&T)"));
   checkPageNo_ = check("CheckPageNo", QStringLiteral("ページ番号"));
   checkFileName_ = check("CheckFileName", QStringLiteral("ファイル名"));
   checkFit_ = check("CheckFit", QStringLiteral("横1ページに収める"));
   checkSelection_ = check("CheckSelection", QStringLiteral("選択範囲のみ"));
   options->addStretch(1);
+  // The row is as wide and as tall as its check boxes need with the fonts at hand; the
+  // preview's frame starts below it.
+  const QSize need = options->minimumSize();
+  pictureOpt_->resize(std::max(pictureOpt_->width(), need.width()),
+                      std::max(pictureOpt_->height(), need.height()));
+  frameTopPx_ =
+      pictureOpt_->geometry().bottom() + 1 + toPx(kFrameTop - kOptionsTop - kOptionsHeight);
+  pictureFrm_->move(0, frameTopPx_);
 
   // The labels sit in front of their boxes; the tab order follows the designed order.
   setTabOrder(comboPrt_, comboPaperSize_);
@@ -257,6 +266,7 @@ PrintSettings FormPrt::currentSettings() const {
   settings.gridLines = checkKOp_->isChecked();
   settings.pageNumbers = checkPageNo_->isChecked();
   settings.fileName = checkFileName_->isChecked();
+  settings.titles = checkTitle_->isChecked();
   for (std::size_t i = 0; i < 4; ++i) settings.margins[i] = textYohaku_[i]->text();
   return settings;
 }
@@ -278,6 +288,7 @@ void FormPrt::Form_Load() {
   checkKOp_->setChecked(settings.gridLines);
   checkPageNo_->setChecked(settings.pageNumbers);
   checkFileName_->setChecked(settings.fileName);
+  checkTitle_->setChecked(settings.titles);
   // Titles repeat only what is frozen.
   const GridControl& grid = window_.MSFlexGrid1();
   checkTitle_->setEnabled(grid.FixedRows() >= 2 || grid.FixedCols() >= 2);
@@ -458,7 +469,7 @@ void FormPrt::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   const int width = event->size().width();
   const int height = event->size().height();
-  const int frameTop = toPx(kFrameTop);
+  const int frameTop = frameTopPx_;
   pictureOpt_->resize(width, pictureOpt_->height());
   vScroll1_->move(width - vScroll1_->width(), frameTop);
   pictureOp_->setGeometry(0, height - pictureOp_->height(), width, pictureOp_->height());

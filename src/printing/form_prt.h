@@ -117,6 +117,8 @@ class FormPrt : public QDialog {
   PageBreaks breaks_;
   std::array<int, 4> marginTwips_{597, 597, 597, 597};
   bool loading_ = false;
+  // Where the preview's frame starts: below the options row, which is as tall as its boxes.
+  int frameTopPx_ = 0;
   bool jobRunning_ = false;
   bool saved_ = false;
   int progressDelayMs_ = 1000;

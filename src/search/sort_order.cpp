@@ -156,22 +156,6 @@ void SortRowOrder(const CellStore& cells, int firstRow, int col, int code,
     SortText(key, firstRow, descending, order);
 }
 
-bool LooksLikeTitleRow(const CellStore& cells, int col) {
-  // An empty first row is no title row.
-  if (cells.rows() < 2 || col < 1 || col >= cells.cols() || cells.rowLength(1) == 0) return false;
-  std::u16string scratch;
-  for (int c = 1; c <= cells.rowLength(1); ++c) {
-    const QStringView text = cells.view(1, c);
-    if (!text.isEmpty() && NumericSortKey(text, scratch)) return false;
-  }
-  for (int r = 2; r < cells.rows(); ++r) {
-    if (cells.rowLength(r) < col) continue;
-    const QStringView text = cells.view(r, col);
-    if (!text.isEmpty() && NumericSortKey(text, scratch)) return true;
-  }
-  return false;
-}
-
 bool IsIdentityOrder(const std::vector<int>& order) {
   for (std::size_t i = 0; i < order.size(); ++i)
     if (order[i] != static_cast<int>(i)) return false;

@@ -32,11 +32,6 @@ bool HasLeadingNumber(QStringView text);
 // and every firstRow + order[i] a row of the store.
 void SortRowOrder(const CellStore& cells, int firstRow, int col, int code, std::vector<int>& order);
 
-// Whether row 1 reads as a row of column titles for a sort by column col: it holds text, none
-// of its cells holds a number (as NumericSortKey reads it) while a cell of column col below it
-// does. Requires: col >= 1. Stops at the first number below row 1.
-bool LooksLikeTitleRow(const CellStore& cells, int col);
-
 // Whether the order leaves every row where it is.
 bool IsIdentityOrder(const std::vector<int>& order);
 

@@ -186,9 +186,11 @@ bool IsWholeTemplate(QByteArrayView bytes) {
     line = lines.next();
     return true;
   };
-  auto title = [&](QStringView expected) {
+  // A section title is skipped unread, as ParseTemplate skips it: "[colwidth]" or any other
+  // text there is the same template. Only its line must be there.
+  auto title = [&] {
     QStringView line;
-    return next(line) && line == expected;
+    return next(line);
   };
   auto count = [&](std::int64_t limit, std::int64_t& value) {
     QStringView line;
@@ -215,12 +217,12 @@ bool IsWholeTemplate(QByteArrayView bytes) {
   };
   QStringView line;
   std::int64_t cols = 0, rows = 0, fixedCols = 0, fixedRows = 0;
-  if (!next(line) || !next(line) || !title(u"[Option]") || !next(line) || !next(line)) return false;
+  if (!next(line) || !next(line) || !title() || !next(line) || !next(line)) return false;
   if (!count(kMaxGridCols, cols) || !count(kMaxGridRows, rows)) return false;
   if (!count(2, fixedCols) || !count(2, fixedRows)) return false;
-  if (!title(u"[ColWidth]") || !sizes(cols) || !title(u"[RowHeight]") || !sizes(rows)) return false;
-  if (fixedRows == 2 && (!title(u"[FixedRowText]") || !texts(cols - 1))) return false;
-  if (fixedCols == 2 && (!title(u"[FixedColText]") || !texts(rows - 1))) return false;
+  if (!title() || !sizes(cols) || !title() || !sizes(rows)) return false;
+  if (fixedRows == 2 && (!title() || !texts(cols - 1))) return false;
+  if (fixedCols == 2 && (!title() || !texts(rows - 1))) return false;
   return true;
 }
 

@@ -44,10 +44,10 @@ QString DecodeTemplateText(QByteArrayView bytes);
 // 1 reads 2 (frozen), any other 1. Lists keep at most what a sheet can hold.
 TemplateData ParseTemplate(QByteArrayView bytes);
 
-// Whether the bytes hold a whole template as the program writes it: each section title where
-// the counts before it put it, counts a sheet can hold, a size on every size line, no line
-// missing. ParseTemplate reads anything; this tells a damaged file (random bytes, counts of
-// 10^12) from a real one before it is laid over a sheet unasked, at start-up.
+// Whether the bytes hold a whole template: a line for each section title where the counts
+// before it put it (its text is not looked at), counts a sheet can hold, a size on every size
+// line, no line missing. ParseTemplate reads anything; this tells a damaged file (random bytes,
+// counts of 10^12) from a real one before it is laid over a sheet unasked, at start-up.
 bool IsWholeTemplate(QByteArrayView bytes);
 
 // Line 1 alone: the template's name.

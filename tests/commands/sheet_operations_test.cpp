@@ -130,11 +130,12 @@ TEST_F(SheetOperationsTest, DeletingTheLastRowsLeavesTheCursorOnTheNewLastRow) {
   EXPECT_EQ(grid().TextMatrix(grid().Row(), 1), QStringLiteral("stays"));
 }
 
-TEST_F(SheetOperationsTest, RefusedDeleteSaysWhyAndChangesNothing) {
+TEST_F(SheetOperationsTest, ADeleteBelowTheSmallestSheetDoesNothingSilentlyButCanBeUndone) {
   // A sheet of 4 rows and 4 columns, header included.
   ASSERT_TRUE(ApplySheetCounts(window(), u"3"_s, u"3"_s));
   numberRows(1, 3);
   state().aFlag = 0;
+  const int messageCount = static_cast<int>(messages().size());
   for (int code : {kDeleteRows, kDeleteCols}) {
     SCOPED_TRACE(code);
     select(1, 1, 2, 2);
@@ -144,13 +145,16 @@ TEST_F(SheetOperationsTest, RefusedDeleteSaysWhyAndChangesNothing) {
     EXPECT_EQ(grid().Rows(), 4);
     EXPECT_EQ(grid().Cols(), 4);
     EXPECT_EQ(before.differenceFrom(SheetImage::of(grid())), QString());
-    EXPECT_EQ(state().undoCount, undoCount);
-    EXPECT_EQ(messages().back(), code == kDeleteRows
-                                     ? u"シートには少なくとも2行が必要なため、削除できません"_s
-                                     : u"シートには少なくとも2列が必要なため、削除できません"_s);
+    // The snapshot was taken first and stays: Undo is enabled, and gives back the same sheet.
+    EXPECT_EQ(state().undoCount, undoCount + 1);
+    EXPECT_TRUE(window().mEdit(0)->isEnabled());
+    EXPECT_EQ(static_cast<int>(messages().size()), messageCount);
     EXPECT_EQ(state().aFlag, 0);
     EXPECT_TRUE(!grid().isHidden());
   }
+  UndoCommand(window());
+  EXPECT_EQ(grid().Rows(), 4);
+  EXPECT_EQ(grid().Cols(), 4);
   // One row or column can go.
   select(3, 3);
   SheetOperation(window(), kDeleteRows);

@@ -150,8 +150,10 @@ TEST_P(SortTitleRow, CheckBoxDefault) {
 INSTANTIATE_TEST_SUITE_P(
     Defaults, SortTitleRow,
     ::testing::Values(
+        // Row 1 is not guessed to hold titles: a plain list keeps its first row in the sort.
+        TitleCase{"PlainListMixingNumbersAndText", {u"Apple", u"10", u"Banana"}, 1, false, false},
         TitleCase{
-            "TitlesOverAmounts", {u"品名|金額", u"りんご|1,200", u"みかん|300"}, 2, false, true},
+            "TitlesOverAmounts", {u"品名|金額", u"りんご|1,200", u"みかん|300"}, 2, false, false},
         TitleCase{
             "TitlesOverWords", {u"品名|産地", u"りんご|青森", u"みかん|愛媛"}, 2, false, false},
         TitleCase{
@@ -161,21 +163,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TitleCase>& param) { return std::string(param.param.name); });
 
 TEST_F(SortDialogTest, TitleRowStaysOnTopOnlyWhileTicked) {
-  // Titles over a column holding numbers: ticked at first, and row 1 stays.
+  // Ticked by the user, row 1 stays.
   fill(1, 1, {u"なまえ|読み", u"林檎|りんご", u"Apple|あっぷる", u"10|じゅう"});
   {
     SortDialog dialog(window());
-    EXPECT_TRUE(dialog.Check1().isChecked());
+    dialog.Check1().setChecked(true);
     choose(dialog, 2);
     dialog.Command1Click(0);
   }
   EXPECT_EQ(column(1, 1, 4), (QStringList{u"なまえ"_qs, u"10"_qs, u"Apple"_qs, u"林檎"_qs}));
   EXPECT_EQ(grid().Row(), 2);
   EXPECT_EQ(state().aFlag, 1);
-  // Unticked, row 1 is data like the others.
+  // Left as it opens, row 1 is data like the others.
   select(1, 1);
   SortDialog dialog(window());
-  dialog.Check1().setChecked(false);
   choose(dialog, 2);
   dialog.Command1Click(0);
   EXPECT_EQ(column(1, 1, 4), (QStringList{u"10"_qs, u"Apple"_qs, u"なまえ"_qs, u"林檎"_qs}));

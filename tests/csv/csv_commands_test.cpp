@@ -404,7 +404,7 @@ TEST_F(CsvCommandsTest, DropOpensTheFirstCsvFile) {
     QDropEvent event(QPointF(40, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(grid().viewport(), &event);
   };
-  drop({QUrl::fromLocalFile(file("notes.txt")), QUrl::fromLocalFile(file("dropped.csv"))});
+  drop({QUrl::fromLocalFile(file("notes.ods")), QUrl::fromLocalFile(file("dropped.csv"))});
   ASSERT_EQ(f.prompter->messages.size(), 1u);
   EXPECT_EQ(f.prompter->messages[0].text,
             QStringLiteral("CSVファイルをドラッグ＆ドロップして下さい"));
@@ -413,9 +413,16 @@ TEST_F(CsvCommandsTest, DropOpensTheFirstCsvFile) {
   drop({QUrl::fromLocalFile(file("dropped.csv"))});
   EXPECT_EQ(grid().TextMatrix(1, 1), QString());
   f.prompter->answers = {PromptAnswer::No};
-  drop({QUrl::fromLocalFile(file("dropped.csv")), QUrl::fromLocalFile(file("notes.txt"))});
+  drop({QUrl::fromLocalFile(file("dropped.csv")), QUrl::fromLocalFile(file("notes.ods"))});
   EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("d"));
   EXPECT_EQ(w.windowTitle(), QStringLiteral("TavloEditor - ") + file("dropped.csv"));
+  // Every kind of file the Open dialog lists opens when dropped, as from the command line.
+  for (const char* name : {"list.TSV", "list.tab", "unicode.txt"}) {
+    writeAll(file(name), "x\ty\r\n");
+    drop({QUrl::fromLocalFile(file(name))});
+    EXPECT_EQ(grid().TextMatrix(1, 2), QStringLiteral("y")) << name;
+    EXPECT_EQ(w.state().currentFilePath, file(name));
+  }
 }
 
 TEST_F(CsvCommandsTest, WebFormMemosOpenAsOneCellAndSaveBackUnchanged) {

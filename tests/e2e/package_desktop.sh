@@ -19,8 +19,10 @@ update-desktop-database "$XDG_DATA_HOME/applications"
 default="$(XDG_DATA_DIRS="$E2E_TMP/none" XDG_CONFIG_DIRS="$E2E_TMP/none" \
   xdg-mime query default text/csv)"
 [ "$default" == "tavlo-editor.desktop" ] || fail "default for text/csv: '$default'"
-grep -q '^text/plain=.*tavlo-editor.desktop' "$XDG_DATA_HOME/applications/mimeinfo.cache" ||
-  fail "not offered for text/plain"
+grep -q '^text/tab-separated-values=.*tavlo-editor.desktop' \
+  "$XDG_DATA_HOME/applications/mimeinfo.cache" || fail "not offered for TSV files"
+# Not the program for every text file: a .txt stays with the user's editor.
+! grep -q '^text/plain=' "$XDG_DATA_HOME/applications/mimeinfo.cache" || fail "offered for text/plain"
 
 printf 'a,b\r\n1,2\r\n' >"$E2E_TMP/sample.csv"
 start_xvfb

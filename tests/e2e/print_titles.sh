@@ -1,7 +1,7 @@
 #!/bin/bash
 # Printing a long list with its titles and page numbers, and cancelling a long print.
 # A sheet of 300 rows (titles in row 1) is opened and row 1 frozen (シート > 1行目を固定化);
-# in the print window the titles' check box is on by default, ページ番号 is ticked, and the
+# in the print window the titles' check box (off at first) and ページ番号 are ticked, and the
 # PDF entry prints. Every page of the PDF starts with the title row and page 2 ends with
 # "2 / N". The finished job says where the PDF went. Then a sheet of 800 pages is printed and
 # cancelled in the progress dialog: no PDF is left, and the program says so.
@@ -58,10 +58,10 @@ keys Up Up Up Up Up Up Up Return
 open_print_window
 screenshot "$SHOTS/print_titles_window.png"
 # The options row lies under the first row of controls, 32 px from the top: its first check
-# box (the titles', on) at the left. A click takes it off and gives it the focus; space puts it
-# back on; Tab moves to ページ番号, space ticks it.
+# box (the titles', off) at the left. A click ticks it and gives it the focus; Alt+T takes it
+# off and puts it back on; Tab moves to ページ番号, space ticks it.
 click_at "$FORM" 14 42
-keys space Tab space
+keys alt+t alt+t Tab space
 sleep 0.5
 screenshot "$SHOTS/print_titles_preview.png"
 keys Return            # 印刷開始
@@ -86,10 +86,11 @@ for page in $(seq "$pages"); do
   grep -q "^ *$page / $pages *$" <<<"$text" || fail "page $page has no '$page / $pages'"
 done
 pdftotext -layout -f 2 -l 2 "$PDF" - | grep -q "2 / $pages" || fail "no '2 / $pages' on page 2"
-# The titles' check is not kept, the page numbers' is (line 20), the file name's is off.
+# The page numbers' check is kept (line 20), the file name's is off, the titles' kept (line 22).
 settings="$(ls "$XDG_DATA_HOME"/*/mvprt* | head -1)"
 mapfile -t lines < <(tr -d '\r' <"$settings")
-[ "${#lines[@]}" == 21 ] && [ "${lines[19]}" == 1 ] && [ "${lines[20]}" == 0 ] ||
+[ "${#lines[@]}" == 22 ] && [ "${lines[19]}" == 1 ] && [ "${lines[20]}" == 0 ] &&
+  [ "${lines[21]}" == 1 ] ||
   fail "settings file: ${lines[*]}"
 
 # 800 pages: 44800 rows, 56 to an A4 page, of 9 columns that share its width; each cell's text

@@ -3,7 +3,7 @@
 # (no frozen row) is sorted through シート > 並べ替え, first by a column of words in several
 # scripts as text ascending, then by a column of amounts (digit grouping, full-width digits,
 # units, a word, a blank) numerically ascending. The title line stays on top because the
-# dialog's 「1行目を見出しとして固定する」 starts ticked here. Ctrl+S after each sort writes the
+# dialog's 「1行目を見出しとして固定する」 (off at first) is ticked. Ctrl+S after each sort writes the
 # file, compared byte for byte. The dialog is shot when it opens.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
@@ -26,6 +26,7 @@ open_sort_dialog() {
 }
 option_x() { echo $((86 + ($1 % 2) * 130)); }
 option_y() { echo $((65 + ($1 / 2) * 32)); }
+tick_titles() { click_at "$SORT_DIALOG" 100 131; }
 sorted() {
   keys Return
   wait_window_gone '^並べ替え$'
@@ -38,6 +39,7 @@ click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 3)"
 open_sort_dialog
 screenshot "$SHOTS/sort_mixed_dialog.png"
 click_at "$SORT_DIALOG" "$(option_x 2)" "$(option_y 2)"
+tick_titles
 sorted
 expect '品名,金額\r\n10,5個\r\n2,\r\nApple,999\r\nbanana,abc\r\nバナナ,2\r\nりんご,"1,234"\r\n林檎,１０\r\n'
 wait_same_bytes "$E2E_TMP/expected.csv" "$CSV"
@@ -46,6 +48,7 @@ wait_same_bytes "$E2E_TMP/expected.csv" "$CSV"
 click_at "$MAIN_WINDOW" "$(cell_x 2)" "$(cell_y 3)"
 open_sort_dialog
 click_at "$SORT_DIALOG" "$(option_x 0)" "$(option_y 0)"
+tick_titles
 sorted
 expect '品名,金額\r\nバナナ,2\r\n10,5個\r\n林檎,１０\r\nApple,999\r\nりんご,"1,234"\r\nbanana,abc\r\n2,\r\n'
 wait_same_bytes "$E2E_TMP/expected.csv" "$CSV"

@@ -118,12 +118,24 @@ TEST(SerialBadgeTest, PressMovePressWritesTheSeries) {
        2,
        "-2",
        {{10, 2, "1"}, {9, 2, "0"}, {8, 2, "-1"}, {7, 2, "-2"}, {11, 2, "2"}, {6, 2, ""}}},
-      {"0.5, 1 by halves, in the pair's one decimal",
+      {"0.5, 1 by halves, each number as short as it goes",
        {{2, 2, "0.5"}, {3, 2, "1"}},
        5,
        2,
        "2",
-       {{2, 2, "0.5"}, {3, 2, "1.0"}, {4, 2, "1.5"}, {5, 2, "2.0"}}},
+       {{2, 2, "0.5"}, {3, 2, "1"}, {4, 2, "1.5"}, {5, 2, "2"}}},
+      {"1.50, 2 keep the anchor's two decimals; the pair stays as typed",
+       {{2, 2, "1.50"}, {3, 2, "2"}},
+       5,
+       2,
+       "3",
+       {{2, 2, "1.50"}, {3, 2, "2"}, {4, 2, "2.50"}, {5, 2, "3.00"}}},
+      {"3.0 and +4 are not rewritten as 3.0 and 4.0",
+       {{2, 2, "3.0"}, {3, 2, "+4"}},
+       4,
+       2,
+       "5",
+       {{2, 2, "3.0"}, {3, 2, "+4"}, {4, 2, "5.0"}}},
       {"01月, 02月 keep their two digits",
        {{2, 2, "01月"}, {3, 2, "02月"}},
        5,
@@ -408,8 +420,8 @@ TEST(SerialBadgeTest, OneUndoRestoresTheSheetAndAFillMarksTheSheetChanged) {
   EXPECT_EQ(f.grid.TextMatrix(5, 2), QStringLiteral("old"));
   EXPECT_EQ(f.window->state().undoCount, undoCount);
 
-  // ".5" is rewritten "0.5": the sheet is marked, and leaving the anchor takes no cell
-  // snapshot of its own, so that one undo still gives back the sheet before the fill.
+  // ".5" stays ".5": the written cells mark the sheet, and one undo still gives back the
+  // sheet before the fill.
   f.put({{2, 2, ".5"}, {3, 2, "1"}});
   f.snapshots.clear();
   f.window->state().aFlag = 0;
@@ -417,30 +429,32 @@ TEST(SerialBadgeTest, OneUndoRestoresTheSheetAndAFillMarksTheSheetChanged) {
   f.pressBadge();
   f.hover(4, 2);
   f.pressBadge();
-  EXPECT_EQ(f.grid.TextMatrix(2, 2), QStringLiteral("0.5"));
+  EXPECT_EQ(f.grid.TextMatrix(2, 2), QStringLiteral(".5"));
+  EXPECT_EQ(f.grid.TextMatrix(3, 2), QStringLiteral("1"));
   EXPECT_EQ(f.grid.TextMatrix(4, 2), QStringLiteral("1.5"));
   EXPECT_EQ(f.window->state().aFlag, 1);
-  EXPECT_TRUE(f.snapshots.empty());  // no cell snapshot: the sheet's one holds the anchor
+  EXPECT_TRUE(f.snapshots.empty());
   UndoCommand(*f.window);
   EXPECT_EQ(f.grid.TextMatrix(2, 2), QStringLiteral(".5"));
   EXPECT_EQ(f.grid.TextMatrix(3, 2), QStringLiteral("1"));
   EXPECT_EQ(f.grid.TextMatrix(4, 2), QString());
 
-  // Ending on the anchor itself: no cell is left, so no cell snapshot; the rewritten anchor
-  // marks the sheet.
-  f.window->state().aFlag = 0;
-  f.snapshots.clear();
-  f.put({{2, 4, ".5"}, {3, 4, "1"}});
-  f.snapshots.clear();
-  f.drag(2, 4, 3, 4);
-  f.pressBadge();
-  f.hover(2, 4);
-  f.pressBadge();
-  EXPECT_EQ(f.grid.TextMatrix(2, 4), QStringLiteral("0.5"));
-  EXPECT_EQ(f.grid.TextMatrix(3, 4), QStringLiteral("1"));
-  EXPECT_EQ(f.window->state().aFlag, 1);
-  EXPECT_TRUE(f.snapshots.empty());
-  EXPECT_EQ(f.text1.text(), QStringLiteral("0.5"));
+  // Ending on the second cell or the anchor itself writes nothing: the sheet stays unmarked.
+  for (int end : {3, 2}) {
+    SCOPED_TRACE(end);
+    f.window->state().aFlag = 0;
+    f.put({{2, 4, ".5"}, {3, 4, "1"}});
+    f.snapshots.clear();
+    f.drag(2, 4, 3, 4);
+    f.pressBadge();
+    f.hover(end, 4);
+    f.pressBadge();
+    EXPECT_EQ(f.grid.TextMatrix(2, 4), QStringLiteral(".5"));
+    EXPECT_EQ(f.grid.TextMatrix(3, 4), QStringLiteral("1"));
+    EXPECT_EQ(f.window->state().aFlag, 0);
+    EXPECT_TRUE(f.snapshots.empty());
+    EXPECT_EQ(f.text1.text(), f.grid.TextMatrix(end, 4));
+  }
 }
 
 TEST(SerialBadgeTest, TheTwoBadgesNeverStandTogether) {

@@ -1,6 +1,9 @@
 #include "app/main_window.h"
 #include "core/data_folder.h"
+#include "csv/csv_commands.h"
+#include "csvformat/openable_file.h"
 #include "grid/grid_control.h"
+#include "main/app_controller.h"
 #include "support/window_fixture.h"
 #include "templates/template_files.h"
 
@@ -67,7 +70,7 @@ TEST(StartupTest, StartupTemplateSettingIsDeletedWhenItsSlotIsEmpty) {
   EXPECT_EQ(f.window->state().startTemplateNo, 2);
 }
 
-TEST(StartupTest, CommandLineMustNameACsvFile) {
+TEST(StartupTest, CommandLineOpensWhatTheOpenDialogLists) {
   QTemporaryDir dir;
   const QString spaced = dir.path() + QStringLiteral("/my data.CSV");
   touch(spaced, "a,b\r\n");
@@ -86,8 +89,30 @@ TEST(StartupTest, CommandLineMustNameACsvFile) {
     EXPECT_EQ(f.window->MSFlexGrid1().TextMatrix(1, 2), QStringLiteral("y"));
     EXPECT_EQ(f.window->state().currentFilePath, quoted);
   }
+  // What a desktop hands over for a double click: a TSV file, a spreadsheet's "Unicode text".
+  for (const QString& name :
+       {QStringLiteral("/list.tsv"), QStringLiteral("/list.TAB"), QStringLiteral("/unicode.txt")}) {
+    const QString path = dir.path() + name;
+    // UTF-16 LE with its mark, TAB between fields.
+    touch(path, QByteArray("\xFF\xFEp\0\t\0q\0\r\0\n\0", 12));
+    WindowFixture f({path});
+    EXPECT_TRUE(f.prompter->messages.empty()) << name.toStdString();
+    EXPECT_EQ(f.window->MSFlexGrid1().TextMatrix(1, 2), QStringLiteral("q"));
+    EXPECT_EQ(f.window->state().currentFilePath, path);
+  }
   {
-    WindowFixture f({dir.path() + QStringLiteral("/notes.txt")});
+    // A path with spaces typed without quotes arrives as several names; joined again by single
+    // spaces they name the file.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("My Files")));
+    const QString list = dir.path() + QStringLiteral("/My Files/list.csv");
+    touch(list, "m,n\r\n");
+    WindowFixture f({dir.path() + QStringLiteral("/My"), QStringLiteral("Files/list.csv")});
+    EXPECT_TRUE(f.prompter->messages.empty());
+    EXPECT_EQ(f.window->state().currentFilePath, list);
+    EXPECT_EQ(f.window->MSFlexGrid1().TextMatrix(1, 2), QStringLiteral("n"));
+  }
+  {
+    WindowFixture f({dir.path() + QStringLiteral("/book.xlsx")});
     ASSERT_EQ(f.prompter->messages.size(), 1u);
     EXPECT_EQ(f.prompter->messages[0].text, QStringLiteral("CSVファイルを指定して下さい"));
     EXPECT_EQ(f.prompter->messages[0].icon, PromptIcon::Warning);
@@ -107,6 +132,30 @@ TEST(StartupTest, CommandLineMustNameACsvFile) {
     EXPECT_EQ(f.window->state().currentFilePath, spaced);
     EXPECT_EQ(f.window->MSFlexGrid1().TextMatrix(1, 2), QStringLiteral("b"));
   }
+}
+
+// The command line and a drop open the files the Open dialog offers, and only those.
+TEST(StartupTest, OpenableNamesAreWhatTheOpenDialogLists) {
+  for (const QStringView extension : kOpenableExtensions)
+    EXPECT_TRUE(OpenDialogFilter().contains(QStringLiteral("*") + extension.toString()))
+        << extension.toString().toStdString();
+  const std::pair<const char*, bool> cases[] = {
+      {"a.csv", true},   {"A.CSV", true},      {"x/list.Tsv", true}, {"b.tab", true},
+      {"u.txt", true},   {"book.xlsx", false}, {"csv", false},       {"a.csv.bak", false},
+      {"a.txt ", false}, {"", false},
+  };
+  for (const auto& [name, openable] : cases)
+    EXPECT_EQ(IsOpenableFileName(QString::fromUtf8(name)), openable) << name;
+  // Joined again only when the joined name is a file: two files open the first.
+  QTemporaryDir dir;
+  const QString first = dir.path() + QStringLiteral("/a.csv");
+  touch(first);
+  EXPECT_EQ(CommandLineFile({first, QStringLiteral("b.csv")}), first);
+  EXPECT_EQ(CommandLineFile({dir.path() + QStringLiteral("/My"), QStringLiteral("Files.csv")}),
+            QString());
+  touch(dir.path() + QStringLiteral("/My Files.csv"));
+  EXPECT_EQ(CommandLineFile({dir.path() + QStringLiteral("/My"), QStringLiteral("Files.csv")}),
+            dir.path() + QStringLiteral("/My Files.csv"));
 }
 
 TEST(ShutdownTest, ClosingDeletesSnapshotsUnlessCancelled) {

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -126,6 +127,30 @@ TEST(WindowMannersTest, RecentFilesAreListedReopenedAndForgottenWhenGone) {
 
   recent.clear();
   EXPECT_EQ(recentItems(recent), QStringList({QStringLiteral("（なし）")}));
+}
+
+// The file's format beside the menus is shown whole, also when a longer text replaces a
+// shorter one.
+TEST(WindowMannersTest, FormatIndicatorShowsItsWholeText) {
+  QTemporaryDir dir;
+  const QString plain = writeCsv(dir, QStringLiteral("p.csv"), "a,b\r\n");
+  QString unicode =
+      writeCsv(dir, QStringLiteral("u.txt"), QByteArray("\xFF\xFEp\0\t\0q\0\r\0\n\0", 12));
+  WindowFixture f({plain});
+  MainWindow& w = *f.window;
+  w.resize(1000, 600);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  const QLabel& label = w.LabelFormat();
+  auto shownWhole = [&] {
+    QApplication::processEvents();
+    return label.isVisible() && label.width() >= label.sizeHint().width() &&
+           label.geometry().right() < w.menuBar()->width();
+  };
+  EXPECT_TRUE(shownWhole()) << label.text().toStdString();
+  OpenCsvPath(w, unicode);
+  EXPECT_EQ(label.text(), QStringLiteral("UTF-16 LE（BOM付き）｜タブ区切り｜CR+LF"));
+  EXPECT_TRUE(shownWhole()) << label.width() << " < " << label.sizeHint().width();
 }
 
 TEST(WindowMannersTest, EverySheetItemHasItsOwnAccessKey) {

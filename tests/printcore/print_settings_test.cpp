@@ -22,12 +22,12 @@ QByteArray Lines(std::initializer_list<const char*> lines) {
   return bytes;
 }
 
-TEST(PrintSettingsFile, DefaultsAreWrittenAsNineteenLinesAndTheTwoChecks) {
+TEST(PrintSettingsFile, DefaultsAreWrittenAsNineteenLinesAndTheThreeChecks) {
   PrintSettings settings;
   settings.printerName = QStringLiteral("Office");
   EXPECT_EQ(WritePrintSettings(settings),
             Lines({"Office", "",   "1", "0", "", "1", "", "", "",  "10", "10",
-                   "10",     "10", "",  "",  "", "",  "", "", "0", "0"}));
+                   "10",     "10", "",  "",  "", "",  "", "", "0", "0",  "0"}));
 }
 
 TEST(PrintSettingsFile, PageNumbersAndFileNameFollowTheNineteenLines) {
@@ -38,6 +38,7 @@ TEST(PrintSettingsFile, PageNumbersAndFileNameFollowTheNineteenLines) {
     QByteArray bytes;
     bool pageNumbers;
     bool fileName;
+    bool titles = false;
   };
   const Case cases[] = {
       {"19 lines", nineteen, false, false},
@@ -45,14 +46,17 @@ TEST(PrintSettingsFile, PageNumbersAndFileNameFollowTheNineteenLines) {
       {"file name", nineteen + Lines({"0", "1"}), false, true},
       {"both", nineteen + Lines({"1", "1"}), true, true},
       {"line 20 only", nineteen + Lines({"1"}), true, false},
-      {"not a check", nineteen + Lines({"2", "x"}), false, false},
+      {"not a check", nineteen + Lines({"2", "x", "2"}), false, false},
       {"no final line end", nineteen + "1\r\n1", true, true},
+      {"titles", nineteen + Lines({"0", "0", "1"}), false, false, true},
+      {"titles left off", nineteen + Lines({"1", "1", "0"}), true, true, false},
   };
   for (const Case& c : cases) {
     PrintSettings read;
     ReadPrintSettings(c.bytes, read);
     EXPECT_EQ(read.pageNumbers, c.pageNumbers) << c.name;
     EXPECT_EQ(read.fileName, c.fileName) << c.name;
+    EXPECT_EQ(read.titles, c.titles) << c.name;
     // The lines before them read as ever.
     EXPECT_EQ(read.paperIndex, 2) << c.name;
     EXPECT_EQ(read.margins[3], QStringLiteral("20")) << c.name;
@@ -61,10 +65,11 @@ TEST(PrintSettingsFile, PageNumbersAndFileNameFollowTheNineteenLines) {
     ReadPrintSettings(WritePrintSettings(read), again);
     EXPECT_EQ(again.pageNumbers, c.pageNumbers) << c.name;
     EXPECT_EQ(again.fileName, c.fileName) << c.name;
+    EXPECT_EQ(again.titles, c.titles) << c.name;
   }
   PrintSettings both;
   both.pageNumbers = both.fileName = true;
-  EXPECT_TRUE(WritePrintSettings(both).endsWith("\r\n\r\n1\r\n1\r\n"));
+  EXPECT_TRUE(WritePrintSettings(both).endsWith("\r\n\r\n1\r\n1\r\n0\r\n"));
 }
 
 TEST(PrintSettingsFile, MarginsAreWrittenAsTheirNumbers) {
@@ -74,7 +79,7 @@ TEST(PrintSettingsFile, MarginsAreWrittenAsTheirNumbers) {
   settings.orientationIndex = 1;
   settings.margins = {QStringLiteral("5"), QString(), QStringLiteral("3x"), QStringLiteral("50")};
   const QList<QByteArray> lines = WritePrintSettings(settings).split('\n');
-  ASSERT_EQ(lines.size(), 22);
+  ASSERT_EQ(lines.size(), 23);
   EXPECT_EQ(lines[2], "4\r");
   EXPECT_EQ(lines[3], "1\r");
   EXPECT_EQ(lines[5], "0\r");

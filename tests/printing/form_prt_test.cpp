@@ -9,6 +9,7 @@
 #include "printing/preview_view.h"
 #include "support/qt_printers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -59,7 +62,7 @@ TEST_F(FormPrtTest, FirstOpeningShowsTheDefaultsAndClosingWritesThem) {
   form->reject();
   EXPECT_EQ(fixture.settingsLines(),
             (QList<QByteArray>{"Office", "",   "1", "0", "", "1", "", "", "",  "10", "10",
-                               "10",     "10", "",  "",  "", "",  "", "", "0", "0"}));
+                               "10",     "10", "",  "",  "", "",  "", "", "0", "0",  "0"}));
 }
 
 TEST_F(FormPrtTest, MarginsLayOutClampedButAreStoredAsTyped) {
@@ -74,7 +77,7 @@ TEST_F(FormPrtTest, MarginsLayOutClampedButAreStoredAsTyped) {
   EXPECT_EQ(form->marginTwips(3), 2987);
   form->reject();
   const QList<QByteArray> lines = fixture.settingsLines();
-  ASSERT_EQ(lines.size(), 21);
+  ASSERT_EQ(lines.size(), 22);
   EXPECT_EQ(lines.mid(9, 4), (QList<QByteArray>{"5", "0", "25", "60"}));
 
   auto again = open();
@@ -182,7 +185,7 @@ TEST_F(FormPrtTest, TheJobPrintsEveryPageDownThenAcrossAndCloses) {
   EXPECT_EQ(form->LabelP().text(), QStringLiteral("4 / 4 ページ　　　"));
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(form->result(), QDialog::Accepted);
-  EXPECT_EQ(fixture.settingsLines().size(), 21);
+  EXPECT_EQ(fixture.settingsLines().size(), 22);
 }
 
 TEST_F(FormPrtTest, ALongJobShowsItsProgressAndCanBeCancelled) {
@@ -291,7 +294,9 @@ TEST_F(FormPrtTest, TheSelectorPicksThePreviewPageAndChangesReturnToPageOne) {
 TEST_F(FormPrtTest, ThePreviewHasThePapersProportionsAtNineTenthsOfTheFrame) {
   fixture.fillSheet(3, 3, 1500, 400);
   auto form = open();
-  for (const QSize size : {QSize(700, 500), QSize(300, 700)}) {
+  // Wide and low, then as narrow as the options row lets it be and tall.
+  const int narrowest = form->minimumWidth();
+  for (const QSize size : {QSize(std::max(narrowest, 700) + 200, 500), QSize(narrowest, 900)}) {
     form->resize(size);
     const QRect inner = form->PictureFrm().contentsRect();
     const QSize view = form->PictureView().size();
@@ -326,7 +331,7 @@ TEST_F(FormPrtTest, EscapeClosesWithoutPrintingAndTheHiddenButtonsWork) {
   QTest::keyClick(form.get(), Qt::Key_Escape);
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(printer->documentsBegun, 0);
-  EXPECT_EQ(fixture.settingsLines().size(), 21);
+  EXPECT_EQ(fixture.settingsLines().size(), 22);
 }
 
 // A named pipe at the settings path: the window opens with the defaults without waiting for
@@ -363,7 +368,7 @@ TEST_F(FormPrtTest, FrozenTitlesAndPageNumbersAreOnEveryPage) {
   fixture.app.window->state().currentFilePath = QStringLiteral("/data/名簿.csv");
   auto form = open();
   EXPECT_TRUE(form->CheckTitle().isEnabled());
-  EXPECT_TRUE(form->CheckTitle().isChecked());
+  form->CheckTitle().setChecked(true);
   EXPECT_FALSE(form->CheckPageNo().isChecked());
   form->CheckPageNo().setChecked(true);
   form->CheckFileName().setChecked(true);
@@ -391,13 +396,14 @@ TEST_F(FormPrtTest, FrozenTitlesAndPageNumbersAreOnEveryPage) {
   }
   EXPECT_EQ(printer->textsOnPage(2)[3], r.arg(16).arg(1));
   EXPECT_EQ(printer->textsOnPage(3).back(), r.arg(30).arg(3));
-  // Both checks are kept; the titles' check is not.
+  // The three checks are kept.
   const QList<QByteArray> lines = fixture.settingsLines();
-  ASSERT_EQ(lines.size(), 21);
-  EXPECT_EQ(lines.mid(19), (QList<QByteArray>{"1", "1"}));
+  ASSERT_EQ(lines.size(), 22);
+  EXPECT_EQ(lines.mid(19), (QList<QByteArray>{"1", "1", "1"}));
   auto again = open();
   EXPECT_TRUE(again->CheckPageNo().isChecked());
   EXPECT_TRUE(again->CheckFileName().isChecked());
+  EXPECT_TRUE(again->CheckTitle().isChecked());
   again->reject();
 }
 
@@ -408,14 +414,52 @@ TEST_F(FormPrtTest, TitlesNeedAFrozenRowOrColumnAndCanBeLeftOff) {
   EXPECT_EQ(plain->breaks().titleRow, 0);
   EXPECT_EQ(plain->breaks().pageCount(), 2);
   plain->reject();
+  // A frozen row or column is printed once, where it stands, until the user asks for it on
+  // every page; the choice is kept for the next opening.
   fixture.grid().setFixedCols(2);
+  fixture.grid().setFixedRows(2);
   auto frozen = open();
+  EXPECT_EQ(frozen->CheckTitle().text(), QStringLiteral("固定した行・列を各ページに印刷(&T)"));
   EXPECT_TRUE(frozen->CheckTitle().isEnabled());
-  EXPECT_EQ(frozen->breaks().titleCol, 1);
-  EXPECT_EQ(frozen->breaks().titleRow, 0);
-  frozen->CheckTitle().setChecked(false);
+  EXPECT_FALSE(frozen->CheckTitle().isChecked());
   EXPECT_EQ(frozen->breaks().titleCol, 0);
+  EXPECT_EQ(frozen->breaks().titleRow, 0);
+  frozen->CheckTitle().setChecked(true);
+  EXPECT_EQ(frozen->breaks().titleCol, 1);
+  EXPECT_EQ(frozen->breaks().titleRow, 1);
   frozen->reject();
+  auto ticked = open();
+  EXPECT_TRUE(ticked->CheckTitle().isChecked());
+  EXPECT_EQ(ticked->breaks().titleCol, 1);
+  ticked->CheckTitle().setChecked(false);
+  ticked->reject();
+  auto unticked = open();
+  EXPECT_FALSE(unticked->CheckTitle().isChecked());
+  unticked->reject();
+}
+
+// The options row shows every check box whole, at the window's first size and at the
+// smallest the user can make it, and the preview starts below the row.
+TEST_F(FormPrtTest, OptionsShowTheirWholeText) {
+  auto form = open();
+  form->show();
+  auto whole = [&] {
+    QApplication::processEvents();
+    const QWidget& row = form->PictureOpt();
+    for (const QCheckBox* box : row.findChildren<QCheckBox*>()) {
+      if (box->width() < box->sizeHint().width() || box->height() < box->sizeHint().height() ||
+          !QRect(QPoint(), row.size()).contains(box->geometry()))
+        return box->text().toStdString();
+    }
+    if (row.geometry().right() >= form->width()) return std::string("the row");
+    if (form->findChild<QFrame*>(QStringLiteral("PictureFrm"))->y() <= row.geometry().bottom())
+      return std::string("the preview");
+    return std::string();
+  };
+  EXPECT_EQ(whole(), std::string());
+  form->resize(form->minimumSize().width(), form->height());
+  EXPECT_EQ(whole(), std::string());
+  form->reject();
 }
 
 TEST_F(FormPrtTest, FitToWidthShrinksTheSheetOntoOneColumnOfPages) {

@@ -218,6 +218,7 @@ TEST_F(PdfPrintTest, TitlesPageNumbersAndOnlyTheTextThatShows) {
   grid.setFixedRows(2);
   auto form = fixture.open(std::make_unique<QtPrinter>());
   form->ComboPrt().setCurrentText(QString::fromUtf16(kPdfPrinterName));
+  form->CheckTitle().setChecked(true);
   form->CheckPageNo().setChecked(true);
   const int pages = form->breaks().pageCount();
   ASSERT_GE(pages, 3);

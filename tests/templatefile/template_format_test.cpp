@@ -347,7 +347,15 @@ TEST(WholeTemplateTest, TellsADamagedFileFromARealOne) {
       {"random bytes", random, false},
       {"counts of 10^12", huge, false},
       {"cut short", plain.left(plain.size() - 6), false},
-      {"no [Option] title", QByteArray(plain).replace("[Option]", "[Other]"), false},
+      // Titles are skipped unread, whatever their letter case or text.
+      {"titles in another case",
+       EncodeTemplate(frozen)
+           .replace("[Option]", "[OPTION]")
+           .replace("[ColWidth]", "[colwidth]")
+           .replace("[FixedRowText]", "[fixedrowtext]"),
+       true},
+      {"another title", QByteArray(plain).replace("[Option]", "[Other]"), true},
+      {"a title line missing", QByteArray(plain).replace("[Option]\r\n", ""), false},
       {"empty", QByteArray(), false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsWholeTemplate(c.bytes), c.whole) << c.name;

@@ -322,5 +322,45 @@ TEST(TemplateStartupTest, ADamagedStartupTemplateIsRefusedWithOneMessage) {
   }
 }
 
+// Section titles are skipped unread: a template whose titles differ in letter case loads at
+// start-up and at File > New without a word, as it does from the menu.
+TEST(TemplateStartupTest, TitlesInAnotherLetterCaseLoadAtStartup) {
+  QString folder;
+  {
+    WindowFixture first;
+    folder = first.window->state().dataFolder;
+    GridControl& grid = first.window->MSFlexGrid1();
+    ToggleFixedRowCol(*first.window, 10);
+    grid.setTextMatrix(1, 1, QStringLiteral("品名"));
+    grid.setColWidth(1, 3000);
+    ASSERT_EQ(SaveTemplate(*first.window, QStringLiteral("伝票"), 3), Status::Done);
+    QFile file(TemplateFilePath(folder, 3));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll()
+                                 .replace("[Option]", "[option]")
+                                 .replace("[ColWidth]", "[COLWIDTH]")
+                                 .replace("[FixedRowText]", "[fixedrowtext]");
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    ASSERT_TRUE(WriteStartupSetting(folder, 3).ok());
+    first.window->state().dataFolder.clear();  // keep the folder for the next start
+  }
+  WindowFixture second;
+  ASSERT_EQ(second.window->state().dataFolder, folder);
+  GridControl& grid = second.window->MSFlexGrid1();
+  auto check = [&] {
+    EXPECT_TRUE(second.prompter->messages.empty());
+    EXPECT_EQ(grid.FixedRows(), 2);
+    EXPECT_EQ(grid.TextMatrix(1, 1), QStringLiteral("品名"));
+    EXPECT_EQ(grid.ColWidth(1), 3000);
+  };
+  check();
+  second.controller->FileMenuClick(0);
+  check();
+  QFile::remove(TemplateFilePath(folder, 3));
+}
+
 }  // namespace
 }  // namespace tavlo::testing
