@@ -122,40 +122,45 @@ void EncodeText(QStringView text, Sink&& sink) {
 }
 
 // The inverse of EncodeText; false on anything it would not have written.
+// Written straight into the text's own buffer, which keeps its room from one cell to the next:
+// a record holds millions of cells.
 bool DecodeText(QByteArrayView bytes, QString& text) {
-  text.clear();
-  text.reserve(bytes.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const qsizetype size = bytes.size();
+  // No sequence gives more UTF-16 units than it has bytes.
+  text.resize(size);
+  char16_t* out = reinterpret_cast<char16_t*>(text.data());
+  qsizetype n = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   auto continuation = [&](qsizetype at) { return at < size && (p[at] & 0xC0) == 0x80; };
   for (qsizetype i = 0; i < size;) {
     const unsigned char b = p[i];
     if (b < 0x80) {
-      text.append(QChar(static_cast<char16_t>(b)));
+      out[n++] = b;
       ++i;
     } else if (b >= 0xC2 && b < 0xE0) {
       if (!continuation(i + 1)) return false;
-      text.append(QChar(static_cast<char16_t>(((b & 0x1F) << 6) | (p[i + 1] & 0x3F))));
+      out[n++] = static_cast<char16_t>(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
       i += 2;
     } else if (b >= 0xE0 && b < 0xF0) {
       if (!continuation(i + 1) || !continuation(i + 2)) return false;
       const char16_t u =
           static_cast<char16_t>(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
       if (u < 0x800) return false;
-      text.append(QChar(u));
+      out[n++] = u;
       i += 3;
     } else if (b >= 0xF0 && b < 0xF5) {
       if (!continuation(i + 1) || !continuation(i + 2) || !continuation(i + 3)) return false;
       const char32_t cp = (char32_t{b & 0x07u} << 18) | (char32_t{p[i + 1] & 0x3Fu} << 12) |
                           (char32_t{p[i + 2] & 0x3Fu} << 6) | (p[i + 3] & 0x3Fu);
       if (cp < 0x10000 || cp > 0x10FFFF) return false;
-      text.append(QChar(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10))));
-      text.append(QChar(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF))));
+      out[n++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      out[n++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
       i += 4;
     } else {
       return false;
     }
   }
+  text.resize(n);
   return true;
 }
 
