@@ -123,6 +123,9 @@ void RestoreRecordedSheet(MainWindow& window, RecoveryReadResult&& record) {
 
 namespace {
 
+// Long enough to be read after the window comes up; the record itself waits as long as needed.
+constexpr int kRecordWaitsNoticeMs = 60'000;
+
 // A record that cannot be restored: kept where the user can find it, and said so.
 void ReportUnreadable(MainWindow& window, OrphanRecord& orphan, const RecoveryReadResult& read) {
   const QString copy = orphan.keepUnder(RecoveredFolder(window.state().dataFolder));
@@ -215,7 +218,8 @@ bool OfferRecoveryForOpenedFile(MainWindow& window, RecoveryKeeper& keeper) {
   }
   ShowRecoveryStatus(window,
                      QStringLiteral("前回保存されなかった変更の記録があります。"
-                                    "ファイルを指定せずに起動すると、復元するか尋ねます。"));
+                                    "ファイルを指定せずに起動すると、復元するか尋ねます。"),
+                     kRecordWaitsNoticeMs);
   return false;
 }
 
