@@ -294,7 +294,32 @@ class RecordSource {
   // Makes n bytes from the current position visible, or all there are before the end;
   // returns how many are.
   qsizetype ensure(qsizetype n) {
-    if (available() >= n || fd_ < 0 || ended_) return std::min(available(), n);
+    if (available() >= n) [[likely]]
+      return n;
+    return fill(n);
+  }
+  const char* data() const { return view_.data() + pos_; }
+  qsizetype available() const { return view_.size() - pos_; }
+  void skip(qsizetype n) { pos_ += n; }
+  // The length of the line at the current position, when it ends within limit bytes.
+  std::optional<qsizetype> lineLength(qsizetype limit) {
+    const qsizetype seen = ensure(limit + 1);
+    const qsizetype end = QByteArrayView(data(), seen).indexOf('\n');
+    if (end < 0) return std::nullopt;
+    return end;
+  }
+  // The hash of everything before the current position.
+  std::uint64_t hashSoFar() {
+    hashUpTo(pos_);
+    return hash_;
+  }
+  int error() const { return error_; }
+
+ private:
+  static constexpr qsizetype kPieceBytes = qsizetype{4} << 20;
+
+  qsizetype fill(qsizetype n) {
+    if (fd_ < 0 || ended_) return std::min(available(), n);
     // Let go of what was read; keep the rest at the front.
     hashUpTo(pos_);
     owned_.remove(0, pos_);
@@ -321,25 +346,6 @@ class RecordSource {
     view_ = owned_;
     return std::min(available(), n);
   }
-  const char* data() const { return view_.data() + pos_; }
-  qsizetype available() const { return view_.size() - pos_; }
-  void skip(qsizetype n) { pos_ += n; }
-  // The length of the line at the current position, when it ends within limit bytes.
-  std::optional<qsizetype> lineLength(qsizetype limit) {
-    const qsizetype seen = ensure(limit + 1);
-    const qsizetype end = QByteArrayView(data(), seen).indexOf('\n');
-    if (end < 0) return std::nullopt;
-    return end;
-  }
-  // The hash of everything before the current position.
-  std::uint64_t hashSoFar() {
-    hashUpTo(pos_);
-    return hash_;
-  }
-  int error() const { return error_; }
-
- private:
-  static constexpr qsizetype kPieceBytes = qsizetype{4} << 20;
 
   void hashUpTo(qsizetype at) {
     if (at <= hashed_) return;
