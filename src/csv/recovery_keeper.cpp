@@ -147,6 +147,13 @@ void RecoveryKeeper::check() {
   if (window_.state().aFlag != 1) {
     // Also a record taken over from an earlier run, which this keeper did not write.
     if (ok() && (recordExists_ || QFileInfo::exists(slot_->recordPath()))) forget();
+    // Nothing is left to lose: the next change tries at once, and says so again if it fails.
+    if (!failure_.isEmpty()) {
+      failure_.clear();
+      retryPauseMs_ = 0;
+      if (window_.statusBar()->currentMessage() == failureNotice_)
+        window_.statusBar()->clearMessage();
+    }
     return;
   }
   if (upToDate() || !retryDue() || !slotReady()) return;
@@ -224,10 +231,11 @@ void RecoveryKeeper::noteFailed(int error) {
   retryPauseMs_ = retryPauseMs_ == 0 ? kFirstRetryMs : std::min(retryPauseMs_ * 2, kLongestRetryMs);
   retryClock_.start();
   if (failure_.isEmpty()) {
-    ShowRecoveryStatus(window_,
-                       QStringLiteral("クラッシュ対策が止まっています：変更の記録を %1 に書けません"
-                                      "（%2）。保存するまで、異常終了すると変更は失われます。")
-                           .arg(RecoveryFolder(dataFolder_), reason));
+    failureNotice_ = QStringLiteral(
+                         "クラッシュ対策が止まっています：変更の記録を %1 に書けません"
+                         "（%2）。保存するまで、異常終了すると変更は失われます。")
+                         .arg(RecoveryFolder(dataFolder_), reason);
+    ShowRecoveryStatus(window_, failureNotice_);
   }
   failure_ = reason;
 }

@@ -9,7 +9,8 @@
 //
 // A record that cannot be written (a full disk, a folder that cannot be used) is said once in
 // the status bar, with the reason: the sheet is no longer protected. It is tried again after
-// pauses that grow, one writer at a time, and the status bar says when it works again.
+// pauses that grow, one writer at a time, and the status bar says when it works again. Once
+// nothing is unsaved the notice goes; the next change tries at once.
 #pragma once
 
 #include "core/recovery_record.h"
@@ -117,6 +118,7 @@ class RecoveryKeeper : public QObject {
   WriteFigures lastWrite_;
 
   QString failure_;
+  QString failureNotice_;  // what the status bar was told
   int retryPauseMs_ = 0;
   QElapsedTimer retryClock_;  // since the last failure
 };

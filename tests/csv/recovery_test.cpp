@@ -393,6 +393,16 @@ TEST_F(RecoveryTest, ARecordThatCannotBeWrittenIsToldOnceAndTriedAgain) {
   }
   EXPECT_EQ(said.size(), 1);  // said once
 
+  // Nothing unsaved: nothing to protect, so no notice; the next change tries at once.
+  window().state().aFlag = 0;
+  keeper.check();
+  EXPECT_TRUE(keeper.failure().isEmpty());
+  EXPECT_TRUE(bar->currentMessage().isEmpty());
+  window().state().aFlag = 1;
+  record(keeper);
+  EXPECT_EQ(keeper.retryPauseMs(), RecoveryKeeper::kFirstRetryMs);
+  EXPECT_TRUE(bar->currentMessage().startsWith(QStringLiteral("クラッシュ対策が止まっています")));
+
   ASSERT_TRUE(QDir(keeper.recordPath() + QStringLiteral(".new")).removeRecursively());
   keeper.retryNow();
   record(keeper);
