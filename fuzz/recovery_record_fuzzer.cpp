@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,14 +18,21 @@ using namespace tavlo::fuzz;
 
 namespace {
 
+// Empty cells at a row's end are not written again: the texts must match, not the lengths.
 bool SameCells(const CellStore& a, const CellStore& b) {
   if (a.rows() != b.rows() || a.cols() != b.cols()) return false;
   for (int row = 1; row < a.rows(); ++row) {
-    if (a.rowLength(row) != b.rowLength(row)) return false;
-    for (int col = 1; col <= a.rowLength(row); ++col)
+    const int length = std::max(a.rowLength(row), b.rowLength(row));
+    for (int col = 1; col <= length; ++col)
       if (a.view(row, col) != b.view(row, col)) return false;
   }
   return true;
+}
+
+// A record of an earlier version is written back as the current one.
+RecoveryFields WithoutVersion(RecoveryFields fields) {
+  fields.erase(QStringLiteral("version"));
+  return fields;
 }
 
 }  // namespace
@@ -45,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QByteArray written = file.readAll();
   const RecoveryReadResult second = ReadRecoveryRecord(written);
   Check(second.ok(), "a record written back reads again");
-  Check(second.fields == first.fields, "fields come back");
+  Check(WithoutVersion(second.fields) == WithoutVersion(first.fields), "fields come back");
   Check(SameCells(second.cells, first.cells), "cells come back");
   return 0;
 }

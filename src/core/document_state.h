@@ -70,6 +70,13 @@ struct DocumentState {
   // The current file as it was when last opened or saved here; a save over a file that no
   // longer matches asks first.
   FileIdentity fileIdentity;
+  // Why the current file cannot be vouched for, when its identity is not known (a restored
+  // sheet whose file is no longer the one it was read from): Save then asks where to save,
+  // telling this first.
+  QString saveAsReason;
+  bool mustAskWhereToSave() const {
+    return !currentFilePath.isEmpty() && !fileIdentity.exists && !saveAsReason.isEmpty();
+  }
 };
 
 }  // namespace tavlo

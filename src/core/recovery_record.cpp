@@ -2,8 +2,12 @@
 
 #include "core/sheet_limits.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -118,40 +122,45 @@ void EncodeText(QStringView text, Sink&& sink) {
 }
 
 // The inverse of EncodeText; false on anything it would not have written.
+// Written straight into the text's own buffer, which keeps its room from one cell to the next:
+// a record holds millions of cells.
 bool DecodeText(QByteArrayView bytes, QString& text) {
-  text.clear();
-  text.reserve(bytes.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const qsizetype size = bytes.size();
+  // No sequence gives more UTF-16 units than it has bytes.
+  text.resize(size);
+  char16_t* out = reinterpret_cast<char16_t*>(text.data());
+  qsizetype n = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   auto continuation = [&](qsizetype at) { return at < size && (p[at] & 0xC0) == 0x80; };
   for (qsizetype i = 0; i < size;) {
     const unsigned char b = p[i];
     if (b < 0x80) {
-      text.append(QChar(static_cast<char16_t>(b)));
+      out[n++] = b;
       ++i;
     } else if (b >= 0xC2 && b < 0xE0) {
       if (!continuation(i + 1)) return false;
-      text.append(QChar(static_cast<char16_t>(((b & 0x1F) << 6) | (p[i + 1] & 0x3F))));
+      out[n++] = static_cast<char16_t>(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
       i += 2;
     } else if (b >= 0xE0 && b < 0xF0) {
       if (!continuation(i + 1) || !continuation(i + 2)) return false;
       const char16_t u =
           static_cast<char16_t>(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
       if (u < 0x800) return false;
-      text.append(QChar(u));
+      out[n++] = u;
       i += 3;
     } else if (b >= 0xF0 && b < 0xF5) {
       if (!continuation(i + 1) || !continuation(i + 2) || !continuation(i + 3)) return false;
       const char32_t cp = (char32_t{b & 0x07u} << 18) | (char32_t{p[i + 1] & 0x3Fu} << 12) |
                           (char32_t{p[i + 2] & 0x3Fu} << 6) | (p[i + 3] & 0x3Fu);
       if (cp < 0x10000 || cp > 0x10FFFF) return false;
-      text.append(QChar(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10))));
-      text.append(QChar(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF))));
+      out[n++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      out[n++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
       i += 4;
     } else {
       return false;
     }
   }
+  text.resize(n);
   return true;
 }
 
@@ -233,15 +242,24 @@ int WriteRecoveryRecord(int fd, QByteArrayView header, const CellStore& cells,
   out.put(header.data(), static_cast<std::size_t>(header.size()));
   std::uint64_t rowsWritten = 0;
   for (int row = 1; row < cells.rows() && out.error() == 0; ++row) {
-    const int count = cells.rowLength(row);
+    const int width = cells.rowLength(row);
+    int count = 0;
+    for (int col = 1; col <= width; ++col) count += cells.view(row, col).isEmpty() ? 0 : 1;
     if (count == 0) continue;
     ++rowsWritten;
     out.putNumber(static_cast<std::uint64_t>(row));
     out.put(' ');
     out.putNumber(static_cast<std::uint64_t>(count));
     out.put('\n');
-    for (int col = 1; col <= count; ++col) {
+    int previous = 0;
+    for (int col = 1; col <= width; ++col) {
       const QStringView text = cells.view(row, col);
+      if (text.isEmpty()) continue;
+      if (col != previous + 1) {
+        out.putNumber(static_cast<std::uint64_t>(col));
+        out.put('>');
+      }
+      previous = col;
       std::uint64_t length = 0;
       EncodeText(text, [&](char) { ++length; });
       out.putNumber(length);
@@ -264,162 +282,276 @@ int WriteRecoveryRecord(int fd, QByteArrayView header, const CellStore& cells,
   return out.error();
 }
 
-RecoveryReadResult ReadRecoveryRecord(QByteArrayView bytes) {
-  RecoveryReadResult result;
-  const QByteArrayView magic(kRecoveryMagic);
-  if (!bytes.startsWith(magic) || bytes.size() <= magic.size() || bytes[magic.size()] != '\n') {
-    result.failure = QStringLiteral("復元用の記録ではありません");
-    return result;
+namespace {
+
+// A record's bytes as the reader takes them: all in memory, or pulled from a file in pieces
+// so that only the cells read, not the record too, are held. Hashes what it lets go of.
+class RecordSource {
+ public:
+  explicit RecordSource(QByteArrayView bytes) : size_(bytes.size()), view_(bytes) {}
+  RecordSource(int fd, qint64 size) : fd_(fd), size_(size) {}
+
+  // Makes n bytes from the current position visible, or all there are before the end;
+  // returns how many are.
+  qsizetype ensure(qsizetype n) {
+    if (available() >= n) [[likely]]
+      return n;
+    return fill(n);
   }
-  qsizetype at = magic.size() + 1;
-  auto nextLine = [&](qsizetype limit) -> std::optional<QByteArrayView> {
-    const qsizetype end = bytes.indexOf('\n', at);
-    if (end < 0 || end - at > limit) return std::nullopt;
-    const QByteArrayView line = bytes.sliced(at, end - at);
-    at = end + 1;
-    return line;
+  const char* data() const { return view_.data() + pos_; }
+  qsizetype available() const { return view_.size() - pos_; }
+  void skip(qsizetype n) { pos_ += n; }
+  // The length of the line at the current position, when it ends within limit bytes.
+  std::optional<qsizetype> lineLength(qsizetype limit) {
+    const qsizetype seen = ensure(limit + 1);
+    const qsizetype end = QByteArrayView(data(), seen).indexOf('\n');
+    if (end < 0) return std::nullopt;
+    return end;
+  }
+  // The hash of everything before the current position.
+  std::uint64_t hashSoFar() {
+    hashUpTo(pos_);
+    return hash_;
+  }
+  int error() const { return error_; }
+
+ private:
+  static constexpr qsizetype kPieceBytes = qsizetype{4} << 20;
+
+  qsizetype fill(qsizetype n) {
+    if (fd_ < 0 || ended_) return std::min(available(), n);
+    // Let go of what was read; keep the rest at the front.
+    hashUpTo(pos_);
+    owned_.remove(0, pos_);
+    hashed_ -= pos_;
+    released_ += pos_;
+    pos_ = 0;
+    // Never more than the file holds, whatever a damaged length asks for.
+    const qsizetype want =
+        std::min<qint64>(std::max<qsizetype>(n, kPieceBytes), size_ - released_ + 1);
+    while (owned_.size() < want && !ended_) {
+      const qsizetype had = owned_.size();
+      owned_.resize(want);
+      const ssize_t got = ::read(fd_, owned_.data() + had, static_cast<std::size_t>(want - had));
+      if (got < 0 && errno == EINTR) {
+        owned_.resize(had);
+        continue;
+      }
+      owned_.resize(had + std::max<qsizetype>(got, 0));
+      if (got <= 0) {
+        ended_ = true;
+        if (got < 0) error_ = errno;
+      }
+    }
+    view_ = owned_;
+    return std::min(available(), n);
+  }
+
+  void hashUpTo(qsizetype at) {
+    if (at <= hashed_) return;
+    hash_ = Hash(hash_, view_.data() + hashed_, static_cast<std::size_t>(at - hashed_));
+    hashed_ = at;
+  }
+
+  int fd_ = -1;
+  qint64 size_ = 0;      // of the whole record
+  qint64 released_ = 0;  // bytes let go of before the buffer's start
+  QByteArray owned_;
+  QByteArrayView view_;
+  qsizetype pos_ = 0;
+  qsizetype hashed_ = 0;
+  std::uint64_t hash_ = kHashStart;
+  bool ended_ = false;
+  int error_ = 0;
+};
+
+// A decimal number of at most 12 digits at the current position, ended by one of the given
+// characters, which is passed too; nullopt for anything else.
+std::optional<qint64> TakeNumber(RecordSource& in, char end1, char end2, char& ended, qint64 max) {
+  const qsizetype seen = in.ensure(13);
+  const QByteArrayView near(in.data(), seen);
+  qsizetype at = 0;
+  while (at < seen && near[at] >= '0' && near[at] <= '9') ++at;
+  if (at == seen || (near[at] != end1 && near[at] != end2)) return std::nullopt;
+  const std::optional<qint64> value = ParseCount(near.first(at), max);
+  if (value) {
+    ended = near[at];
+    in.skip(at + 1);
+  }
+  return value;
+}
+
+RecoveryReadResult ReadRecord(RecordSource& in, const SheetCost& budget) {
+  RecoveryReadResult result;
+  auto fail = [&](QString why) {
+    result.failure =
+        in.error() != 0 ? QString::fromLocal8Bit(std::strerror(in.error())) : std::move(why);
+    result.cells = CellStore();
+    return std::move(result);
   };
+  const QString cutOff = QStringLiteral("記録が途中で切れています");
+  const QByteArrayView magic(kRecoveryMagic);
+  if (in.ensure(magic.size() + 1) <= magic.size() ||
+      !QByteArrayView(in.data(), magic.size()).startsWith(magic) || in.data()[magic.size()] != '\n')
+    return fail(QStringLiteral("復元用の記録ではありません"));
+  in.skip(magic.size() + 1);
 
   // The header.
-  for (;;) {
-    if (at > kMaxHeaderBytes) {
-      result.failure = Damaged();
-      return result;
-    }
-    const std::optional<QByteArrayView> line = nextLine(kMaxHeaderBytes);
-    if (!line) {
-      result.failure = QStringLiteral("記録が途中で切れています");
-      return result;
-    }
-    if (line->isEmpty()) break;
-    const qsizetype equals = line->indexOf('=');
+  for (qsizetype headerBytes = 0;;) {
+    const std::optional<qsizetype> length = in.lineLength(kMaxHeaderBytes - headerBytes);
+    if (!length) return fail(in.available() > kMaxHeaderBytes - headerBytes ? Damaged() : cutOff);
+    const QByteArrayView line(in.data(), *length);
+    in.skip(*length + 1);
+    headerBytes += *length + 1;
+    if (line.isEmpty()) break;
+    const qsizetype equals = line.indexOf('=');
     const std::optional<QString> value =
-        equals < 0 ? std::nullopt : UnescapeValue(line->sliced(equals + 1));
-    if (equals < 0 || !IsKey(line->first(equals)) || !value) {
-      result.failure = Damaged();
-      return result;
-    }
-    const QString key = QString::fromLatin1(line->first(equals));
-    if (!result.fields.emplace(key, *value).second) {
-      result.failure = Damaged();
-      return result;
-    }
+        equals < 0 ? std::nullopt : UnescapeValue(line.sliced(equals + 1));
+    if (equals < 0 || !IsKey(line.first(equals)) || !value) return fail(Damaged());
+    if (!result.fields.emplace(QString::fromLatin1(line.first(equals)), *value).second)
+      return fail(Damaged());
   }
   auto field = [&](const char* key) -> QByteArray {
     const auto found = result.fields.find(QString::fromLatin1(key));
     return found == result.fields.end() ? QByteArray() : found->second.toLatin1();
   };
   const std::optional<qint64> version = ParseCount(field("version"), 1'000'000);
-  if (!version) {
-    result.failure = Damaged();
-    return result;
-  }
-  if (*version > kRecoveryVersion) {
-    result.failure = QStringLiteral("新しい版のプログラムが作った記録です");
-    return result;
-  }
+  if (!version) return fail(Damaged());
+  if (*version > kRecoveryVersion)
+    return fail(QStringLiteral("新しい版のプログラムが作った記録です"));
   const std::optional<qint64> rows = ParseCount(field("rows"), kMaxGridRows);
   const std::optional<qint64> cols = ParseCount(field("cols"), kMaxGridCols);
-  if (*version < 1 || !rows || !cols || *rows < 1 || *cols < 1) {
-    result.failure = Damaged();
-    return result;
-  }
+  if (*version < 1 || !rows || !cols || *rows < 1 || *cols < 1) return fail(Damaged());
 
-  // The last line: "end <rows> <hash>", and nothing after it.
-  if (!bytes.endsWith('\n')) {
-    result.failure = QStringLiteral("記録が途中で切れています");
-    return result;
-  }
-  const qsizetype lastStart = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
-  const QByteArrayView last = bytes.sliced(lastStart, bytes.size() - 1 - lastStart);
-  if (lastStart < at || !last.startsWith("end ") || last.size() < 4 + 1 + 1 + 16 ||
-      last[last.size() - 17] != ' ') {
-    result.failure = QStringLiteral("記録が途中で切れています");
-    return result;
-  }
-  const std::optional<qint64> rowsWritten = ParseCount(last.sliced(4, last.size() - 21), *rows);
-  std::uint64_t stored = 0;
-  for (const char c : last.last(16)) {
-    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    if (digit < 0) {
-      result.failure = Damaged();
-      return result;
-    }
-    stored = stored << 4 | static_cast<std::uint64_t>(digit);
-  }
-  if (!rowsWritten ||
-      Hash(kHashStart, bytes.data(), static_cast<std::size_t>(lastStart)) != stored) {
-    result.failure = Damaged();
-    return result;
-  }
-
-  // The cells.
+  // The cells, row by row, until the last line.
   CellStore cells;
   cells.resize(static_cast<int>(*rows), static_cast<int>(*cols));
+  SheetCost cost = budget;
   std::vector<QString> texts;
   std::vector<QStringView> views;
   qint64 previousRow = 0;
   qint64 rowsRead = 0;
-  while (at < lastStart) {
-    const std::optional<QByteArrayView> line = nextLine(32);
-    const qsizetype space = line ? line->indexOf(' ') : -1;
+  for (;;) {
+    if (in.ensure(4) < 4) return fail(cutOff);
+    if (QByteArrayView(in.data(), 4).startsWith("end ")) break;
+    const std::optional<qsizetype> length = in.lineLength(32);
+    if (!length) return fail(Damaged());
+    const QByteArrayView line(in.data(), *length);
+    const qsizetype space = line.indexOf(' ');
     const std::optional<qint64> row =
-        space < 0 ? std::nullopt : ParseCount(line->first(space), *rows - 1);
+        space < 0 ? std::nullopt : ParseCount(line.first(space), *rows - 1);
     const std::optional<qint64> count =
-        space < 0 ? std::nullopt : ParseCount(line->sliced(space + 1), *cols - 1);
-    if (!row || !count || *row <= previousRow || *count < 1) {
-      result.failure = Damaged();
-      return result;
-    }
+        space < 0 ? std::nullopt : ParseCount(line.sliced(space + 1), *cols - 1);
+    if (!row || !count || *row <= previousRow || *count < 1) return fail(Damaged());
+    in.skip(*length + 1);
     previousRow = *row;
     texts.resize(static_cast<std::size_t>(*count));
-    views.resize(static_cast<std::size_t>(*count));
+    views.clear();
+    qint64 units = 0;
     for (qint64 i = 0; i < *count; ++i) {
-      // The length has at most 12 digits: no need to look further for its colon.
-      const qsizetype near = bytes.sliced(at, std::min<qsizetype>(13, lastStart - at)).indexOf(':');
-      const qsizetype colon = near < 0 ? -1 : at + near;
-      const std::optional<qint64> length =
-          colon < 0 || colon > lastStart ? std::nullopt
-                                         : ParseCount(bytes.sliced(at, colon - at), lastStart);
-      if (!length || *length > lastStart - colon - 1 ||
-          !DecodeText(bytes.sliced(colon + 1, *length), texts[static_cast<std::size_t>(i)])) {
-        result.failure = Damaged();
-        return result;
+      // An entry is "<length>:<text>" for the column after the last one, or "<column>>"
+      // before it for a column further right (the empty cells between are not written).
+      char ended = 0;
+      std::optional<qint64> number = TakeNumber(in, ':', '>', ended, qint64{1} << 40);
+      if (number && ended == '>') {
+        if (*number <= static_cast<qint64>(views.size()) || *number > *cols - 1)
+          return fail(Damaged());
+        views.resize(static_cast<std::size_t>(*number - 1));
+        number = TakeNumber(in, ':', ':', ended, qint64{1} << 40);
       }
-      views[static_cast<std::size_t>(i)] = texts[static_cast<std::size_t>(i)];
-      at = colon + 1 + *length;
+      if (!number || static_cast<qint64>(views.size()) >= *cols - 1) return fail(Damaged());
+      QString& text = texts[static_cast<std::size_t>(i)];
+      if (in.ensure(*number) < *number || !DecodeText(QByteArrayView(in.data(), *number), text))
+        return fail(in.available() < *number ? cutOff : Damaged());
+      in.skip(*number);
+      views.push_back(text);
+      units += text.size();
     }
-    if (at >= lastStart || bytes[at] != '\n') {
-      result.failure = Damaged();
-      return result;
+    if (in.ensure(1) < 1 || in.data()[0] != '\n') return fail(Damaged());
+    in.skip(1);
+    std::int64_t filled = 0;
+    for (const QStringView view : views) filled += view.isEmpty() ? 0 : 1;
+    cost.addRow(static_cast<std::int64_t>(views.size()), filled, units);
+    if (!cost.fits()) {
+      result.tooBig = true;
+      return fail(cost.refusalText());
     }
-    ++at;
     cells.setRowCells(static_cast<int>(*row), 1, views);
     ++rowsRead;
   }
-  if (rowsRead != *rowsWritten) {
-    result.failure = Damaged();
-    return result;
+
+  // The last line: "end <rows> <hash>", and nothing after it.
+  const std::uint64_t hash = in.hashSoFar();
+  const std::optional<qsizetype> length = in.lineLength(64);
+  if (!length) return fail(cutOff);
+  const QByteArrayView last(in.data(), *length);
+  if (last.size() < 4 + 1 + 1 + 16 || last[last.size() - 17] != ' ') return fail(Damaged());
+  const std::optional<qint64> rowsWritten = ParseCount(last.sliced(4, last.size() - 21), *rows);
+  std::uint64_t stored = 0;
+  for (const char c : last.last(16)) {
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) return fail(Damaged());
+    stored = stored << 4 | static_cast<std::uint64_t>(digit);
   }
+  in.skip(*length + 1);
+  if (!rowsWritten || hash != stored || *rowsWritten != rowsRead || in.ensure(1) != 0)
+    return fail(Damaged());
   result.cells = std::move(cells);
   return result;
 }
 
-RecoveryReadResult ReadRecoveryFile(const QString& path) {
-  QFile file(path);
+}  // namespace
+
+RecoveryReadResult ReadRecoveryRecord(QByteArrayView bytes, const SheetCost& budget) {
+  RecordSource in(bytes);
+  return ReadRecord(in, budget);
+}
+
+RecoveryReadResult ReadRecoveryFile(const QString& path, const SheetCost& budget) {
   RecoveryReadResult result;
-  if (!file.open(QIODevice::ReadOnly)) {
-    result.failure = file.errorString();
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    result.failure = QString::fromLocal8Bit(std::strerror(errno));
     return result;
   }
-  // Every cell of the biggest sheet with a few bytes each: anything larger is no record.
-  constexpr qint64 kMaxRecordBytes = qint64{8} << 30;
-  if (file.size() > kMaxRecordBytes) {
-    result.failure = QStringLiteral("記録が大きすぎます");
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    result.failure = QStringLiteral("復元用の記録ではありません");
     return result;
   }
-  const QByteArray bytes = file.readAll();
-  return ReadRecoveryRecord(bytes);
+  RecordSource in(fd, st.st_size);
+  result = ReadRecord(in, budget);
+  ::close(fd);
+  return result;
+}
+
+RecoveryReadResult ReadRecoveryHeaderFile(const QString& path) {
+  // The cells are not wanted: a budget no row fits in stops the read at the first.
+  RecoveryReadResult result = ReadRecoveryFile(path, SheetCost(0, 0));
+  if (result.tooBig) {
+    result.failure.clear();
+    result.tooBig = false;
+  }
+  return result;
+}
+
+QString RecordedPath(const QString& path) {
+  if (path.isEmpty()) return {};
+  const QFileInfo info(path);
+  if (QString canonical = info.canonicalFilePath(); !canonical.isEmpty()) return canonical;
+  const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+  return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
+                          : folder + u'/' + info.fileName();
+}
+
+RecordedFile CheckRecordedFile(const QString& recordedPath, const FileIdentity& recorded) {
+  if (recordedPath.isEmpty() || QDir::isRelativePath(recordedPath) || !recorded.exists)
+    return RecordedFile::Unknown;
+  const FileIdentity now = IdentityOf(recordedPath);
+  if (!now.exists) return RecordedFile::Missing;
+  if (now.device != recorded.device || now.inode != recorded.inode) return RecordedFile::Other;
+  return now == recorded ? RecordedFile::Same : RecordedFile::Changed;
 }
 
 }  // namespace tavlo

@@ -5,12 +5,17 @@
 // feed and carriage return as "\\", "\n", "\r") ended by an empty line; "version", "rows" and
 // "cols" are always there, the others describe the document and are kept even when unknown,
 // so that later versions can add to them. Then the cells, row by row, only rows that hold
-// text: "<row> <count>\n" and count cells, each "<length>:" followed by length bytes of its
-// text (UTF-8, with a lone surrogate written as its own three bytes, so every text comes back
-// exactly). Last comes "end <rows written> <hash of everything before it>\n".
+// text: "<row> <count>\n" and count cells that hold text, each "<length>:" followed by length
+// bytes of its text (UTF-8, with a lone surrogate written as its own three bytes, so every text
+// comes back exactly), preceded by "<column>>" when it is not in the column after the last
+// one's: empty cells cost nothing. (Version 1 wrote every cell up to the row's last, empty
+// ones as "0:", and is still read.) Last comes "end <rows written> <hash of everything before
+// it>\n".
 #pragma once
 
 #include "core/cell_store.h"
+#include "core/file_identity.h"
+#include "core/sheet_cost.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +27,7 @@
 namespace tavlo {
 
 inline constexpr char kRecoveryMagic[] = "TavloEditor recovery record";
-inline constexpr int kRecoveryVersion = 1;
+inline constexpr int kRecoveryVersion = 2;
 
 using RecoveryFields = std::map<QString, QString>;
 
@@ -38,15 +43,35 @@ int WriteRecoveryRecord(int fd, QByteArrayView header, const CellStore& cells,
 struct RecoveryReadResult {
   RecoveryFields fields;
   CellStore cells;
-  QString failure;  // empty when the record was read; otherwise why it was refused
+  QString failure;      // empty when the record was read; otherwise why it was refused
+  bool tooBig = false;  // refused because its cells need more memory than the budget allows
   bool ok() const { return failure.isEmpty(); }
 };
 
 // Reads a record made by WriteRecoveryRecord. A damaged, cut-off or foreign file, or one of a
 // later version, is refused with a reason; nothing in the bytes can make it crash or hang.
-RecoveryReadResult ReadRecoveryRecord(QByteArrayView bytes);
+// Cells that would need more memory than the budget allows are refused as a file too big to
+// open is (SheetCost's text), as soon as the row that breaks it is read.
+RecoveryReadResult ReadRecoveryRecord(QByteArrayView bytes, const SheetCost& budget = {});
 
-// The same, from a file; a file larger than the biggest sheet could make is refused unread.
-RecoveryReadResult ReadRecoveryFile(const QString& path);
+// The same, from a file, read in pieces: only the cells are held, never the whole record.
+RecoveryReadResult ReadRecoveryFile(const QString& path, const SheetCost& budget = {});
+// The fields alone, the cells left unread (empty); failure as for a whole read of the header.
+RecoveryReadResult ReadRecoveryHeaderFile(const QString& path);
+
+// The path a record keeps for a file: absolute, without links, "." or "..", so that it names
+// the same file whatever folder the program is started from later. A file that no longer
+// exists keeps its folder's real path and its name.
+QString RecordedPath(const QString& path);
+
+// The file a record names, as it is now against what the record says it was.
+enum class RecordedFile {
+  Same,     // that file (device and inode), as it was (size and time)
+  Changed,  // that file, written since
+  Other,    // another file under that name
+  Missing,  // nothing under that name
+  Unknown,  // the record cannot tell: a relative path (older records) or no identity kept
+};
+RecordedFile CheckRecordedFile(const QString& recordedPath, const FileIdentity& recorded);
 
 }  // namespace tavlo

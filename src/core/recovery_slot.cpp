@@ -1,11 +1,13 @@
 #include "core/recovery_slot.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,14 @@ QByteArray Native(const QString& path) {
 bool MakePrivateFolder(const QString& path) {
   if (!QDir().mkpath(path)) return false;
   return ::chmod(Native(path).constData(), 0700) == 0;
+}
+
+// Whether the program that named a slot "<pid>-<random>" still runs (or cannot be told).
+bool ProgramRunning(const QString& slotName) {
+  bool read = false;
+  const qint64 pid = slotName.section(u'-', 0, 0).toLongLong(&read);
+  if (!read || pid <= 0) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
 int OpenLock(const QString& path) {
@@ -60,7 +70,12 @@ int SaveRecoveryRecord(const RecordTarget& target, QByteArrayView header, const 
 
 RecoverySlot::RecoverySlot(const QString& dataFolder) {
   const QString folder = RecoveryFolder(dataFolder);
-  if (!MakePrivateFolder(folder)) return;
+  errno = 0;
+  if (!MakePrivateFolder(folder)) {
+    error_ = errno != 0 ? errno : EACCES;
+    return;
+  }
+  error_ = EEXIST;  // unless a lock is made below
   for (int attempt = 0; attempt < 20 && lockFd_ < 0; ++attempt) {
     const QString base =
         folder + u'/' + QString::number(::getpid()) + u'-' +
@@ -69,13 +84,17 @@ RecoverySlot::RecoverySlot(const QString& dataFolder) {
         QFileInfo::exists(base + QStringLiteral(".rec")))
       continue;
     const int fd = OpenLock(base + QStringLiteral(".lock"));
-    if (fd < 0) return;
+    if (fd < 0) {
+      error_ = errno;
+      return;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd);
       continue;
     }
     base_ = base;
     lockFd_ = fd;
+    error_ = 0;
   }
 }
 
@@ -135,18 +154,26 @@ QString OrphanRecord::keepUnder(const QString& recoveredFolder) {
   return copy;
 }
 
-std::optional<OrphanRecord> ClaimNewestOrphan(const QString& dataFolder) {
+std::vector<OrphanRecord> ClaimOrphans(const QString& dataFolder, int waitMs) {
   const QString folder = RecoveryFolder(dataFolder);
   QDir dir(folder);
   const QFileInfoList locks =
       dir.entryInfoList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden, QDir::Time);
+  QElapsedTimer waited;
+  waited.start();
+  std::vector<OrphanRecord> claimed;
   for (const QFileInfo& lock : locks) {
     const QString base = lock.absolutePath() + u'/' + lock.completeBaseName();
     const int fd = OpenLock(lock.absoluteFilePath());
     if (fd < 0) continue;
+    bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    while (!locked && !ProgramRunning(lock.completeBaseName()) && waited.elapsed() < waitMs) {
+      ::usleep(20'000);
+      locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    }
     struct stat held, named;
     // Held by a running program, or removed and made anew meanwhile by another one.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 ||
+    if (!locked || ::fstat(fd, &held) != 0 ||
         ::lstat(Native(lock.absoluteFilePath()).constData(), &named) != 0 ||
         held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
       ::close(fd);
@@ -159,10 +186,16 @@ std::optional<OrphanRecord> ClaimNewestOrphan(const QString& dataFolder) {
       ::close(fd);
       continue;
     }
-    return OrphanRecord(record.absoluteFilePath(), lock.absoluteFilePath(), fd,
-                        record.lastModified());
+    claimed.emplace_back(record.absoluteFilePath(), lock.absoluteFilePath(), fd,
+                         record.lastModified());
   }
-  return std::nullopt;
+  return claimed;
+}
+
+std::optional<OrphanRecord> ClaimNewestOrphan(const QString& dataFolder, int waitMs) {
+  std::vector<OrphanRecord> all = ClaimOrphans(dataFolder, waitMs);
+  if (all.empty()) return std::nullopt;
+  return std::move(all.front());
 }
 
 }  // namespace tavlo

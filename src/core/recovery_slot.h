@@ -42,6 +42,8 @@ class RecoverySlot {
   RecoverySlot& operator=(const RecoverySlot&) = delete;
 
   bool ok() const { return lockFd_ >= 0; }
+  // Why there is no lock (an errno), when !ok().
+  int error() const { return error_; }
   // Empty when !ok().
   QString recordPath() const { return ok() ? base_ + QStringLiteral(".rec") : QString(); }
   QString temporaryPath() const { return ok() ? base_ + QStringLiteral(".rec.new") : QString(); }
@@ -51,6 +53,7 @@ class RecoverySlot {
  private:
   QString base_;
   int lockFd_ = -1;
+  int error_ = 0;
 };
 
 // A record left by a program that is no longer running, its lock held while it is dealt with.
@@ -79,8 +82,12 @@ class OrphanRecord {
   QDateTime written_;
 };
 
-// A record no running program holds, claimed: that of the program started last; nullopt when
-// there is none. Lock files left without a record are removed on the way.
-std::optional<OrphanRecord> ClaimNewestOrphan(const QString& dataFolder);
+// Records no running program holds, claimed, newest first. Lock files left without a record
+// are removed on the way. A lock still held after its program ended belongs to that program's
+// record writer, finishing the record: it is waited for, up to waitMs for all of them, so that
+// the record is offered whole; a writer still running then keeps its record for a later start.
+std::vector<OrphanRecord> ClaimOrphans(const QString& dataFolder, int waitMs = 0);
+// The newest of them; nullopt when there is none.
+std::optional<OrphanRecord> ClaimNewestOrphan(const QString& dataFolder, int waitMs = 0);
 
 }  // namespace tavlo

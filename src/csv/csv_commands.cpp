@@ -496,6 +496,10 @@ Status ReopenWithEncoding(MainWindow& window) {
 Status uwagakiSave(MainWindow& window) {
   const QString path = window.state().currentFilePath;
   if (path.isEmpty()) return SaveAsDialog(window);
+  if (window.state().mustAskWhereToSave()) {
+    window.showMessage(window.state().saveAsReason, PromptIcon::Warning);
+    return SaveAsDialog(window);
+  }
   if (FileChangedOnDisk(window.state())) {
     const PromptAnswer answer = window.showMessage(
         path + QStringLiteral("\r\n") +

@@ -57,7 +57,8 @@ Status WriteCsv(MainWindow& window, const QString& path, TextEncoding encoding, 
 // Another program changed, replaced or deleted the current file since it was last opened or
 // saved here.
 bool FileChangedOnDisk(const DocumentState& state);
-// Save: to the current file, or through Save As when the sheet is untitled. A current file
+// Save: to the current file, or through Save As when the sheet is untitled or its file cannot
+// be vouched for (DocumentState::mustAskWhereToSave, told first). A current file
 // changed on disk meanwhile is overwritten only when the user says so; a write that fails
 // offers Save As.
 Status uwagakiSave(MainWindow& window);

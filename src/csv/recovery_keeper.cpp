@@ -6,13 +6,16 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStatusBar>
 
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <utility>
 
 namespace tavlo {
@@ -35,6 +38,18 @@ constexpr EncodingKeyEntry kEncodingKeys[] = {
 
 }  // namespace
 
+void ShowRecoveryStatus(MainWindow& window, const QString& text, int timeoutMs) {
+  QStatusBar* bar = window.statusBar();
+  if (!bar->property("hidesWhenEmpty").toBool()) {
+    bar->setProperty("hidesWhenEmpty", true);
+    QObject::connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& message) {
+      if (message.isEmpty()) bar->hide();
+    });
+  }
+  bar->show();
+  bar->showMessage(text, timeoutMs);
+}
+
 QString RecordedEncodingKey(TextEncoding encoding) {
   for (const EncodingKeyEntry& entry : kEncodingKeys)
     if (entry.encoding == encoding) return QString::fromLatin1(entry.key);
@@ -48,7 +63,10 @@ TextEncoding EncodingOfRecordedKey(const QString& key) {
 }
 
 RecoveryKeeper::RecoveryKeeper(MainWindow& window, const QString& dataFolder, QObject* parent)
-    : QObject(parent), window_(window), slot_(std::make_unique<RecoverySlot>(dataFolder)) {
+    : QObject(parent),
+      window_(window),
+      dataFolder_(dataFolder),
+      slot_(std::make_unique<RecoverySlot>(dataFolder)) {
   timer_.setInterval(kCheckIntervalMs);
   connect(&timer_, &QTimer::timeout, this, &RecoveryKeeper::check);
 }
@@ -59,7 +77,8 @@ RecoveryKeeper::~RecoveryKeeper() {
 }
 
 void RecoveryKeeper::start() {
-  if (ok()) timer_.start();
+  // Also without a slot: one is tried for again once there is something to keep.
+  timer_.start();
 }
 
 bool RecoveryKeeper::ok() const {
@@ -73,7 +92,8 @@ QString RecoveryKeeper::recordPath() const {
 RecoveryFields RecoveryKeeper::currentFields() const {
   const DocumentState& state = window_.state();
   RecoveryFields fields;
-  fields[QStringLiteral("path")] = state.currentFilePath;
+  // Absolute and without links: a later start from another folder finds the same file.
+  fields[QStringLiteral("path")] = RecordedPath(state.currentFilePath);
   // The caption's document name: the path as given, or the file's name alone.
   fields[QStringLiteral("caption")] = window_.documentName();
   fields[QStringLiteral("encoding")] = RecordedEncodingKey(state.encoding);
@@ -104,22 +124,47 @@ bool RecoveryKeeper::upToDate() const {
          recordedFields_ == currentFields();
 }
 
+bool RecoveryKeeper::retryDue() const {
+  return failure_.isEmpty() || !retryClock_.isValid() || retryClock_.elapsed() >= retryPauseMs_;
+}
+
+bool RecoveryKeeper::slotReady() {
+  if (slot_->ok()) return true;
+  slot_ = std::make_unique<RecoverySlot>(dataFolder_);
+  if (slot_->ok()) return true;
+  noteFailed(slot_->error());
+  return false;
+}
+
 void RecoveryKeeper::check() {
-  if (!ok()) return;
   if (child_ > 0) {
     int status = 0;
     const pid_t ended = ::waitpid(child_, &status, WNOHANG);
     if (ended == 0 || (ended < 0 && errno == EINTR)) return;  // still writing
     child_ = -1;
-    if (ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      noteWritten(childGeneration_, std::move(childFields_));
+    if (ended > 0) collectChild(status);
   }
   if (window_.state().aFlag != 1) {
     // Also a record taken over from an earlier run, which this keeper did not write.
-    if (recordExists_ || QFileInfo::exists(slot_->recordPath())) forget();
+    if (ok() && (recordExists_ || QFileInfo::exists(slot_->recordPath()))) forget();
+    // Nothing is left to lose: the next change tries at once, and says so again if it fails.
+    if (!failure_.isEmpty()) {
+      failure_.clear();
+      retryPauseMs_ = 0;
+      if (window_.statusBar()->currentMessage() == failureNotice_)
+        window_.statusBar()->clearMessage();
+    }
     return;
   }
-  if (!upToDate()) startWrite();
+  if (upToDate() || !retryDue() || !slotReady()) return;
+  startWrite();
+}
+
+void RecoveryKeeper::collectChild(int status) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    noteWritten(childGeneration_, std::move(childFields_));
+  else
+    noteFailed(WIFEXITED(status) ? WEXITSTATUS(status) : EINTR);
 }
 
 void RecoveryKeeper::startWrite() {
@@ -147,7 +192,9 @@ void RecoveryKeeper::startWrite() {
       pthread_sigmask(SIG_SETMASK, &previous, nullptr);
       // Behind the window, which the user is working in.
       ::setpriority(PRIO_PROCESS, 0, 10);
-      ::_exit(SaveRecoveryRecord(target, header, cells, buffer_) == 0 ? 0 : 1);
+      // The exit status carries the reason of a failure.
+      const int error = SaveRecoveryRecord(target, header, cells, buffer_);
+      ::_exit(error == 0 ? 0 : error < 256 ? error : 255);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (pid > 0) {
@@ -160,7 +207,10 @@ void RecoveryKeeper::startWrite() {
   }
   const int error = SaveRecoveryRecord(target, header, cells, buffer_);
   lastWrite_ = {clock.nsecsElapsed(), 0, false};
-  if (error == 0) noteWritten(generation, std::move(fields));
+  if (error == 0)
+    noteWritten(generation, std::move(fields));
+  else
+    noteFailed(error);
 }
 
 void RecoveryKeeper::noteWritten(std::uint64_t generation, RecoveryFields fields) {
@@ -168,6 +218,26 @@ void RecoveryKeeper::noteWritten(std::uint64_t generation, RecoveryFields fields
   recordedGeneration_ = generation;
   recordedFields_ = std::move(fields);
   lastWrite_.recordBytes = QFileInfo(slot_->recordPath()).size();
+  if (!failure_.isEmpty()) {
+    failure_.clear();
+    retryPauseMs_ = 0;
+    ShowRecoveryStatus(window_, QStringLiteral("クラッシュ対策の記録を再開しました。"), 10'000);
+  }
+}
+
+void RecoveryKeeper::noteFailed(int error) {
+  const QString reason =
+      error > 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("原因不明");
+  retryPauseMs_ = retryPauseMs_ == 0 ? kFirstRetryMs : std::min(retryPauseMs_ * 2, kLongestRetryMs);
+  retryClock_.start();
+  if (failure_.isEmpty()) {
+    failureNotice_ = QStringLiteral(
+                         "クラッシュ対策が止まっています：変更の記録を %1 に書けません"
+                         "（%2）。保存するまで、異常終了すると変更は失われます。")
+                         .arg(RecoveryFolder(dataFolder_), reason);
+    ShowRecoveryStatus(window_, failureNotice_);
+  }
+  failure_ = reason;
 }
 
 bool RecoveryKeeper::finishWrite() {
@@ -178,9 +248,9 @@ bool RecoveryKeeper::finishWrite() {
     ended = ::waitpid(child_, &status, 0);
   } while (ended < 0 && errno == EINTR);
   child_ = -1;
-  if (ended <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-  noteWritten(childGeneration_, std::move(childFields_));
-  return true;
+  if (ended <= 0) return false;
+  collectChild(status);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void RecoveryKeeper::stopChild() {
@@ -192,12 +262,13 @@ void RecoveryKeeper::stopChild() {
 }
 
 bool RecoveryKeeper::writeNow() {
-  if (!ok()) return false;
   stopChild();
   if (window_.state().aFlag != 1) {
-    forget();
+    if (ok()) forget();
     return true;
   }
+  // The program is about to end: no pause is waited out.
+  if (!slotReady()) return false;
   if (upToDate()) return true;
   const bool forking = std::exchange(forking_, false);
   startWrite();

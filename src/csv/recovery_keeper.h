@@ -6,11 +6,17 @@
 // sees the cells as they were at the fork (the kernel copies a page only when the window
 // changes it afterwards) and writes them out, synced, while the window goes on. The window's
 // share is the fork itself. Where no child can be made, the record is written on the spot.
+//
+// A record that cannot be written (a full disk, a folder that cannot be used) is said once in
+// the status bar, with the reason: the sheet is no longer protected. It is tried again after
+// pauses that grow, one writer at a time, and the status bar says when it works again. Once
+// nothing is unsaved the notice goes; the next change tries at once.
 #pragma once
 
 #include "core/recovery_record.h"
 #include "core/text_codec.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -30,6 +36,10 @@ class RecoverySlot;
 QString RecordedEncodingKey(TextEncoding encoding);
 TextEncoding EncodingOfRecordedKey(const QString& key);
 
+// Says something about crash protection in the window's status bar, which shows only while
+// it has something to say; a timeout of 0 keeps it until the next.
+void ShowRecoveryStatus(MainWindow& window, const QString& text, int timeoutMs = 0);
+
 class RecoveryKeeper : public QObject {
   Q_OBJECT
  public:
@@ -39,6 +49,10 @@ class RecoveryKeeper : public QObject {
 
   RecoveryKeeper(MainWindow& window, const QString& dataFolder, QObject* parent = nullptr);
   ~RecoveryKeeper() override;
+
+  // The pause before the first retry after a failed record, and the longest one.
+  static constexpr int kFirstRetryMs = 1000;
+  static constexpr int kLongestRetryMs = 64'000;
 
   // Looks at the sheet every kCheckIntervalMs from now on.
   void start();
@@ -58,6 +72,12 @@ class RecoveryKeeper : public QObject {
 
   bool ok() const;
   QString recordPath() const;
+  // Records are not being written: why (empty while they are), and the pause before the next
+  // try.
+  const QString& failure() const { return failure_; }
+  int retryPauseMs() const { return retryPauseMs_; }
+  // Tries again now rather than after the pause (for tests).
+  void retryNow() { retryClock_.invalidate(); }
   // What the record holds besides the cells: the document's file, name and encoding.
   RecoveryFields currentFields() const;
 
@@ -73,11 +93,16 @@ class RecoveryKeeper : public QObject {
 
  private:
   bool upToDate() const;
+  bool slotReady();
+  bool retryDue() const;
   void startWrite();
   void noteWritten(std::uint64_t generation, RecoveryFields fields);
+  void noteFailed(int error);
+  void collectChild(int status);
   void stopChild();
 
   MainWindow& window_;
+  QString dataFolder_;
   std::unique_ptr<RecoverySlot> slot_;
   QTimer timer_;
   std::vector<char> buffer_;
@@ -91,6 +116,11 @@ class RecoveryKeeper : public QObject {
   std::uint64_t childGeneration_ = 0;
   RecoveryFields childFields_;
   WriteFigures lastWrite_;
+
+  QString failure_;
+  QString failureNotice_;  // what the status bar was told
+  int retryPauseMs_ = 0;
+  QElapsedTimer retryClock_;  // since the last failure
 };
 
 }  // namespace tavlo

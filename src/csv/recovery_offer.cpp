@@ -57,6 +57,23 @@ FileStyle FileStyleFrom(const RecoveryFields& fields) {
   return style;
 }
 
+// What became of the record's file, for the user; empty when it is still that file.
+QString RecordedFileNote(RecordedFile file) {
+  switch (file) {
+    case RecordedFile::Same:
+      return {};
+    case RecordedFile::Changed:
+      return QStringLiteral("その後、他のプログラムによって変更されています");
+    case RecordedFile::Other:
+      return QStringLiteral("別のファイルに置き換えられています");
+    case RecordedFile::Missing:
+      return QStringLiteral("見つかりません");
+    case RecordedFile::Unknown:
+      return QStringLiteral("同じファイルか確かめられません");
+  }
+  return {};
+}
+
 }  // namespace
 
 void RestoreRecordedSheet(MainWindow& window, RecoveryReadResult&& record) {
@@ -69,7 +86,12 @@ void RestoreRecordedSheet(MainWindow& window, RecoveryReadResult&& record) {
   grid.adoptCells(std::move(cells));
   LabelHeaders(window, 0);
   GoHome(window);
-  const QString path = Field(record.fields, "path");
+  const QString recordedPath = Field(record.fields, "path");
+  const FileIdentity recordedIdentity = IdentityFrom(record.fields);
+  const RecordedFile file = CheckRecordedFile(recordedPath, recordedIdentity);
+  // An older record's relative path is taken from where the program runs now: shown, never
+  // written to without asking.
+  const QString path = recordedPath.isEmpty() ? QString() : RecordedPath(recordedPath);
   QString caption = Field(record.fields, "caption");
   if (caption.isEmpty()) caption = path.isEmpty() ? QStringLiteral("無題") : path;
   window.setDocumentCaption(caption);
@@ -79,40 +101,126 @@ void RestoreRecordedSheet(MainWindow& window, RecoveryReadResult&& record) {
   state.delimiter = DelimiterFrom(Field(record.fields, "delimiter"));
   state.fileStyle = FileStyleFrom(record.fields);
   window.showFileFormat();
-  state.fileIdentity = IdentityFrom(record.fields);
+  if (path.isEmpty() || file == RecordedFile::Same || file == RecordedFile::Changed) {
+    // Still its file: a change made since is asked about when saving, as for an open file.
+    state.fileIdentity = recordedIdentity;
+    state.saveAsReason.clear();
+  } else {
+    // Saving there could overwrite a file this sheet never came from.
+    state.fileIdentity = FileIdentity();
+    state.saveAsReason = QStringLiteral(
+                             "このシートは前回保存されなかった変更から復元したものです。\r\n"
+                             "元のファイル：%1\r\n"
+                             "いまその名前のファイル：%2（%3）\r\n"
+                             "上書きしないよう、保存先を選んでください。")
+                             .arg(recordedPath, path, RecordedFileNote(file));
+  }
   state.undoCount = 0;
   window.mEdit(0)->setEnabled(false);
   state.aFlag = 1;
   grid.setVisible(true);
 }
 
+namespace {
+
+// Long enough to be read after the window comes up; the record itself waits as long as needed.
+constexpr int kRecordWaitsNoticeMs = 60'000;
+
+// A record that cannot be restored: kept where the user can find it, and said so.
+void ReportUnreadable(MainWindow& window, OrphanRecord& orphan, const RecoveryReadResult& read) {
+  const QString copy = orphan.keepUnder(RecoveredFolder(window.state().dataFolder));
+  const QString kept = copy.isEmpty() ? orphan.recordPath() : copy;
+  if (read.tooBig) {
+    window.showMessage(
+        QStringLiteral("前回保存されなかった変更の記録を復元できません：%1\r\n記録：%2")
+            .arg(read.failure, kept),
+        PromptIcon::Warning);
+    return;
+  }
+  window.showMessage(QStringLiteral("前回保存されなかった変更の記録を読めないため、復元できません"
+                                    "（%1）。\r\n記録：%2")
+                         .arg(read.failure, kept),
+                     PromptIcon::Warning);
+}
+
+QString WrittenAt(const OrphanRecord& orphan) {
+  return orphan.written().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+}
+
+void Restore(MainWindow& window, RecoveryKeeper& keeper, OrphanRecord& orphan,
+             RecoveryReadResult&& record) {
+  RestoreRecordedSheet(window, std::move(record));
+  // Until the keeper writes its own, the record read stays this program's.
+  if (!keeper.recordPath().isEmpty()) orphan.moveTo(keeper.recordPath());
+}
+
+}  // namespace
+
 bool OfferRecovery(MainWindow& window, RecoveryKeeper& keeper) {
   const QString dataFolder = window.state().dataFolder;
-  std::optional<OrphanRecord> orphan = ClaimNewestOrphan(dataFolder);
+  std::optional<OrphanRecord> orphan = ClaimNewestOrphan(dataFolder, kWaitForWriterMs);
   if (!orphan) return false;
   RecoveryReadResult record = ReadRecoveryFile(orphan->recordPath());
   if (!record.ok()) {
-    const QString copy = orphan->keepUnder(RecoveredFolder(dataFolder));
-    window.showMessage(QStringLiteral("前回保存されなかった変更の記録を読めないため、復元できません"
-                                      "（%1）。\r\n記録：%2")
-                           .arg(record.failure, copy.isEmpty() ? orphan->recordPath() : copy),
-                       PromptIcon::Warning);
+    ReportUnreadable(window, *orphan, record);
     return false;
   }
   const QString path = Field(record.fields, "path");
-  const PromptAnswer answer = window.showMessage(
+  QString text =
       QStringLiteral("前回保存されなかった変更があります。復元しますか?\r\n\r\n%1\r\n（%2 の時点）")
-          .arg(path.isEmpty() ? QStringLiteral("無題") : path,
-               orphan->written().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))),
-      PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::Yes);
+          .arg(path.isEmpty() ? QStringLiteral("無題") : path, WrittenAt(*orphan));
+  if (!path.isEmpty()) {
+    const RecordedFile file = CheckRecordedFile(path, IdentityFrom(record.fields));
+    if (const QString note = RecordedFileNote(file); !note.isEmpty())
+      text += QStringLiteral("\r\n\r\n元のファイル：%1。保存するときは%2。")
+                  .arg(note, file == RecordedFile::Changed ? QStringLiteral("上書きするか尋ねます")
+                                                           : QStringLiteral("保存先を選びます"));
+  }
+  const PromptAnswer answer =
+      window.showMessage(text, PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::Yes);
   if (answer != PromptAnswer::Yes) {
     orphan->keepUnder(RecoveredFolder(dataFolder));
     return false;
   }
-  RestoreRecordedSheet(window, std::move(record));
-  // Until the keeper writes its own, the record read stays this program's.
-  if (!keeper.recordPath().isEmpty()) orphan->moveTo(keeper.recordPath());
+  Restore(window, keeper, *orphan, std::move(record));
   return true;
+}
+
+bool OfferRecoveryForOpenedFile(MainWindow& window, RecoveryKeeper& keeper) {
+  const DocumentState& state = window.state();
+  std::vector<OrphanRecord> orphans = ClaimOrphans(state.dataFolder, kWaitForWriterMs);
+  if (orphans.empty()) return false;
+  const QString opened = RecordedPath(state.currentFilePath);
+  for (OrphanRecord& orphan : orphans) {
+    const RecoveryReadResult header = ReadRecoveryHeaderFile(orphan.recordPath());
+    // Only a record of this very file, as it is now: any other stays for a start without one.
+    if (opened.isEmpty() || !state.fileIdentity.exists || !header.ok() ||
+        Field(header.fields, "path") != opened || IdentityFrom(header.fields) != state.fileIdentity)
+      continue;
+    RecoveryReadResult record = ReadRecoveryFile(orphan.recordPath());
+    if (!record.ok()) {
+      ReportUnreadable(window, orphan, record);
+      return false;
+    }
+    const PromptAnswer answer = window.showMessage(
+        QStringLiteral(
+            "このファイルには、前回保存されなかった変更の記録があります。"
+            "記録した変更をこのファイルのシートに適用しますか?\r\n\r\n%1\r\n（%2 の時点）\r\n\r\n"
+            "「いいえ」ではファイルの内容のまま開き、記録は %3 に残します。")
+            .arg(opened, WrittenAt(orphan), RecoveredFolder(state.dataFolder)),
+        PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::Yes);
+    if (answer != PromptAnswer::Yes) {
+      orphan.keepUnder(RecoveredFolder(state.dataFolder));
+      return false;
+    }
+    Restore(window, keeper, orphan, std::move(record));
+    return true;
+  }
+  ShowRecoveryStatus(window,
+                     QStringLiteral("前回保存されなかった変更の記録があります。"
+                                    "ファイルを指定せずに起動すると、復元するか尋ねます。"),
+                     kRecordWaitsNoticeMs);
+  return false;
 }
 
 }  // namespace tavlo

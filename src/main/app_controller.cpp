@@ -131,6 +131,7 @@ void AppController::StartupWindow(const StartupOptions& options) {
 
 void AppController::OpenCommandLineFile(const StartupOptions& options) {
   // 10. A CSV file named on the command line.
+  fileNamed_ = !options.arguments.isEmpty();
   if (options.arguments.isEmpty()) return;
   QString path = CommandLineFile(options.arguments);
   if (path.isEmpty()) {
@@ -178,7 +179,13 @@ void AppController::removeAbandonedSnapshotFolders() {
 
 void AppController::KeepRecoveryRecords() {
   if (!recovery_) recovery_ = new RecoveryKeeper(window_, window_.state().dataFolder, this);
-  RunCommand(window_, [this] { OfferRecovery(window_, *recovery_); });
+  // A file the user named is what the window shows: a recovered sheet never replaces it.
+  RunCommand(window_, [this] {
+    if (fileNamed_)
+      OfferRecoveryForOpenedFile(window_, *recovery_);
+    else
+      OfferRecovery(window_, *recovery_);
+  });
   recovery_->start();
 }
 

@@ -64,7 +64,8 @@ class AppController : public QObject {
   bool CloseRequested();
 
   // From now on a recovery record follows the sheet's unsaved changes; first, a record left by
-  // a copy of the program that ended without saving is offered back.
+  // a copy of the program that ended without saving is offered back (with a file named on the
+  // command line, only a record of that file, to apply to it).
   void KeepRecoveryRecords();
   // SIGTERM, SIGHUP and SIGINT bring the recovery record up to date before the program ends.
   void RecordBeforeEndingSignals();
@@ -94,6 +95,7 @@ class AppController : public QObject {
   FileChangeWatch* changeWatch_ = nullptr;
   RecoveryKeeper* recovery_ = nullptr;
   TerminationSignals* endingSignals_ = nullptr;
+  bool fileNamed_ = false;  // the command line named a file
 };
 
 }  // namespace tavlo

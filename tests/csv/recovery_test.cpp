@@ -1,6 +1,7 @@
 // The recovery record kept while the sheet has unsaved changes, the question at start-up, and
 // a file another program changed while it was open.
 #include "app/main_window.h"
+#include "app/sheet_model.h"
 #include "core/recovery_slot.h"
 #include "csv/csv_commands.h"
 #include "csv/file_change_watch.h"
@@ -13,7 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +183,248 @@ TEST_F(RecoveryTest, ARestoredSheetIsSavedInItsFilesStyle) {
   EXPECT_EQ(window().state().fileStyle.lineEnd, LineEnd::Lf);
   ASSERT_EQ(uwagakiSave(window()), Status::Done);
   EXPECT_EQ(ReadAll(path), "\"a\",\"b\"\n\"c\",\"e\"");
+}
+
+// The record of a sheet opened as typed on the command line, from folder.
+QString LeaveRecordFrom(const QString& folder, const QString& typed, const QString& dataFolder) {
+  const QString startedIn = QDir::currentPath();
+  QDir::setCurrent(folder);
+  WindowFixture earlier;
+  QString p = typed;
+  OpenCsvPath(*earlier.window, p);
+  earlier.window->MSFlexGrid1().setTextMatrix(1, 1, u"edited");
+  earlier.window->state().aFlag = 1;
+  const QString record = LeaveRecordOfEndedProgram(*earlier.window, dataFolder);
+  earlier.window->state().aFlag = 0;
+  earlier.window->state().dataFolder.clear();
+  QDir::setCurrent(startedIn);
+  return record;
+}
+
+// Rewrites a record's fields, as an older program or another version would have written them.
+void RewriteRecordFields(const QString& record, const RecoveryFields& changed) {
+  RecoveryReadResult read = ReadRecoveryFile(record);
+  ASSERT_TRUE(read.ok());
+  for (const auto& [key, value] : changed) read.fields[key] = value;
+  std::vector<char> buffer(4096);
+  ASSERT_EQ(SaveRecoveryRecord(RecordTarget(record),
+                               RecoveryHeader(read.fields, read.cells.rows(), read.cells.cols()),
+                               read.cells, buffer),
+            0);
+}
+
+// A record names its file absolutely: started from another folder that holds a file of the
+// same relative name, the restored sheet still saves into its own file. A record that cannot
+// vouch for its file (an older one with the path as typed, or a file replaced since) asks
+// where to save, naming both files, and the sheet stays unsaved until a save succeeds.
+TEST_F(RecoveryTest, ARestoredSheetSavesIntoItsOwnFileOrAsksWhere) {
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("first/fx")));
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("second/fx")));
+  const QString first = file("first/fx/data.csv");
+  const QString second = file("second/fx/data.csv");
+  WriteAll(first, "first\r\n");
+  WriteAll(second, "second\r\n");
+  const QString startedIn = QDir::currentPath();
+  QDir::setCurrent(file("second"));
+  struct Back {
+    QString folder;
+    ~Back() { QDir::setCurrent(folder); }
+  } back{startedIn};
+
+  LeaveRecordFrom(file("first"), QStringLiteral("fx/data.csv"), dataFolder());
+  RecoveryKeeper keeper(window(), dataFolder());
+  f.prompter->answers = {PromptAnswer::Yes};
+  ASSERT_TRUE(OfferRecovery(window(), keeper));
+  EXPECT_EQ(window().state().currentFilePath, first);
+  EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - *fx/data.csv"));
+  const auto asked = f.prompter->messages.size();
+  ASSERT_EQ(uwagakiSave(window()), Status::Done);
+  EXPECT_EQ(f.prompter->messages.size(), asked);
+  EXPECT_EQ(ReadAll(first), QByteArray("edited\r\n"));
+  EXPECT_EQ(ReadAll(second), QByteArray("second\r\n"));
+  keeper.forget();
+
+  struct Case {
+    const char* what;
+    std::function<void(const QString& record)> change;
+    QString named;     // the record's file as the question names it
+    QString resolved;  // the file under that name now
+    QString note;
+  };
+  const Case cases[] = {
+      {"an older record with the path as typed",
+       [](const QString& record) {
+         RewriteRecordFields(record, {{QStringLiteral("path"), QStringLiteral("fx/data.csv")}});
+       },
+       QStringLiteral("fx/data.csv"), second, QStringLiteral("同じファイルか確かめられません")},
+      {"a file replaced by another one",
+       [&](const QString&) {
+         WriteAll(file("new.csv"), "edited\r\n");
+         ASSERT_TRUE(QFile::remove(first));
+         ASSERT_TRUE(QFile::rename(file("new.csv"), first));
+       },
+       first, first, QStringLiteral("別のファイルに置き換えられています")},
+      {"a file deleted", [&](const QString&) { ASSERT_TRUE(QFile::remove(first)); }, first, first,
+       QStringLiteral("見つかりません")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteAll(first, "first\r\n");
+    WriteAll(second, "second\r\n");
+    NewSheet(window());
+    window().state().aFlag = 0;
+    c.change(LeaveRecordFrom(file("first"), QStringLiteral("fx/data.csv"), dataFolder()));
+    const QByteArray firstBefore = ReadAll(first);
+    f.prompter->answers = {PromptAnswer::Yes};
+    ASSERT_TRUE(OfferRecovery(window(), keeper));
+    EXPECT_TRUE(f.prompter->messages.back().text.contains(c.note));
+
+    // Save asks where, naming both; cancelled, nothing is written and the sheet stays unsaved.
+    f.prompter->chosenFiles = {std::nullopt};
+    EXPECT_EQ(uwagakiSave(window()), Status::Failed);
+    const QString told = f.prompter->messages.back().text;
+    EXPECT_TRUE(told.contains(QStringLiteral("元のファイル：") + c.named)) << told.toStdString();
+    EXPECT_TRUE(
+        told.contains(QStringLiteral("いまその名前のファイル：") + c.resolved + u'（' + c.note))
+        << told.toStdString();
+    ASSERT_FALSE(f.prompter->fileDialogs.empty());
+    EXPECT_EQ(f.prompter->fileDialogs.back().startPath, c.resolved);
+    EXPECT_EQ(window().state().aFlag, 1);
+    EXPECT_TRUE(window().windowTitle().contains(u'*'));
+    EXPECT_EQ(ReadAll(second), QByteArray("second\r\n"));
+    EXPECT_EQ(ReadAll(first), firstBefore);
+
+    // The save question asks the same way; a name chosen is saved, and from then on it is the
+    // sheet's file.
+    f.prompter->answers = {PromptAnswer::Yes};
+    f.prompter->chosenFiles = {file("chosen.csv")};
+    EXPECT_EQ(aFlagCheck(window()), PromptAnswer::Yes);
+    EXPECT_EQ(ReadAll(file("chosen.csv")), QByteArray("edited\r\n"));
+    EXPECT_EQ(window().state().aFlag, 0);
+    window().state().aFlag = 1;
+    const auto before = f.prompter->messages.size();
+    EXPECT_EQ(uwagakiSave(window()), Status::Done);
+    EXPECT_EQ(f.prompter->messages.size(), before);
+    QFile::remove(file("chosen.csv"));
+    keeper.forget();
+  }
+}
+
+// Started with a file: the file stays the sheet. A record of that very file is offered to
+// apply to it; a record of another file (or of this one as it was before a change) is left for
+// a start without a file, and the status bar says there is one.
+TEST_F(RecoveryTest, AFileNamedAtStartIsNeverReplacedByARecordOfAnother) {
+  const QString mine = file("mine.csv");
+  const QString other = file("other.csv");
+  WriteAll(mine, "mine\r\n");
+  WriteAll(other, "other\r\n");
+  const QString otherRecord = LeaveRecordFrom(dir.path(), other, dataFolder());
+  RecoveryKeeper keeper(window(), dataFolder());
+
+  open(mine);
+  EXPECT_FALSE(OfferRecoveryForOpenedFile(window(), keeper));
+  EXPECT_TRUE(f.prompter->messages.empty());
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("mine"));
+  EXPECT_EQ(window().state().aFlag, 0);
+  EXPECT_TRUE(window().statusBar()->currentMessage().contains(
+      QStringLiteral("ファイルを指定せずに起動すると")));
+  EXPECT_TRUE(QFile::exists(otherRecord));
+
+  // A record of this file, as it is: asked, and Yes applies it.
+  const QString mineRecord = LeaveRecordFrom(dir.path(), mine, dataFolder());
+  f.prompter->answers = {PromptAnswer::Yes};
+  ASSERT_TRUE(OfferRecoveryForOpenedFile(window(), keeper));
+  ASSERT_EQ(f.prompter->messages.size(), 1u);
+  EXPECT_TRUE(f.prompter->messages[0].text.startsWith(
+      QStringLiteral("このファイルには、前回保存されなかった変更の記録があります。")));
+  EXPECT_TRUE(f.prompter->messages[0].text.contains(mine));
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("edited"));
+  EXPECT_EQ(window().state().aFlag, 1);
+  EXPECT_EQ(ReadAll(mine), QByteArray("mine\r\n"));
+  EXPECT_FALSE(QFile::exists(mineRecord));
+  EXPECT_TRUE(QFile::exists(otherRecord));
+  keeper.forget();
+
+  // No opens the file as it is and keeps the record aside.
+  open(mine);
+  LeaveRecordFrom(dir.path(), mine, dataFolder());
+  f.prompter->answers = {PromptAnswer::No};
+  EXPECT_FALSE(OfferRecoveryForOpenedFile(window(), keeper));
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("mine"));
+  EXPECT_EQ(QDir(RecoveredFolder(dataFolder())).entryList(QDir::Files).size(), 1);
+
+  // Changed since the record: not this file any more, so left for later.
+  const QString changedRecord = LeaveRecordFrom(dir.path(), mine, dataFolder());
+  WriteAll(mine, "mine changed\r\n");
+  open(mine);
+  const auto asked = f.prompter->messages.size();
+  EXPECT_FALSE(OfferRecoveryForOpenedFile(window(), keeper));
+  EXPECT_EQ(f.prompter->messages.size(), asked);
+  EXPECT_TRUE(QFile::exists(changedRecord));
+  EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("mine changed"));
+}
+
+// A record that cannot be written is said once in the status bar, with the reason, and tried
+// again after growing pauses, one writer at a time; once one is written, the status bar says so.
+TEST_F(RecoveryTest, ARecordThatCannotBeWrittenIsToldOnceAndTriedAgain) {
+  RecoveryKeeper keeper(window(), dataFolder());
+  ASSERT_TRUE(keeper.ok());
+  // Its temporary cannot be made: a folder stands in its place.
+  ASSERT_TRUE(QDir().mkpath(keeper.recordPath() + QStringLiteral(".new")));
+  QStatusBar* bar = window().statusBar();
+  QSignalSpy said(bar, &QStatusBar::messageChanged);
+  grid().setTextMatrix(1, 1, u"unsaved");
+  window().state().aFlag = 1;
+  record(keeper);
+  EXPECT_FALSE(keeper.failure().isEmpty());
+  EXPECT_EQ(keeper.retryPauseMs(), RecoveryKeeper::kFirstRetryMs);
+  ASSERT_EQ(said.size(), 1);
+  EXPECT_TRUE(bar->currentMessage().startsWith(QStringLiteral("クラッシュ対策が止まっています")));
+  EXPECT_TRUE(bar->currentMessage().contains(keeper.failure()));
+  EXPECT_TRUE(bar->isVisible() || !window().isVisible());
+
+  // Not again before the pause is over: no writer is started.
+  keeper.check();
+  EXPECT_FALSE(keeper.finishWrite());
+  for (int pause : {2000, 4000}) {
+    keeper.retryNow();
+    record(keeper);
+    EXPECT_EQ(keeper.retryPauseMs(), pause);
+  }
+  EXPECT_EQ(said.size(), 1);  // said once
+
+  // Nothing unsaved: nothing to protect, so no notice; the next change tries at once.
+  window().state().aFlag = 0;
+  keeper.check();
+  EXPECT_TRUE(keeper.failure().isEmpty());
+  EXPECT_TRUE(bar->currentMessage().isEmpty());
+  window().state().aFlag = 1;
+  record(keeper);
+  EXPECT_EQ(keeper.retryPauseMs(), RecoveryKeeper::kFirstRetryMs);
+  EXPECT_TRUE(bar->currentMessage().startsWith(QStringLiteral("クラッシュ対策が止まっています")));
+
+  ASSERT_TRUE(QDir(keeper.recordPath() + QStringLiteral(".new")).removeRecursively());
+  keeper.retryNow();
+  record(keeper);
+  EXPECT_TRUE(keeper.failure().isEmpty());
+  EXPECT_EQ(ReadRecoveryFile(keeper.recordPath()).cells.view(1, 1), QStringLiteral("unsaved"));
+  EXPECT_EQ(bar->currentMessage(), QStringLiteral("クラッシュ対策の記録を再開しました。"));
+  keeper.forget();
+
+  // No folder for records at all: said the same way once there is something to keep.
+  const QString folder = RecoveryFolder(dataFolder());
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  WriteAll(folder, "a file where the folder goes");
+  RecoveryKeeper without(window(), dataFolder());
+  EXPECT_FALSE(without.ok());
+  EXPECT_FALSE(without.writeNow());
+  EXPECT_TRUE(bar->currentMessage().startsWith(QStringLiteral("クラッシュ対策が止まっています")));
+  QFile::remove(folder);
+  without.retryNow();
+  record(without);
+  EXPECT_TRUE(without.ok());
+  EXPECT_TRUE(QFile::exists(without.recordPath()));
+  without.forget();
 }
 
 TEST_F(RecoveryTest, NoKeepsOneCopyAndADamagedRecordIsRefused) {

@@ -2,6 +2,7 @@
 #include "core/data_folder.h"
 #include "csv/csv_commands.h"
 #include "csvformat/openable_file.h"
+#include "csv/recovery_keeper.h"
 #include "grid/grid_control.h"
 #include "main/app_controller.h"
 #include "support/window_fixture.h"
@@ -156,6 +157,43 @@ TEST(StartupTest, OpenableNamesAreWhatTheOpenDialogLists) {
   touch(dir.path() + QStringLiteral("/My Files.csv"));
   EXPECT_EQ(CommandLineFile({dir.path() + QStringLiteral("/My"), QStringLiteral("Files.csv")}),
             dir.path() + QStringLiteral("/My Files.csv"));
+}
+
+// A file named on the command line is what the window shows: a record of another file left by
+// a program that was killed is not offered over it (no question stands between the user and
+// the file), and it waits for the next start without a file.
+TEST(StartupTest, ARecordOfAnotherFileWaitsForAStartWithoutAFile) {
+  QTemporaryDir dir;
+  const QString named = dir.path() + QStringLiteral("/named.csv");
+  const QString other = dir.path() + QStringLiteral("/other.csv");
+  touch(named, "named\r\n");
+  touch(other, "other\r\n");
+  {
+    WindowFixture killed({other});
+    killed.window->MSFlexGrid1().setTextMatrix(1, 1, u"edited");
+    killed.window->state().aFlag = 1;
+    RecoveryKeeper keeper(*killed.window, killed.window->state().dataFolder);
+    ASSERT_TRUE(keeper.writeNow());
+    // Its record stays, as a killed program leaves it.
+    killed.window->state().dataFolder.clear();
+  }
+  {
+    WindowFixture started({named});
+    started.controller->KeepRecoveryRecords();
+    EXPECT_TRUE(started.prompter->messages.empty());
+    EXPECT_EQ(started.window->MSFlexGrid1().TextMatrix(1, 1), QStringLiteral("named"));
+    EXPECT_EQ(started.window->windowTitle(), QStringLiteral("TavloEditor - ") + named);
+    started.window->state().dataFolder.clear();
+  }
+  WindowFixture plain;
+  plain.prompter->answers = {PromptAnswer::Yes};
+  plain.controller->KeepRecoveryRecords();
+  ASSERT_EQ(plain.prompter->messages.size(), 1u);
+  EXPECT_TRUE(plain.prompter->messages[0].text.startsWith(
+      QStringLiteral("前回保存されなかった変更があります。復元しますか?")));
+  EXPECT_EQ(plain.window->MSFlexGrid1().TextMatrix(1, 1), QStringLiteral("edited"));
+  EXPECT_EQ(plain.window->state().currentFilePath, other);
+  plain.window->state().aFlag = 0;
 }
 
 TEST(ShutdownTest, ClosingDeletesSnapshotsUnlessCancelled) {
