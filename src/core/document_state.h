@@ -77,6 +77,14 @@ struct DocumentState {
   bool mustAskWhereToSave() const {
     return !currentFilePath.isEmpty() && !fileIdentity.exists && !saveAsReason.isEmpty();
   }
+  // Where the current file's path led as a symbolic link when last opened or saved; empty
+  // when it was no link.
+  QString fileLinkTarget;
+  // A save in place that failed left the current file written in part and could not put it
+  // back: the copy that holds the file as last opened or saved, and the file as the save left
+  // it. Cleared by the next open or successful save.
+  QString beforeSaveCopy;
+  FileIdentity leftByFailedSave;
 };
 
 }  // namespace tavlo

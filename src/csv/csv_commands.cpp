@@ -83,6 +83,12 @@ void reportReadFailure(MainWindow& window, const QString& path, int code, int sy
                      PromptIcon::Critical);
 }
 
+// Where a symbolic link at path leads (its first step), or empty when path is no link.
+QString LinkTargetOf(const QString& path) {
+  const QFileInfo info(path);
+  return info.isSymLink() ? info.symLinkTarget() : QString();
+}
+
 // A file whose start holds NUL bytes is most likely no text at all.
 constexpr qint64 kBinaryProbeBytes = 64 * 1024;
 
@@ -118,6 +124,7 @@ void adoptFile(MainWindow& window, const QString& path, const QString& captionNa
   state.undoCount = 0;
   window.mEdit(0)->setEnabled(false);
   state.aFlag = 0;
+  state.beforeSaveCopy.clear();
   // After the flag: moving to the first cell may have set it on the way.
   window.setDocumentCaption(captionName);
   emit window.documentFileChanged(path);
@@ -199,6 +206,7 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
     grid.setVisible(true);
     state.aFlag = 0;
     state.fileIdentity = identity;
+    state.fileLinkTarget = LinkTargetOf(path);
     if (escapes > 0) {
       window.showMessage(
           QStringLiteral("このファイルには文字として読めないバイトが %1 個あります"
@@ -278,8 +286,10 @@ Status WriteCsv(MainWindow& window, const QString& path, bool* saveAsWanted, boo
                   standardForm);
 }
 
-Status WriteCsv(MainWindow& window, const QString& path, TextEncoding encoding, char16_t delimiter,
-                bool* saveAsWanted, bool standardForm) {
+namespace {
+
+Status writeCsv(MainWindow& window, const QString& path, TextEncoding encoding, char16_t delimiter,
+                bool* saveAsWanted, bool standardForm, bool replaceLink) {
   DocumentState& state = window.state();
   const CellStore& cells = std::as_const(window.MSFlexGrid1()).cells();
   int lastCol = cells.lastUsedCol();
@@ -325,6 +335,12 @@ Status WriteCsv(MainWindow& window, const QString& path, TextEncoding encoding, 
     };
     // A file in a folder we cannot write to is saved in place, its old content kept here.
     options.backupFolder = state.dataFolder + QStringLiteral("/before-save");
+    if (path == state.currentFilePath) {
+      const bool leftInPart = !state.beforeSaveCopy.isEmpty();
+      options.expected = leftInPart ? state.leftByFailedSave : state.fileIdentity;
+      options.keptCopy = state.beforeSaveCopy;
+    }
+    options.replaceLink = replaceLink;
     if (asRead) options.styled = &styled;
     try {
       result = WriteCsvFile(path, source, lastRow, lastCol, encoding, options);
@@ -333,15 +349,39 @@ Status WriteCsv(MainWindow& window, const QString& path, TextEncoding encoding, 
     }
   }
   if (!result.ok()) {
-    QString text = QStringLiteral("書き込みエラー #") + QString::number(result.failureCode) +
-                   QStringLiteral("\r\n") + path + QStringLiteral("：") +
-                   (result.failureCode == kSafeWriteNotRegular
-                        ? QStringLiteral("通常のファイルではないため書き込めません")
-                        : systemReason(result.systemError, QStringLiteral("書き込めません")));
-    if (!result.backupPath.isEmpty())
-      text += QStringLiteral("\r\n保存前の内容は次の写しに残っています：") + result.backupPath;
+    QString reason;
+    if (result.failureCode == kSafeWriteNotRegular)
+      reason = QStringLiteral("通常のファイルではないため書き込めません");
+    else if (result.failureCode == kSafeWriteChangedInPlace)
+      reason = QStringLiteral(
+          "最後に開いたか保存した後に変わったファイルは、一時ファイルを作れないフォルダーでは"
+          "上書きしません（保存前の写しを作れないため）");
     else
+      reason = systemReason(result.systemError, QStringLiteral("書き込めません"));
+    QString text = QStringLiteral("書き込みエラー #") + QString::number(result.failureCode) +
+                   QStringLiteral("\r\n") + path + QStringLiteral("：") + reason;
+    if (result.restored) {
+      text += QStringLiteral("\r\nファイルは保存前の内容に戻しました。");
+      // The old content, with its old times: the file as last opened or saved again.
+      if (path == state.currentFilePath) {
+        state.beforeSaveCopy.clear();
+        state.fileIdentity = IdentityOf(path);
+      }
+    } else if (!result.backupPath.isEmpty()) {
+      text +=
+          QStringLiteral(
+              "\r\nファイルは途中まで書き込まれています。保存前の内容は次の写しに残っています：") +
+          result.backupPath;
+      if (path == state.currentFilePath) {
+        state.beforeSaveCopy = result.backupPath;
+        state.leftByFailedSave = IdentityOf(path);
+      }
+    } else if (path == state.currentFilePath && !state.beforeSaveCopy.isEmpty()) {
+      // An earlier failed save's copy is still the one that holds the old content.
+      text += QStringLiteral("\r\n保存前の内容は次の写しに残っています：") + state.beforeSaveCopy;
+    } else {
       text += QStringLiteral("\r\nファイルは保存前のまま残っています。");
+    }
     if (!saveAsWanted) {
       window.showMessage(text, PromptIcon::Critical);
       return Status::Failed;
@@ -372,8 +412,17 @@ Status WriteCsv(MainWindow& window, const QString& path, TextEncoding encoding, 
   }
   state.aFlag = 0;
   state.fileIdentity = IdentityOf(path);
+  state.fileLinkTarget = LinkTargetOf(path);
+  if (path == state.currentFilePath) state.beforeSaveCopy.clear();
   window.showFileFormat();
   return Status::Done;
+}
+
+}  // namespace
+
+Status WriteCsv(MainWindow& window, const QString& path, TextEncoding encoding, char16_t delimiter,
+                bool* saveAsWanted, bool standardForm) {
+  return writeCsv(window, path, encoding, delimiter, saveAsWanted, standardForm, false);
 }
 
 QString WithCsvExtension(const QString& path) {
@@ -384,8 +433,11 @@ QString WithCsvExtension(const QString& path) {
 }
 
 bool FileChangedOnDisk(const DocumentState& state) {
-  return !state.currentFilePath.isEmpty() &&
-         IdentityOf(state.currentFilePath) != state.fileIdentity;
+  if (state.currentFilePath.isEmpty()) return false;
+  const FileIdentity now = IdentityOf(state.currentFilePath);
+  // A save of our own that failed midway is no other program's change.
+  if (!state.beforeSaveCopy.isEmpty() && now == state.leftByFailedSave) return false;
+  return now != state.fileIdentity;
 }
 
 namespace {
@@ -500,6 +552,28 @@ Status uwagakiSave(MainWindow& window) {
     window.showMessage(window.state().saveAsReason, PromptIcon::Warning);
     return SaveAsDialog(window);
   }
+  // Writing through a link another program put in the file's place would overwrite the file
+  // it leads to, which the user never opened.
+  if (const QString target = LinkTargetOf(path);
+      !target.isEmpty() && target != window.state().fileLinkTarget) {
+    const PromptAnswer answer = window.showMessage(
+        path + QStringLiteral("\r\n") +
+            QStringLiteral("このファイルは別のファイルへのリンクに置き換えられています: ") +
+            target +
+            QStringLiteral("\r\n\r\n"
+                           "はい：リンクをこのシートの通常のファイルに置き換えます"
+                           "（リンク先のファイルは変えません）\r\n"
+                           "いいえ：別の名前で保存します\r\n"
+                           "キャンセル：保存しません"),
+        PromptIcon::Warning, PromptButtons::YesNoCancel, PromptAnswer::No);
+    if (answer == PromptAnswer::No) return SaveAsDialog(window);
+    if (answer != PromptAnswer::Yes) return Status::GivenUp;
+    bool saveAsWanted = false;
+    const Status status = writeCsv(window, path, window.state().encoding, window.state().delimiter,
+                                   &saveAsWanted, false, true);
+    if (status == Status::Failed && saveAsWanted) return SaveAsDialog(window);
+    return status;
+  }
   if (FileChangedOnDisk(window.state())) {
     const PromptAnswer answer = window.showMessage(
         path + QStringLiteral("\r\n") +
@@ -553,6 +627,7 @@ Status SaveAsDialog(MainWindow& window, bool standardForm) {
     if (!saveAsWanted) return Status::Failed;
   }
   window.setDocumentCaption(fileTitle);
+  if (fullName != state.currentFilePath) state.beforeSaveCopy.clear();
   state.currentFilePath = fullName;
   state.dialogFileName = fullName;
   emit window.documentFileChanged(fullName);

@@ -35,6 +35,8 @@ void FileChangeWatch::windowActivated() {
   const FileIdentity now = IdentityOf(state.currentFilePath);
   // A deleted file has nothing to read again; saving asks about it.
   if (!now.exists || now == state.fileIdentity || now == offered_ || now == leftAs_) return;
+  // A save of our own that failed midway is no other program's change.
+  if (!state.beforeSaveCopy.isEmpty() && now == state.leftByFailedSave) return;
   offered_ = now;
   asking_ = true;
   QString text = state.currentFilePath + QStringLiteral("\r\n") +

@@ -484,8 +484,11 @@ QByteArray EncodeCsv(const CsvCellSource& cells, int lastRow, int lastCol, TextE
 
 SafeWriteResult WriteCsvFile(const QString& path, const CsvCellSource& cells, int lastRow,
                              int lastCol, TextEncoding encoding, const CsvWriteOptions& options) {
-  SafeFileWriter file(path,
-                      SafeWriteOptions{.sync = options.sync, .backupFolder = options.backupFolder});
+  SafeFileWriter file(path, SafeWriteOptions{.sync = options.sync,
+                                             .backupFolder = options.backupFolder,
+                                             .expected = options.expected,
+                                             .keptCopy = options.keptCopy,
+                                             .replaceLink = options.replaceLink});
   if (file.open() && WriteCsvBlocks(
                          cells, lastRow, lastCol, encoding,
                          [&file](QByteArrayView block) { return file.write(block); }, options))

@@ -89,9 +89,12 @@ struct CsvStyledSheet {
 };
 
 struct CsvWriteOptions {
-  // Only WriteCsvFile uses these two (see SafeWriteOptions).
+  // Only WriteCsvFile uses these (see SafeWriteOptions).
   bool sync = true;
   QString backupFolder;
+  FileIdentity expected;
+  QString keptCopy;
+  bool replaceLink = false;
   // Between the fields: comma, TAB, semicolon or "|".
   char16_t delimiter = u',';
   // Bytes handed on at a time, about: runs of whole rows.

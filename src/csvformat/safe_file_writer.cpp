@@ -9,7 +9,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace tavlo {
@@ -38,30 +41,46 @@ QByteArray ResolveLinks(QByteArray path, int& error) {
   return {};
 }
 
-// Copies the file at from into the program's own file at to (private, synced, never written
-// through a link). Returns 0 or the errno.
-int CopyFile(const QByteArray& from, const QByteArray& to) {
-  const int in = RetryOnInterrupt([&] { return ::open(from.constData(), O_RDONLY | O_CLOEXEC); });
-  if (in < 0) return errno;
-  OwnFileWriter out(QFile::decodeName(to));
-  int error = 0;
-  if (out.open()) {
-    const std::unique_ptr<char[]> block(new char[1 << 16]);
-    for (;;) {
-      const ssize_t n = ::read(in, block.get(), 1 << 16);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        error = errno;
-        break;
-      }
-      if (n == 0 || !out.write(QByteArrayView(block.get(), n))) break;
-    }
-    if (error == 0 && out.result().ok()) out.commit();
+// Whether st is the file known as identity.
+bool IsFile(const struct stat& st, const FileIdentity& identity) {
+  return identity.exists && static_cast<std::int64_t>(st.st_size) == identity.size &&
+         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec ==
+             identity.modifiedNs &&
+         st.st_ino == identity.inode && st.st_dev == identity.device;
+}
+
+bool SameContentState(const struct stat& a, const struct stat& b) {
+  return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// A name in folder for a copy of a file called name that takes no earlier copy's place:
+// "name", then "name (2)", "name (3)"... before the extension.
+QByteArray FreeCopyName(const QByteArray& folder, const QByteArray& name) {
+  const qsizetype dot = name.lastIndexOf('.');
+  const QByteArray stem = dot > 0 ? name.left(dot) : name;
+  const QByteArray extension = dot > 0 ? name.mid(dot) : QByteArray();
+  QByteArray candidate = folder + '/' + name;
+  struct stat st;
+  for (int n = 2; ::lstat(candidate.constData(), &st) == 0; ++n)
+    candidate = folder + '/' + stem + " (" + QByteArray::number(n) + ')' + extension;
+  return candidate;
+}
+
+// Reads size bytes from the start of in and hands them on in blocks. Returns 0, the errno of
+// a failed read, or -1 when sink refused a block.
+int ReadBlocks(int in, qint64 size, const std::function<bool(QByteArrayView)>& sink) {
+  constexpr qint64 kBlock = 1 << 16;
+  const std::unique_ptr<char[]> block(new char[kBlock]);
+  for (qint64 at = 0; at < size;) {
+    const ssize_t n = ::pread(in, block.get(), std::min(kBlock, size - at), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;  // shorter than it said
+    if (!sink(QByteArrayView(block.get(), n))) return -1;
+    at += n;
   }
-  if (error == 0 && !out.result().ok())
-    error = out.result().systemError != 0 ? out.result().systemError : EEXIST;
-  ::close(in);
-  return error;
+  return 0;
 }
 
 }  // namespace
@@ -92,11 +111,14 @@ bool SafeFileWriter::open() {
   inPlace_ = false;
   if (path_.isEmpty()) return fail(kSafeWriteCannotCreate, ENOENT);
   int error = 0;
-  target_ = ResolveLinks(QFile::encodeName(path_), error);
+  target_ = options_.replaceLink ? QFile::encodeName(path_)
+                                 : ResolveLinks(QFile::encodeName(path_), error);
   if (target_.isEmpty()) return fail(kSafeWriteLinkUnresolved, error);
 
   struct stat st;
-  const bool exists = ::stat(target_.constData(), &st) == 0;
+  const bool exists = (options_.replaceLink ? ::lstat(target_.constData(), &st)
+                                            : ::stat(target_.constData(), &st)) == 0 &&
+                      !S_ISLNK(st.st_mode);
   // Found now rather than after writing everything only to have the rename refused.
   if (exists && S_ISDIR(st.st_mode)) return fail(kSafeWriteRenameFailed, EISDIR);
   // A pipe, device or socket (or a link to one) is no file to save into: replacing it would
@@ -142,22 +164,97 @@ bool SafeFileWriter::createTemporary() {
 
 bool SafeFileWriter::openInPlace() {
   result_ = {};
-  // A folder of the program's own: a link at its name is not followed.
-  if (OwnFileResult made; !MakeOwnFolder(options_.backupFolder, &made))
-    return fail(kSafeWriteBackupFailed, made.systemError != 0 ? made.systemError : ENOTDIR);
-  const QByteArray backup =
-      QFile::encodeName(QDir(options_.backupFolder).filePath(QFile::decodeName(NameOf(target_))));
-  if (const int error = CopyFile(target_, backup)) return fail(kSafeWriteBackupFailed, error);
-  fd_ = RetryOnInterrupt([&] { return ::open(target_.constData(), O_WRONLY | O_CLOEXEC); });
-  if (fd_ < 0) {
-    const int error = errno;
-    ::unlink(backup.constData());
-    return fail(kSafeWriteCannotCreate, error);
+  fd_ = RetryOnInterrupt([&] { return ::open(target_.constData(), O_RDWR | O_CLOEXEC); });
+  if (fd_ < 0) return fail(kSafeWriteCannotCreate, errno);
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return fail(kSafeWriteCannotCreate, errno);
+  // A file this program wrote in part is no old content to keep, nor is one another program
+  // changed: a copy of it would pass for the file as the user last had it.
+  if (options_.expected.exists && !IsFile(st, options_.expected))
+    return fail(kSafeWriteChangedInPlace, 0);
+  if (!options_.keptCopy.isEmpty()) {
+    copy_ = QFile::encodeName(options_.keptCopy);
+    struct stat kept;
+    const int error = ::lstat(copy_.constData(), &kept) != 0 ? errno
+                      : S_ISREG(kept.st_mode)                ? 0
+                                                             : EINVAL;
+    if (error != 0) {
+      copy_.clear();
+      return fail(kSafeWriteBackupFailed, error);
+    }
+  } else {
+    // A folder of the program's own: a link at its name is not followed.
+    if (OwnFileResult made; !MakeOwnFolder(options_.backupFolder, &made))
+      return fail(kSafeWriteBackupFailed, made.systemError != 0 ? made.systemError : ENOTDIR);
+    if (!copyOldContent(FreeCopyName(QFile::encodeName(options_.backupFolder), NameOf(target_))))
+      return false;
+    // Unchanged while it was copied: the copy is the file's content.
+    struct stat after;
+    if (::fstat(fd_, &after) != 0 || !SameContentState(st, after)) {
+      ::unlink(copy_.constData());
+      copy_.clear();
+      return fail(kSafeWriteChangedInPlace, 0);
+    }
   }
+  oldTimes_[0] = st.st_atim;
+  oldTimes_[1] = st.st_mtim;
   inPlace_ = true;
   written_ = 0;
-  result_.backupPath = QFile::decodeName(backup);
   return true;
+}
+
+bool SafeFileWriter::copyOldContent(const QByteArray& copy) {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return fail(kSafeWriteBackupFailed, errno);
+  OwnFileWriter out(QFile::decodeName(copy));
+  int error = out.open() ? ReadBlocks(fd_, st.st_size,
+                                      [&](QByteArrayView bytes) { return out.write(bytes); })
+                         : -1;
+  if (error == 0 && !out.commit()) error = -1;
+  if (error == -1) error = out.result().systemError != 0 ? out.result().systemError : EIO;
+  if (error != 0) return fail(kSafeWriteBackupFailed, error);
+  copy_ = copy;
+  return true;
+}
+
+void SafeFileWriter::restoreInPlace() {
+  inPlace_ = false;
+  int fd = fd_;
+  fd_ = -1;
+  if (fd < 0)
+    fd = RetryOnInterrupt([&] { return ::open(target_.constData(), O_WRONLY | O_CLOEXEC); });
+  const int in = RetryOnInterrupt(
+      [&] { return ::open(copy_.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
+  struct stat st;
+  bool back = fd >= 0 && in >= 0 && ::fstat(in, &st) == 0;
+  if (back) {
+    qint64 at = 0;
+    back = ReadBlocks(in, st.st_size, [&](QByteArrayView bytes) {
+             for (qint64 done = 0; done < bytes.size();) {
+               const ssize_t n = ::pwrite(fd, bytes.data() + done,
+                                          static_cast<std::size_t>(bytes.size() - done), at);
+               if (n < 0 && errno == EINTR) continue;
+               if (n <= 0) return false;
+               done += n;
+               at += n;
+             }
+             return true;
+           }) == 0;
+  }
+  back = back && ::ftruncate(fd, st.st_size) == 0 &&
+         RetryOnInterrupt([&] { return ::fsync(fd); }) == 0;
+  // With its old times, the file is again the one last read or saved.
+  if (back) ::futimens(fd, oldTimes_);
+  if (in >= 0) ::close(in);
+  if (fd >= 0 && ::close(fd) != 0) back = false;
+  if (back) {
+    ::unlink(copy_.constData());
+    result_.restored = true;
+    result_.backupPath.clear();
+  } else {
+    result_.backupPath = QFile::decodeName(copy_);
+  }
+  copy_.clear();
 }
 
 bool SafeFileWriter::write(QByteArrayView bytes) {
@@ -175,9 +272,14 @@ bool SafeFileWriter::commit() {
       return fail(kSafeWriteSyncFailed, errno);
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) return fail(kSafeWriteSyncFailed, errno);
-    ::unlink(QFile::encodeName(result_.backupPath).constData());
-    result_.backupPath.clear();
+    if (::close(fd) != 0) {
+      // Closed already: the old content goes back through a new descriptor.
+      const int error = errno;
+      return fail(kSafeWriteSyncFailed, error);
+    }
+    inPlace_ = false;
+    ::unlink(copy_.constData());
+    copy_.clear();
     return true;
   }
   if (options_.sync && RetryOnInterrupt([&] { return ::fsync(fd_); }) != 0)
@@ -196,6 +298,7 @@ bool SafeFileWriter::commit() {
 }
 
 void SafeFileWriter::discard() {
+  if (inPlace_) restoreInPlace();
   DiscardTemporary(fd_, temporary_);
 }
 

@@ -15,29 +15,38 @@
 // A writable file in a folder where no temporary file can be made is written in place, when
 // SafeWriteOptions::backupFolder is given: its old content is first copied there (and removed
 // again once the save succeeded), so that a failure midway leaves that copy to go back to. The
-// copy is a file of the program's own (core/own_file.h): private, never written through a link.
+// copy is a file of the program's own (core/own_file.h): private, never written through a link,
+// and never over an earlier copy, which a save that failed may have left as the only one of a
+// file's old content. A write that fails midway puts the old content back from the copy, times
+// included; only when that fails too does the copy stay.
 #pragma once
+
+#include "core/file_identity.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+#include <ctime>
 
 namespace tavlo {
 
 // The failure codes shown after "書き込みエラー #".
 enum SafeWriteFailure : int {
   kSafeWriteOk = 0,
-  kSafeWriteCannotCreate = 1,    // no temporary file in the target's folder (missing folder,
-                                 // no permission, name too long)
-  kSafeWriteWriteFailed = 2,     // writing failed: disk full, file size limit, I/O error
-  kSafeWriteSyncFailed = 3,      // flushing to disk or closing the temporary file failed
-  kSafeWriteRenameFailed = 4,    // the temporary file could not take the target's place
-                                 // (the target is a folder, for example)
-  kSafeWriteLinkUnresolved = 5,  // the path's symbolic links lead nowhere (a loop)
-  kSafeWriteReadOnly = 6,        // the file exists and its permissions forbid writing it
-  kSafeWriteBackupFailed = 7,    // writing in place, the old content could not be copied first
-  kSafeWriteNotRegular = 8,      // a pipe, device or socket is at the path (or at the end of
-                                 // its links): only a regular file is saved into
+  kSafeWriteCannotCreate = 1,     // no temporary file in the target's folder (missing folder,
+                                  // no permission, name too long)
+  kSafeWriteWriteFailed = 2,      // writing failed: disk full, file size limit, I/O error
+  kSafeWriteSyncFailed = 3,       // flushing to disk or closing the temporary file failed
+  kSafeWriteRenameFailed = 4,     // the temporary file could not take the target's place
+                                  // (the target is a folder, for example)
+  kSafeWriteLinkUnresolved = 5,   // the path's symbolic links lead nowhere (a loop)
+  kSafeWriteReadOnly = 6,         // the file exists and its permissions forbid writing it
+  kSafeWriteBackupFailed = 7,     // writing in place, the old content could not be copied first
+  kSafeWriteNotRegular = 8,       // a pipe, device or socket is at the path (or at the end of
+                                  // its links): only a regular file is saved into
+  kSafeWriteChangedInPlace = 11,  // to be written in place, the file is no longer the one last
+                                  // read or saved: no copy is made of it, nor is it written
 };
 
 struct SafeWriteOptions {
@@ -46,14 +55,25 @@ struct SafeWriteOptions {
   bool sync = true;
   // Where the old content goes before a file is written in place; empty: never in place.
   QString backupFolder;
+  // The file as it was last read or saved (exists false: not known, it is copied as it is). A
+  // file to be written in place is copied only while it is still that file: the same file,
+  // size and time before and after the copy.
+  FileIdentity expected;
+  // The copy a failed in-place save left, holding the file as last read or saved: the file,
+  // which must be as that save left it (expected), is written in place without a new copy.
+  QString keptCopy;
+  // A symbolic link at the path is itself replaced by the new file, never written through.
+  bool replaceLink = false;
 };
 
 struct SafeWriteResult {
   int failureCode = kSafeWriteOk;
   int systemError = 0;  // the errno behind the failure, for the message
-  // Set when the file was being written in place: the copy of its old content, which stays
-  // when the save failed.
+  // Set when a save in place failed and its old content could not be put back: the copy
+  // holding it, which stays.
   QString backupPath;
+  // A save in place failed and the file holds its old content again.
+  bool restored = false;
 
   bool ok() const { return failureCode == kSafeWriteOk; }
 };
@@ -74,7 +94,7 @@ class SafeFileWriter {
   bool open();
   bool write(QByteArrayView bytes);
   bool commit();
-  // Removes the temporary file; the target stays as it was.
+  // Removes the temporary file, or puts a file written in place back as it was.
   void discard();
 
   SafeWriteResult result() const { return result_; }
@@ -83,13 +103,17 @@ class SafeFileWriter {
   bool fail(int code, int error);
   bool createTemporary();
   bool openInPlace();
+  bool copyOldContent(const QByteArray& copy);
+  void restoreInPlace();
 
   QString path_;
   SafeWriteOptions options_;
   QByteArray target_;     // the file to replace, links resolved
   QByteArray temporary_;  // empty when there is none
   int fd_ = -1;
-  bool inPlace_ = false;  // fd_ is the target itself
+  bool inPlace_ = false;              // fd_ is the target itself
+  QByteArray copy_;                   // in place: the copy of the old content
+  struct timespec oldTimes_[2] = {};  // in place: the old file's access and modification times
   qint64 written_ = 0;
   SafeWriteResult result_;
 };

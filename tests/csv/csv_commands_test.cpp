@@ -359,6 +359,58 @@ TEST_F(CsvCommandsTest, SavingThroughALinkWritesOnlyARegularTarget) {
   EXPECT_TRUE(QFileInfo(file("to-device.csv")).isSymLink());
 }
 
+// Another program put a link to some other file where the opened file was: the save names
+// the link's target before anything is written, and never writes through the link.
+TEST_F(CsvCommandsTest, AFileReplacedByALinkIsNamedAndNeverWrittenThrough) {
+  struct Case {
+    PromptAnswer answer;
+    Status status;
+    bool linkStays;       // else a regular file with the sheet took its place
+    bool savedElsewhere;  // Save As was offered and taken
+  };
+  const Case cases[] = {
+      {PromptAnswer::Yes, Status::Done, false, false},
+      {PromptAnswer::No, Status::Done, true, true},
+      {PromptAnswer::Cancel, Status::GivenUp, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    writeAll(file("sheet.csv"), "old\r\n");
+    writeAll(file("other.csv"), "other\r\n");
+    QFile::remove(file("elsewhere.csv"));
+    open(file("sheet.csv"));
+    grid().setTextMatrix(1, 1, QStringLiteral("new"));
+    window().state().aFlag = 1;
+    ASSERT_TRUE(QFile::remove(file("sheet.csv")));
+    ASSERT_TRUE(QFile::link(file("other.csv"), file("sheet.csv")));
+    f.prompter->messages.clear();
+    f.prompter->answers.push_back(c.answer);
+    if (c.savedElsewhere) f.prompter->chosenFiles.push_back(file("elsewhere.csv"));
+
+    EXPECT_EQ(uwagakiSave(window()), c.status);
+    ASSERT_GE(f.prompter->messages.size(), 1u);
+    const MessageRequest& asked = f.prompter->messages[0];
+    EXPECT_TRUE(asked.text.startsWith(
+        file("sheet.csv") +
+        QStringLiteral("\r\nこのファイルは別のファイルへのリンクに置き換えられています: ") +
+        file("other.csv") + QStringLiteral("\r\n")))
+        << asked.text.toStdString();
+    EXPECT_EQ(asked.buttons, PromptButtons::YesNoCancel);
+    EXPECT_EQ(asked.defaultButton, PromptAnswer::No);
+    EXPECT_EQ(readAll(file("other.csv")), "other\r\n");
+    EXPECT_EQ(QFileInfo(file("sheet.csv")).isSymLink(), c.linkStays);
+    if (!c.linkStays) {
+      EXPECT_EQ(readAll(file("sheet.csv")), "new\r\n");
+    }
+    EXPECT_EQ(QFileInfo::exists(file("elsewhere.csv")), c.savedElsewhere);
+    if (c.savedElsewhere) {
+      EXPECT_EQ(readAll(file("elsewhere.csv")), "new\r\n");
+    }
+    EXPECT_EQ(window().state().aFlag, c.status == Status::Done ? 0 : 1);
+    QFile::remove(file("sheet.csv"));
+  }
+}
+
 // A file whose every line puts one field far to the right would need more memory for its
 // empty cells than the budget: refused with the figure, and the sheet is a new one.
 TEST_F(CsvCommandsTest, AFileTooBigForTheSheetIsRefusedWithTheFigure) {

@@ -1,5 +1,6 @@
 #include "csvformat/safe_file_writer.h"
 #include "support/file_size_limit.h"
+#include "support/without_dac_override.h"
 
 #include "csv_test_support.h"
 #include "csvformat/csv_writer.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -21,6 +23,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 using testing::FileSizeLimit;
+using testing::WithoutDacOverride;
 
 class Umask {
  public:
@@ -165,6 +168,83 @@ TEST_F(SafeFileWriterTest, WriterDroppedWithoutCommitLeavesTheTarget) {
   }
   EXPECT_EQ(contents(u"data.csv"_s), "old");
   EXPECT_EQ(entries(), QStringList{u"data.csv"_s});
+}
+
+// A file in a folder that takes no new file is written in place after a copy of its old
+// content: a write failing midway puts that content back, no earlier copy is ever replaced,
+// and a file that is not the one last read or saved is neither copied nor written.
+TEST_F(SafeFileWriterTest, InPlaceSavesKeepTheOldContentWholeSomewhere) {
+  const QByteArray old(1000, 'o');
+  const QString copies = path(u"before-save"_s);
+  ASSERT_TRUE(QDir().mkpath(path(u"closed"_s)));
+  put(u"closed/data.csv"_s, old);
+  // An earlier failed save's copy, perhaps of another file of the same name.
+  ASSERT_TRUE(QDir().mkpath(copies));
+  put(u"before-save/data.csv"_s, "earlier");
+  ASSERT_EQ(::chmod(native(u"closed"_s).constData(), 0555), 0);
+  const WithoutDacOverride closedFolder;
+  ASSERT_TRUE(closedFolder.ok());
+  const QString file = path(u"closed/data.csv"_s);
+  const FileIdentity asRead = IdentityOf(file);
+  SafeWriteOptions options;
+  options.backupFolder = copies;
+  options.expected = asRead;
+
+  SafeWriteResult result;
+  {
+    const FileSizeLimit limit(4096);
+    result = WriteFileAtomically(file, QByteArray(100'000, 'n'), options);
+  }
+  EXPECT_EQ(result.failureCode, kSafeWriteWriteFailed);
+  EXPECT_TRUE(result.restored);
+  EXPECT_TRUE(result.backupPath.isEmpty());
+  EXPECT_EQ(contents(u"closed/data.csv"_s), old);
+  EXPECT_EQ(IdentityOf(file), asRead);  // its times too
+  EXPECT_EQ(entries(u"before-save"_s), QStringList{u"data.csv"_s});
+  EXPECT_EQ(contents(u"before-save/data.csv"_s), "earlier");
+
+  // Changed since: no copy, no write.
+  put(u"closed/data.csv"_s, "changed");
+  result = WriteFileAtomically(file, "new", options);
+  EXPECT_EQ(result.failureCode, kSafeWriteChangedInPlace);
+  EXPECT_EQ(contents(u"closed/data.csv"_s), "changed");
+  EXPECT_EQ(entries(u"before-save"_s), QStringList{u"data.csv"_s});
+
+  // Left in part by a failed save whose copy is kept: no new copy, and the kept one is the
+  // way back.
+  SafeWriteOptions leftInPart = options;
+  leftInPart.expected = IdentityOf(file);
+  leftInPart.keptCopy = copies + u"/data.csv"_s;
+  {
+    const FileSizeLimit limit(4096);
+    result = WriteFileAtomically(file, QByteArray(100'000, 'n'), leftInPart);
+  }
+  EXPECT_TRUE(result.restored);
+  EXPECT_EQ(contents(u"closed/data.csv"_s), "earlier");
+  EXPECT_TRUE(entries(u"before-save"_s).isEmpty());
+
+  // A copy made beside an earlier one takes a name of its own, and goes once the save is done.
+  put(u"before-save/data.csv"_s, "earlier");
+  SafeWriteOptions unknown;
+  unknown.backupFolder = copies;
+  SafeFileWriter writer(file, unknown);
+  ASSERT_TRUE(writer.open());
+  EXPECT_EQ(entries(u"before-save"_s), (QStringList{u"data (2).csv"_s, u"data.csv"_s}));
+  EXPECT_EQ(contents(u"before-save/data (2).csv"_s), "earlier");
+  ASSERT_TRUE(writer.write("new") && writer.commit());
+  EXPECT_EQ(contents(u"closed/data.csv"_s), "new");
+  EXPECT_EQ(entries(u"before-save"_s), QStringList{u"data.csv"_s});
+}
+
+TEST_F(SafeFileWriterTest, ALinkToBeReplacedIsNotWrittenThrough) {
+  put(u"other.csv"_s, "other");
+  ASSERT_TRUE(QFile::link(path(u"other.csv"_s), path(u"data.csv"_s)));
+  SafeWriteOptions options;
+  options.replaceLink = true;
+  EXPECT_TRUE(WriteFileAtomically(path(u"data.csv"_s), "new", options).ok());
+  EXPECT_FALSE(QFileInfo(path(u"data.csv"_s)).isSymLink());
+  EXPECT_EQ(contents(u"data.csv"_s), "new");
+  EXPECT_EQ(contents(u"other.csv"_s), "other");
 }
 
 }  // namespace

@@ -175,7 +175,8 @@ TEST_F(OtherUserSave, AWritableFileInAClosedFolderIsSavedInPlaceWithACopyFirst) 
   }
   ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
   ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-  const SafeWriteOptions options{.sync = true, .backupFolder = backups};
+  SafeWriteOptions options;
+  options.backupFolder = backups;
 
   // Refused without a place for the copy, as before.
   EXPECT_EQ(asNobody([&] { return WriteFileAtomically(path, "new", {}).failureCode; }),
@@ -184,7 +185,7 @@ TEST_F(OtherUserSave, AWritableFileInAClosedFolderIsSavedInPlaceWithACopyFirst) 
   EXPECT_EQ(ReadAll(path), QByteArray("new"));
   EXPECT_FALSE(QFile::exists(backups + u"/report.csv"_s));
 
-  // A failure midway leaves the copy of the old content, and the result names it.
+  // A failure midway puts the old content back from the copy, which then goes.
   {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -196,10 +197,11 @@ TEST_F(OtherUserSave, AWritableFileInAClosedFolderIsSavedInPlaceWithACopyFirst) 
     ::setrlimit(RLIMIT_FSIZE, &limit);
     const SafeWriteResult result =
         WriteFileAtomically(path, QByteArray(200'000, 'n'), SafeWriteOptions{options});
-    return result.backupPath == backups + u"/report.csv"_s ? result.failureCode : 99;
+    return result.restored && result.backupPath.isEmpty() ? result.failureCode : 99;
   });
   EXPECT_EQ(failure, kSafeWriteWriteFailed);
-  EXPECT_EQ(ReadAll(backups + u"/report.csv"_s), old);
+  EXPECT_EQ(ReadAll(path), old);
+  EXPECT_FALSE(QFile::exists(backups + u"/report.csv"_s));
 }
 
 }  // namespace
