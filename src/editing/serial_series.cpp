@@ -55,8 +55,8 @@ WrittenNumber ReadWrittenNumber(QStringView text) {
   auto skipBlanks = [&] {
     while (pos < size && IsBlank(text[pos])) ++pos;
   };
+  QChar last;  // the last digit read
   // Digits of a radix, blanks between them allowed; returns how many.
-  QChar last;
   auto digits = [&](int radix, bool countZeros) {
     int count = 0;
     for (;;) {

@@ -37,7 +37,7 @@ class SerialSeries {
   // "月" the month 1 to 12 the series has reached, counting on from 12 to 1 and back.
   std::optional<QString> cellText(long long k) const;
 
-  // How the anchor wrote its number, which every value of the series repeats.
+  // The padding and sign the pair's cells show, which every value of the series repeats.
   struct Form {
     int digits = 0;     // the whole part padded with zeros to this many digits (0: no padding)
     int decimals = -1;  // fixed decimals, when a cell of the pair ends in a 0 decimal; -1 for
