@@ -37,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const CsvOutcome* outcome : {&whole, &pieces}) {
     const CsvReadResult& r = outcome->result;
-    Check(r.ok() == (r.failureCode == kCsvReadOk), "status and failure code agree");
-    Check(r.failureCode == kCsvReadOk || r.failureCode == kCsvTooManyLines ||
-              r.failureCode == kCsvTooManyFields || r.failureCode == kCsvLineTooLong,
+    Check(r.ok() == (r.failureCode == kNoFailure), "status and failure code agree");
+    Check(r.failureCode == kNoFailure || r.failureCode == kReadTooManyLines ||
+              r.failureCode == kReadTooManyFields || r.failureCode == kReadLineTooLong,
           "a buffer fails only on a limit");
     Check(r.lineCount == static_cast<int>(outcome->rows.size()), "every line counted is handed on");
     Check(r.lineCount <= large.limits.maxLines, "no more lines than the limit");

@@ -32,6 +32,11 @@ struct ClipFailure {
   QString text = {};  // shown instead of the numbered message when given
 };
 
+// The clipboard's number for an undo snapshot that could not be written.
+int clipNumber(Failure failure) {
+  return failure == kUndoOutOfMemory ? kClipOutOfMemory : FailureCodeOf(failure).number;
+}
+
 // Runs a command's body; a failure ends it with the clipboard error message. False then.
 template <typename Body>
 bool runClipboardCommand(MainWindow& window, Body&& body) {
@@ -291,7 +296,8 @@ void ClearCells(MainWindow& window, int mode) {
     GridControl& grid = window.MSFlexGrid1();
     // Cut always works on the cells, whatever is selected in the edit line.
     const QString text = mode == kClearCut ? blockClipText(grid) : QString();
-    if (const int failure = WriteUndoSnapshot(window, kUndoBlock)) throw ClipFailure{failure};
+    if (const Failure failure = WriteUndoSnapshot(window, kUndoBlock))
+      throw ClipFailure{clipNumber(failure)};
     clearBlock(grid);
     if (mode == kClearCut) putOnClipboard(text, ClipOrigin::ThisProgramCells);
     reloadCurrentCell(window);
@@ -348,14 +354,14 @@ void PasteCells(MainWindow& window) {
       grid.setCol(left);
     }
     const UndoBlock area{top, left, top + areaRows - 1, left + areaCols - 1};
-    if (const int failure = WriteUndoSnapshot(window, area)) {
+    if (const Failure failure = WriteUndoSnapshot(window, area)) {
       if (moved) {
         grid.setRow(row);
         grid.setCol(col);
         grid.setRowSel(rowSel);
         grid.setColSel(colSel);
       }
-      throw ClipFailure{failure};
+      throw ClipFailure{clipNumber(failure)};
     }
     growSheet(window, static_cast<int>(lastRow), static_cast<int>(lastCol));
     grid.setRowSel(area.rowSel);

@@ -32,7 +32,6 @@ namespace tavlo {
 namespace {
 
 // Out of memory while building the snapshot: the same number the other commands use.
-constexpr int kUndoOutOfMemory = 7;
 
 // Writes through one buffer into a file of the program's own (private, never through a
 // link). Not synced: a snapshot need not outlive a crash of the system.
@@ -59,8 +58,8 @@ class SnapshotFile {
     return written;
   }
 
-  // Writes what is left and puts the file in place; 0 or kUndoWriteFailed.
-  int close() { return flush() && writer_.commit() ? 0 : kUndoWriteFailed; }
+  // Writes what is left and puts the file in place; kNoFailure or kUndoWriteFailed.
+  Failure close() { return flush() && writer_.commit() ? kNoFailure : kUndoWriteFailed; }
 
   std::string out;
 
@@ -100,9 +99,9 @@ bool appendCellLines(SnapshotFile& file, const GridControl& grid, int r1, int r2
   return true;
 }
 
-int writeSnapshot(MainWindow& window, int kind, const UndoBlock& block) {
+Failure writeSnapshot(MainWindow& window, int kind, const UndoBlock& block) {
   DocumentState& state = window.state();
-  if (state.undoSuppressed == 1 || state.undoOff) return 0;
+  if (state.undoSuppressed == 1 || state.undoOff) return kNoFailure;
   const GridControl& grid = window.MSFlexGrid1();
   try {
     SnapshotFile file(UndoFilePath(state, state.undoCount));
@@ -110,9 +109,9 @@ int writeSnapshot(MainWindow& window, int kind, const UndoBlock& block) {
       // Without a usable folder every snapshot would fail the same way: say it once and let
       // the commands go on without undo. Something else at a snapshot's name is no file of
       // ours and stays; the message names it.
-      SwitchUndoOff(window, file.result().failureCode == kOwnFileNotRegular ? file.result().detail()
-                                                                            : QString());
-      return 0;
+      SwitchUndoOff(window, file.result().failureCode == kWriteNotRegular ? file.result().detail()
+                                                                          : QString());
+      return kNoFailure;
     }
     std::string& out = file.out;
     appendNumber(out, kind);
@@ -160,13 +159,13 @@ int writeSnapshot(MainWindow& window, int kind, const UndoBlock& block) {
         packed.push_back(r >= 0 && r < styles.rows() ? styles.packed(r) : RowStyles::Packed());
       AppendStyleRuns(out, packed);
     }
-    if (const int failure = file.close()) return failure;
+    if (const Failure failure = file.close()) return failure;
   } catch (const std::bad_alloc&) {
     return kUndoOutOfMemory;
   }
   ++state.undoCount;
   window.mEdit(0)->setEnabled(true);
-  return 0;
+  return kNoFailure;
 }
 
 template <typename Step>
@@ -418,10 +417,10 @@ void SwitchUndoOff(MainWindow& window, const QString& detail) {
   undo->setText(QStringLiteral("元に戻す(&U)（使用不可）"));
   undo->setToolTip(QStringLiteral("データフォルダに書き込めないため、元に戻すことはできません"));
   window.showMessage(
-      QStringLiteral("書き込みエラー #") + QString::number(kUndoCannotCreate) +
-          (detail.isEmpty()
-               ? QStringLiteral("\r\nデータフォルダに書き込めません：") + state.snapshotFolder()
-               : QStringLiteral("\r\n") + detail) +
+      FailureMessage(kUndoCannotCreate, {},
+                     detail.isEmpty() ? QStringLiteral("データフォルダに書き込めません：") +
+                                            state.snapshotFolder()
+                                      : detail) +
           QStringLiteral("\r\n元に戻す機能を使わずに続けます。"),
       PromptIcon::Critical);
 }
@@ -430,21 +429,20 @@ QString UndoFilePath(const DocumentState& state, int number) {
   return state.snapshotFolder() + QStringLiteral("/tmp") + QString::number(number);
 }
 
-int WriteUndoSnapshot(MainWindow& window, int kind) {
+Failure WriteUndoSnapshot(MainWindow& window, int kind) {
   const GridControl& grid = window.MSFlexGrid1();
   return writeSnapshot(window, kind,
                        UndoBlock{grid.Row(), grid.Col(), grid.RowSel(), grid.ColSel()});
 }
 
-int WriteUndoSnapshot(MainWindow& window, const UndoBlock& block) {
+Failure WriteUndoSnapshot(MainWindow& window, const UndoBlock& block) {
   return writeSnapshot(window, kUndoBlock, block);
 }
 
 Status SaveUndo(MainWindow& window, int kind) {
-  const int failure = WriteUndoSnapshot(window, kind);
-  if (failure == 0) return Status::Done;
-  window.showMessage(QStringLiteral("書き込みエラー #") + QString::number(failure),
-                     PromptIcon::Critical);
+  const Failure failure = WriteUndoSnapshot(window, kind);
+  if (failure == kNoFailure) return Status::Done;
+  window.showMessage(FailureMessage(failure), PromptIcon::Critical);
   return Status::Failed;
 }
 

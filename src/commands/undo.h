@@ -9,6 +9,7 @@
 // are written back as they were read once undone (see undo_file.h for the text of each line).
 #pragma once
 
+#include "core/failure.h"
 #include "core/status.h"
 
 #include <QString>
@@ -21,10 +22,6 @@ struct DocumentState;
 inline constexpr int kUndoBlock = 0;
 inline constexpr int kUndoCell = 8;
 inline constexpr int kUndoSheet = 9;
-
-// Why a snapshot was not written; the numbers are the ones shown to the user.
-inline constexpr int kUndoCannotCreate = 75;  // no file: missing or unwritable data folder
-inline constexpr int kUndoWriteFailed = 61;   // disk full, file-size limit, I/O error
 
 // The cells a block snapshot records: the cursor's corner and the opposite corner of the
 // selection, which may lie above or to the left of the cursor.
@@ -48,14 +45,14 @@ QString UndoFilePath(const DocumentState& state, int number);
 
 // Writes a snapshot and pushes it; a block snapshot records the grid's selection. Nothing is
 // written while undoSuppressed is 1 or undo is off. A snapshot file that cannot be created
-// switches undo off (SwitchUndoOff) and counts as done. Returns 0 when done or skipped,
-// otherwise kUndoWriteFailed (or out of memory) with the stack unchanged; reports nothing
-// else, so that the calling command reports in its own words.
-int WriteUndoSnapshot(MainWindow& window, int kind);
+// switches undo off (SwitchUndoOff) and counts as done. Returns kNoFailure when done or
+// skipped, otherwise kUndoWriteFailed (or kUndoOutOfMemory) with the stack unchanged; reports
+// nothing else, so that the calling command reports in its own words.
+Failure WriteUndoSnapshot(MainWindow& window, int kind);
 // A block snapshot of the given block, with its row corner as the cursor. The block may reach
 // beyond the grid's present size (a paste about to grow it): the cells there are recorded
 // empty, and restoring grows the grid to hold them.
-int WriteUndoSnapshot(MainWindow& window, const UndoBlock& block);
+Failure WriteUndoSnapshot(MainWindow& window, const UndoBlock& block);
 
 // As WriteUndoSnapshot, reporting a failure as "書き込みエラー #" and the number.
 Status SaveUndo(MainWindow& window, int kind);

@@ -39,11 +39,11 @@ QString TypeName(unsigned type) {
 }  // namespace
 
 QString OwnFileResult::reason() const {
-  if (failureCode == kOwnFileNotRegular)
+  if (failureCode == kWriteNotRegular)
     return TypeName(fileType) + QStringLiteral("があり、通常のファイルではありません");
-  if (failureCode == kOwnFileMissing) return QStringLiteral("ファイルがありません");
+  if (failureCode == kReadMissing) return QStringLiteral("ファイルがありません");
   if (systemError != 0) return QString::fromLocal8Bit(std::strerror(systemError));
-  return failureCode == kOwnFileOk ? QString() : QStringLiteral("書き込めません");
+  return failureCode == kNoFailure ? QString() : QStringLiteral("書き込めません");
 }
 
 QString OwnFileResult::detail() const {
@@ -57,7 +57,7 @@ OwnFileWriter::~OwnFileWriter() {
   discard();
 }
 
-bool OwnFileWriter::fail(int code, int error, unsigned fileType) {
+bool OwnFileWriter::fail(Failure code, int error, unsigned fileType) {
   result_.failureCode = code;
   result_.systemError = error;
   result_.fileType = fileType;
@@ -69,46 +69,46 @@ bool OwnFileWriter::open() {
   discard();
   result_ = {};
   result_.path = path_;
-  if (name_.isEmpty()) return fail(kOwnFileCannotCreate, ENOENT);
+  if (name_.isEmpty()) return fail(kWriteCannotCreate, ENOENT);
   struct stat st;
   // A link is replaced by the rename like a regular file; anything else at the name is no
   // file of ours and stays.
   if (::lstat(name_.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-    return fail(kOwnFileNotRegular, 0, st.st_mode & S_IFMT);
+    return fail(kWriteNotRegular, 0, st.st_mode & S_IFMT);
 
   RemoveStaleTemporaryFiles(name_, kTemporaryTag);
   QByteArray temporary;
   const int fd = CreateLockedTemporary(name_, kTemporaryTag, 0600, temporary);
-  if (fd < 0) return fail(kOwnFileCannotCreate, errno);
+  if (fd < 0) return fail(kWriteCannotCreate, errno);
   fd_ = fd;
   temporary_ = temporary;
   // Private whatever the umask: these files hold document contents.
-  if (::fchmod(fd_, S_IRUSR | S_IWUSR) != 0) return fail(kOwnFileCannotCreate, errno);
+  if (::fchmod(fd_, S_IRUSR | S_IWUSR) != 0) return fail(kWriteCannotCreate, errno);
   return true;
 }
 
 bool OwnFileWriter::write(QByteArrayView bytes) {
   if (fd_ < 0) return false;
-  if (!WriteAll(fd_, bytes.data(), bytes.size())) return fail(kOwnFileWriteFailed, errno);
+  if (!WriteAll(fd_, bytes.data(), bytes.size())) return fail(kWriteFailed, errno);
   return true;
 }
 
 bool OwnFileWriter::commit() {
   if (fd_ < 0) return false;
   if (options_.sync && RetryOnInterrupt([&] { return ::fsync(fd_); }) != 0)
-    return fail(kOwnFileSyncFailed, errno);
+    return fail(kWriteSyncFailed, errno);
   // Checked again just before the rename, which would otherwise replace a pipe or socket put
   // there meanwhile (a folder refuses the rename by itself).
   struct stat st;
   if (::lstat(name_.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-    return fail(kOwnFileNotRegular, 0, st.st_mode & S_IFMT);
+    return fail(kWriteNotRegular, 0, st.st_mode & S_IFMT);
   // rename() replaces a link at the name with the file; the link's target is never touched.
   if (::rename(temporary_.constData(), name_.constData()) != 0)
-    return fail(kOwnFileRenameFailed, errno);
+    return fail(kWriteRenameFailed, errno);
   temporary_.clear();
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && options_.sync) return fail(kOwnFileSyncFailed, errno);
+  if (::close(fd) != 0 && options_.sync) return fail(kWriteSyncFailed, errno);
   if (options_.sync) SyncFolderOf(name_);
   return true;
 }
@@ -134,26 +134,26 @@ int OpenOwnFile(const QString& path, OwnFileResult& result) {
     const int error = errno;
     struct stat st;
     if (error == ENOENT) {
-      result.failureCode = kOwnFileMissing;
+      result.failureCode = kReadMissing;
     } else if (error == ELOOP || error == ENXIO || error == EWOULDBLOCK) {
       // ELOOP: a link at the name; ENXIO: a socket or a device without its driver.
-      result.failureCode = kOwnFileNotRegular;
+      result.failureCode = kWriteNotRegular;
       result.fileType = ::lstat(name.constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
     } else {
-      result.failureCode = kOwnFileCannotCreate;
+      result.failureCode = kWriteCannotCreate;
       result.systemError = error;
     }
     return -1;
   }
   struct stat st;
   if (::fstat(fd, &st) != 0) {
-    result.failureCode = kOwnFileCannotCreate;
+    result.failureCode = kWriteCannotCreate;
     result.systemError = errno;
     ::close(fd);
     return -1;
   }
   if (!S_ISREG(st.st_mode)) {
-    result.failureCode = kOwnFileNotRegular;
+    result.failureCode = kWriteNotRegular;
     result.fileType = st.st_mode & S_IFMT;
     ::close(fd);
     return -1;
@@ -178,7 +178,7 @@ OwnFileRead ReadOwnFile(const QString& path, qint64 limit) {
     const ssize_t n = ::read(fd, block, want);
     if (n < 0) {
       if (errno == EINTR) continue;
-      read.result.failureCode = kOwnFileWriteFailed;
+      read.result.failureCode = kWriteFailed;
       read.result.systemError = errno;
       read.bytes.clear();
       break;
@@ -202,18 +202,18 @@ bool MakeOwnFolder(const QString& path, OwnFileResult* result) {
   out.path = path;
   const QByteArray name = QFile::encodeName(path);
   if (::mkdir(name.constData(), S_IRWXU) != 0 && errno != EEXIST) {
-    out.failureCode = kOwnFileCannotCreate;
+    out.failureCode = kWriteCannotCreate;
     out.systemError = errno;
     return false;
   }
   struct stat st;
   if (::lstat(name.constData(), &st) != 0) {
-    out.failureCode = kOwnFileCannotCreate;
+    out.failureCode = kWriteCannotCreate;
     out.systemError = errno;
     return false;
   }
   if (!S_ISDIR(st.st_mode)) {
-    out.failureCode = kOwnFileNotRegular;
+    out.failureCode = kWriteNotRegular;
     out.fileType = st.st_mode & S_IFMT;
     return false;
   }

@@ -5,14 +5,16 @@
 //
 // Writing: the content goes to a temporary file (mode 0600) in the same folder, is synced and
 // renamed over the name. A symbolic link at the name is itself replaced, never the file it
-// leads to. A named pipe, device, socket or folder at the name is refused (kOwnFileNotRegular).
+// leads to. A named pipe, device, socket or folder at the name is refused (kWriteNotRegular).
 //
 // Reading: the name is opened with O_NOFOLLOW | O_NONBLOCK and must be a regular file before a
-// byte is read; a link, pipe, device, socket or folder reads as kOwnFileNotRegular.
+// byte is read; a link, pipe, device, socket or folder reads as kWriteNotRegular.
 //
 // Messages: OwnFileResult::detail() is the second line of a failure's message, the file and
 // the system's reason ("…/mvprtTavloEditor：名前付きパイプは通常のファイルではありません").
 #pragma once
+
+#include "core/failure.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -20,25 +22,13 @@
 
 namespace tavlo {
 
-// The codes shown after "書き込みエラー #" or "読み込みエラー #". 1 to 4 mean what they mean
-// for a saved CSV file.
-enum OwnFileFailure : int {
-  kOwnFileOk = 0,
-  kOwnFileCannotCreate = 1,  // no temporary file in the folder, or the file cannot be opened
-  kOwnFileWriteFailed = 2,   // writing or reading failed (disk full, I/O error)
-  kOwnFileSyncFailed = 3,    // flushing to disk or closing failed
-  kOwnFileRenameFailed = 4,  // the new file could not take the name
-  kOwnFileNotRegular = 8,    // a link (when reading), pipe, device, socket or folder is there
-  kOwnFileMissing = 9,       // reading: nothing at the name
-};
-
 struct OwnFileResult {
-  int failureCode = kOwnFileOk;
+  Failure failureCode = kNoFailure;
   int systemError = 0;    // the errno behind the failure
-  unsigned fileType = 0;  // kOwnFileNotRegular: the S_IFMT bits of what was found
+  unsigned fileType = 0;  // kWriteNotRegular: the S_IFMT bits of what was found
   QString path;
 
-  bool ok() const { return failureCode == kOwnFileOk; }
+  bool ok() const { return failureCode == kNoFailure; }
   // Why, in words: the system's reason, or what kind of thing was found at the name.
   QString reason() const;
   // The file and the reason: path + "：" + reason().
@@ -68,7 +58,7 @@ class OwnFileWriter {
   const OwnFileResult& result() const { return result_; }
 
  private:
-  bool fail(int code, int error, unsigned fileType = 0);
+  bool fail(Failure code, int error, unsigned fileType = 0);
 
   QString path_;
   OwnWriteOptions options_;

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/progress_window.h"
 #include "app/sheet_model.h"
+#include "core/failure.h"
 #include "core/file_format_names.h"
 #include "core/file_identity.h"
 #include "core/outside_file.h"
@@ -31,12 +32,6 @@ namespace tavlo {
 
 namespace {
 
-// Failure codes of the open command beyond the reader's own (csv_reader.h).
-constexpr int kReadSheetCannotGrow = 7;
-constexpr int kReadOutOfMemory = 8;
-constexpr int kReadUnexpected = 9;
-constexpr int kReadSheetTooBig = 10;
-
 class GridCellSource : public CsvCellSource {
  public:
   explicit GridCellSource(const CellStore& cells) : cells_(cells) {}
@@ -49,23 +44,19 @@ class GridCellSource : public CsvCellSource {
   const CellStore& cells_;
 };
 
-QString systemReason(int error, const QString& fallback) {
-  return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : fallback;
-}
-
-QString readFailureReason(int code, int systemError) {
+QString readFailureReason(Failure code, int systemError) {
   switch (code) {
-    case kCsvCannotOpen:
-      return systemReason(systemError, QStringLiteral("開けません"));
-    case kCsvReadError:
-      return systemReason(systemError, QStringLiteral("読み込めません"));
-    case kCsvTooManyLines:
+    case kReadCannotOpen:
+      return SystemReason(systemError, QStringLiteral("開けません"));
+    case kReadFailed:
+      return SystemReason(systemError, QStringLiteral("読み込めません"));
+    case kReadTooManyLines:
       return QStringLiteral("行数が多すぎます");
-    case kCsvTooManyFields:
+    case kReadTooManyFields:
       return QStringLiteral("列数が多すぎます");
-    case kCsvLineTooLong:
+    case kReadLineTooLong:
       return QStringLiteral("1行が長すぎます");
-    case kCsvNotRegularFile:
+    case kReadNotRegular:
       return QStringLiteral("通常のファイルではありません（FIFO やデバイスは開けません）");
     case kReadSheetCannotGrow:
       return QStringLiteral("シートを大きくできません");
@@ -76,10 +67,8 @@ QString readFailureReason(int code, int systemError) {
   }
 }
 
-void reportReadFailure(MainWindow& window, const QString& path, int code, int systemError) {
-  window.showMessage(QStringLiteral("読み込みエラー #") + QString::number(code) +
-                         QStringLiteral("\r\n") + path + QStringLiteral("：") +
-                         readFailureReason(code, systemError),
+void reportReadFailure(MainWindow& window, const QString& path, Failure code, int systemError) {
+  window.showMessage(FailureMessage(code, path, readFailureReason(code, systemError)),
                      PromptIcon::Critical);
 }
 
@@ -157,7 +146,7 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
   const int aFlagBefore = state.aFlag;
   // Taken before the read: a change made while it runs then shows at the next save.
   const FileIdentity identity = IdentityOf(path);
-  int failure = 0;
+  Failure failure = kNoFailure;
   int systemError = 0;
   QString tooBigText;
   qsizetype escapes = 0;
@@ -202,7 +191,7 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
       failure = kReadUnexpected;
     }
   }
-  if (failure == 0) {
+  if (failure == kNoFailure) {
     grid.setVisible(true);
     state.aFlag = 0;
     state.fileIdentity = identity;
@@ -345,21 +334,20 @@ Status writeCsv(MainWindow& window, const QString& path, TextEncoding encoding, 
     try {
       result = WriteCsvFile(path, source, lastRow, lastCol, encoding, options);
     } catch (const std::bad_alloc&) {
-      result.failureCode = kSafeWriteWriteFailed;
+      result.failureCode = kWriteFailed;
     }
   }
   if (!result.ok()) {
     QString reason;
-    if (result.failureCode == kSafeWriteNotRegular)
+    if (result.failureCode == kWriteNotRegular)
       reason = QStringLiteral("通常のファイルではないため書き込めません");
-    else if (result.failureCode == kSafeWriteChangedInPlace)
+    else if (result.failureCode == kWriteChangedInPlace)
       reason = QStringLiteral(
           "最後に開いたか保存した後に変わったファイルは、一時ファイルを作れないフォルダーでは"
           "上書きしません（保存前の写しを作れないため）");
     else
-      reason = systemReason(result.systemError, QStringLiteral("書き込めません"));
-    QString text = QStringLiteral("書き込みエラー #") + QString::number(result.failureCode) +
-                   QStringLiteral("\r\n") + path + QStringLiteral("：") + reason;
+      reason = SystemReason(result.systemError, QStringLiteral("書き込めません"));
+    QString text = FailureMessage(result.failureCode, path, reason);
     if (result.restored) {
       text += QStringLiteral("\r\nファイルは保存前の内容に戻しました。");
       // The old content, with its old times: the file as last opened or saved again.

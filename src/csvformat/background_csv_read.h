@@ -32,7 +32,7 @@ class BackgroundCsvRead {
     CsvReadResult result;
     CellStore cells;      // on failure, the lines before the failing one
     SheetCost cost;       // of the lines taken (and, when tooBig, of the one that broke it)
-    bool tooBig = false;  // stopped by the cost (result: kCsvStoppedByReceiver)
+    bool tooBig = false;  // stopped by the cost (result: kReadStoppedByReceiver)
     FileStyle style;      // fromFile once the whole file was read
   };
 

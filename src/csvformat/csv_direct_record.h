@@ -28,8 +28,8 @@ class CsvDirectRecord {
   // bytes are the record's; a big record's are released by releaseBytes once decoded.
   template <typename Release>
   int read(QByteArrayView bytes, LineEnd lineEnd, Release&& releaseBytes) {
-    if (result_.lineCount >= limits_.maxLines) return kCsvTooManyLines;
-    if (bytes.size() > limits_.maxLineBytes) return kCsvLineTooLong;
+    if (result_.lineCount >= limits_.maxLines) return kReadTooManyLines;
+    if (bytes.size() > limits_.maxLineBytes) return kReadLineTooLong;
     const bool big = isBig(bytes.size());
     RawBuffer<char16_t> own;
     RawBuffer<char16_t>& text = big ? own : text_;
@@ -56,8 +56,8 @@ class CsvDirectRecord {
     ++result_.lineCount;
     result_.maxFieldCount = std::max(result_.maxFieldCount, static_cast<int>(count));
     if (!sink_.addShapedRow(result_.lineCount, std::span(fields_.data(), count), shape))
-      return kCsvStoppedByReceiver;
-    return kCsvReadOk;
+      return kReadStoppedByReceiver;
+    return kNoFailure;
   }
 
  private:

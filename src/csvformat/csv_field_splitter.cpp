@@ -73,7 +73,7 @@ int CsvFieldSplitter::split(QByteArrayView bytes, char16_t* text, qsizetype* esc
 int CsvFieldSplitter::cut(char16_t* text, qsizetype length, std::vector<QStringView>& views,
                           size_t& count, CsvFieldShape& shape,
                           std::vector<std::uint64_t>& quotedBits) const {
-  if (length == 0) return kCsvReadOk;
+  if (length == 0) return kNoFailure;
   // The count and the array live in locals so that storing a view does not make the compiler
   // reload the vector's members for every character.
   const size_t first = count;
@@ -103,11 +103,11 @@ int CsvFieldSplitter::cut(char16_t* text, qsizetype length, std::vector<QStringV
   }
   if (quotes > 0 && quotes % 2 == 0)
     return splitQuoted(text, length, views, count, shape, quotedBits);
-  if (tooMany || n == last) return kCsvTooManyFields;
+  if (tooMany || n == last) return kReadTooManyFields;
   if (n == views.size()) out = Grow(views);
   out[n++] = QStringView(start, end - start);
   count = n;
-  return kCsvReadOk;
+  return kNoFailure;
 }
 
 // Unquoting never makes a field longer, so each field is written back over the line itself,
@@ -156,7 +156,7 @@ int CsvFieldSplitter::splitQuoted(char16_t* text, qsizetype length, std::vector<
     while (r < length && text[r] != delimiter_) text[w++] = text[r++];
     if (n == last) {
       quotedBits.resize(bitsStart);
-      return kCsvTooManyFields;
+      return kReadTooManyFields;
     }
     if (n == views.size()) Grow(views);
     views[n++] = QStringView(text + fieldStart, w - fieldStart);
@@ -175,7 +175,7 @@ int CsvFieldSplitter::splitQuoted(char16_t* text, qsizetype length, std::vector<
   } else {
     shape.quoting = FieldQuoting::Some;
   }
-  return kCsvReadOk;
+  return kNoFailure;
 }
 
 }  // namespace tavlo

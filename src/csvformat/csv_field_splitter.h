@@ -36,7 +36,7 @@ class CsvFieldSplitter {
   // Decodes bytes into text, which must have room for bytes.size() units, and appends the
   // record's fields to views from views[count] on, growing views as needed; count ends past
   // the last field. The views point into text. *escapes grows by the escapes decoded.
-  // Returns kCsvReadOk or kCsvTooManyFields (the fields appended are then not the record's).
+  // Returns kNoFailure or kReadTooManyFields (the fields appended are then not the record's).
   // The record's shape goes to shape; when some of its fields but not all were quoted, which
   // ones is appended to quotedBits, one bit per field (bit k % 64 of word k / 64).
   int split(QByteArrayView bytes, char16_t* text, qsizetype* escapes,

@@ -17,7 +17,7 @@ struct CsvParallelReader::Batch : Job {
   std::vector<qsizetype> escapes;  // per record decoded, and per failing record it decoded
   std::vector<std::uint64_t> quotedBits;
   size_t decoded = 0;
-  int failure = kCsvReadOk;  // of the record after the decoded ones, when there is one
+  int failure = kNoFailure;  // of the record after the decoded ones, when there is one
   const CsvFieldSplitter& splitter;
   const qint64 maxLineBytes;
 
@@ -43,7 +43,7 @@ struct CsvParallelReader::Batch : Job {
     rowStarts.assign(1, 0);
     escapes.clear();
     decoded = 0;
-    failure = kCsvReadOk;
+    failure = kNoFailure;
   }
 
   void run() override {
@@ -56,7 +56,7 @@ struct CsvParallelReader::Batch : Job {
       const qint64 begin = records[2 * i];
       const qint64 size = records[2 * i + 1] - begin;
       if (size > maxLineBytes) {
-        failure = kCsvLineTooLong;
+        failure = kReadLineTooLong;
         return;
       }
       qsizetype found = 0;
@@ -121,13 +121,13 @@ int CsvParallelReader::record(qint64 begin, qint64 end) {
   filling_->records.push_back(static_cast<qint64>(raw.size()));
   filling_->infos.push_back(CsvRecordInfo{.lineEnd = recordLineEnd()});
   // Past the limit the read fails at the first record too many; no need to look further.
-  if (++recordsFound_ > options().limits.maxLines) return kCsvTooManyLines;
+  if (++recordsFound_ > options().limits.maxLines) return kReadTooManyLines;
   if (static_cast<qint64>(raw.size()) >= options().batchBytes) {
     dispatch();
     while (inFlight_.size() > maxInFlight_)
       if (const int failure = handOverOldest()) return failure;
   }
-  return kCsvReadOk;
+  return kNoFailure;
 }
 
 // A record this big is not worth copying into a batch: once every line before it is handed
@@ -180,10 +180,10 @@ int CsvParallelReader::handOver(Batch& batch) {
           result_.maxFieldCount, static_cast<int>(batch.rowStarts[i + 1] - batch.rowStarts[i]));
     }
     result_.lineCount += static_cast<int>(counted);
-    if (taken < usable) return kCsvStoppedByReceiver;
+    if (taken < usable) return kReadStoppedByReceiver;
   }
-  if (usable == batch.recordCount()) return kCsvReadOk;
-  if (result_.lineCount >= limits.maxLines) return kCsvTooManyLines;
+  if (usable == batch.recordCount()) return kNoFailure;
+  if (result_.lineCount >= limits.maxLines) return kReadTooManyLines;
   if (batch.escapes.size() > batch.decoded) result_.escapeCount += batch.escapes[batch.decoded];
   return batch.failure;
 }

@@ -82,7 +82,7 @@ int ScanFile(QIODevice& device, qint64 chunkBytes, int threads, bool needEncodin
     qint64 n = 0;
     while (n < roundBytes) {
       const qint64 got = device.read(buffer.data() + n, roundBytes - n);
-      if (got < 0) return kCsvReadError;
+      if (got < 0) return kReadFailed;
       if (got == 0) break;
       n += got;
     }
@@ -122,7 +122,7 @@ int ScanFile(QIODevice& device, qint64 chunkBytes, int threads, bool needEncodin
   census.finish();
   facts.hasCr = hasCr;
   utf8 = census.isUtf8();
-  return kCsvReadOk;
+  return kNoFailure;
 }
 
 // Reads up to limit bytes from the device's position; *atEnd tells whether the device ended.
@@ -186,7 +186,7 @@ class SequentialReader : public CsvRecordScanner {
 
 CsvReadResult Fail(CsvReadResult result, int failure) {
   result.status = CsvReadStatus::Failed;
-  result.failureCode = failure;
+  result.failureCode = static_cast<Failure>(failure);
   return result;
 }
 
@@ -227,8 +227,8 @@ int CsvRowSink::addRows(const CsvRowBatch& rows) {
 
 CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink, const CsvReadOptions& options) {
   CsvReadResult result;
-  if (!device.isOpen() || !device.isReadable()) return Fail(result, kCsvCannotOpen);
-  if (device.isSequential() || !device.seek(0)) return Fail(result, kCsvReadError);
+  if (!device.isOpen() || !device.isReadable()) return Fail(result, kReadCannotOpen);
+  if (device.isSequential() || !device.seek(0)) return Fail(result, kReadFailed);
 
   CsvReadOptions checked = options;
   checked.chunkBytes = std::max<qint64>(options.chunkBytes, 1);
@@ -237,7 +237,7 @@ CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink, const CsvReadOp
   FileFacts facts;
   bool atEnd = false;
   const std::optional<QByteArray> mark = ReadHead(device, 3, atEnd);
-  if (!mark) return Fail(result, kCsvReadError);
+  if (!mark) return Fail(result, kReadFailed);
   qint64 start = 0;
   const std::optional<TextEncoding> marked = EncodingOfMark(*mark, start);
   if (checked.encoding) {
@@ -258,11 +258,11 @@ CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink, const CsvReadOp
         device,
         facts.encoding == TextEncoding::Utf16Le ? ByteOrder::LittleEndian : ByteOrder::BigEndian,
         start);
-    if (!utf16->open(QIODevice::ReadOnly)) return Fail(result, kCsvReadError);
+    if (!utf16->open(QIODevice::ReadOnly)) return Fail(result, kReadFailed);
     start = 0;
   }
   QIODevice& text = utf16 ? static_cast<QIODevice&>(*utf16) : device;
-  if (!text.seek(0)) return Fail(result, kCsvReadError);
+  if (!text.seek(0)) return Fail(result, kReadFailed);
 
   bool utf8 = false;
   if (const int failure = ScanFile(text, checked.chunkBytes, threads, needEncoding, facts, utf8))
@@ -271,9 +271,9 @@ CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink, const CsvReadOp
     if (utf8) {
       facts.encoding = TextEncoding::Utf8;
     } else {
-      if (!device.seek(0)) return Fail(result, kCsvReadError);
+      if (!device.seek(0)) return Fail(result, kReadFailed);
       const std::optional<QByteArray> probe = ReadHead(device, kEucJpProbeBytes, atEnd);
-      if (!probe) return Fail(result, kCsvReadError);
+      if (!probe) return Fail(result, kReadFailed);
       if (WeighEucJp(*probe, !atEnd).isEucJp()) facts.encoding = TextEncoding::EucJp;
     }
   }
@@ -282,9 +282,9 @@ CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink, const CsvReadOp
   if (checked.delimiter) {
     facts.delimiter = *checked.delimiter;
   } else {
-    if (!text.seek(utf16 ? 0 : start)) return Fail(result, kCsvReadError);
+    if (!text.seek(utf16 ? 0 : start)) return Fail(result, kReadFailed);
     const std::optional<QByteArray> head = ReadHead(text, kDelimiterProbeBytes, atEnd);
-    if (!head) return Fail(result, kCsvReadError);
+    if (!head) return Fail(result, kReadFailed);
     const CsvFieldSplitter decoder(facts.encoding, u',', 1);
     QString decoded(head->size(), Qt::Uninitialized);
     decoded.truncate(decoder.decode(*head, reinterpret_cast<char16_t*>(decoded.data())));
@@ -294,10 +294,10 @@ CsvReadResult ReadCsvDevice(QIODevice& device, CsvRowSink& sink, const CsvReadOp
   result.encoding = facts.encoding;
   result.delimiter = facts.delimiter;
   result.lineEnd = facts.lineEnd.value_or(LineEnd::CrLf);
-  if (!text.seek(utf16 ? 0 : start)) return Fail(result, kCsvReadError);
+  if (!text.seek(utf16 ? 0 : start)) return Fail(result, kReadFailed);
   const qint64 total = text.size();
 
-  int failure = kCsvReadOk;
+  int failure = kNoFailure;
   if (threads > 1) {
     CsvParallelReader reader(text, sink, checked, facts.encoding, facts.delimiter, !facts.hasCr,
                              threads, result);
@@ -316,15 +316,15 @@ CsvReadResult ReadCsvFile(const QString& path, CsvRowSink& sink, const CsvReadOp
   const OutsideFile opened = OpenOutsideFile(path);
   if (!opened.ok()) {
     failed.systemError = opened.systemError;
-    return Fail(failed, opened.failure == OutsideFileFailure::NotRegularFile ? kCsvNotRegularFile
-                                                                             : kCsvCannotOpen);
+    return Fail(failed, opened.failure == OutsideFileFailure::NotRegularFile ? kReadNotRegular
+                                                                             : kReadCannotOpen);
   }
   QFile& file = *opened.file;
   errno = 0;
   CsvReadOptions named = options;
   if (named.fileName.isEmpty()) named.fileName = path;
   CsvReadResult result = ReadCsvDevice(file, sink, named);
-  if (result.failureCode == kCsvReadError) result.systemError = errno;
+  if (result.failureCode == kReadFailed) result.systemError = errno;
   return result;
 }
 

@@ -47,6 +47,7 @@
 // delimiters are single ASCII bytes as in the other encodings.
 #pragma once
 
+#include "core/failure.h"
 #include "core/row_styles.h"
 #include "core/text_codec.h"
 #include "csvformat/csv_limits.h"
@@ -122,7 +123,7 @@ class CsvRowSink {
  public:
   virtual ~CsvRowSink() = default;
   // line counts from 1. The views point into the reader's buffer and are valid only during
-  // the call. Returning false stops the read (failure kCsvStoppedByReceiver).
+  // the call. Returning false stops the read (failure kReadStoppedByReceiver).
   virtual bool addRow(int line, std::span<const QStringView> fields) = 0;
   // The same with the line's shape, which is valid only during the call. By default the
   // shape is not used.
@@ -134,25 +135,11 @@ class CsvRowSink {
   virtual int addRows(const CsvRowBatch& rows);
 };
 
-// The failure codes shown after "読み込みエラー #".
-enum CsvReadFailure : int {
-  kCsvReadOk = 0,
-  kCsvCannotOpen = 1,         // missing, not readable, a folder, or the device is not open
-  kCsvReadError = 2,          // the system failed while reading, or the device cannot seek
-  kCsvTooManyLines = 3,       // more lines than CsvLimits::maxLines
-  kCsvTooManyFields = 4,      // a line with more fields than CsvLimits::maxFieldsPerLine
-  kCsvLineTooLong = 5,        // a record longer than CsvLimits::maxLineBytes bytes
-  kCsvStoppedByReceiver = 6,  // CsvRowSink::addRow returned false
-  // A FIFO, a device or a socket: reading one could wait forever or never end. (7 and 8 are
-  // the sheet's own failures.)
-  kCsvNotRegularFile = 9,
-};
-
 enum class CsvReadStatus { Ok, Failed };
 
 struct CsvReadResult {
   CsvReadStatus status = CsvReadStatus::Ok;
-  int failureCode = kCsvReadOk;
+  Failure failureCode = kNoFailure;
   TextEncoding encoding = TextEncoding::Cp932;
   char16_t delimiter = u',';
   // The file's first line end; CR LF when it has none.
@@ -163,7 +150,7 @@ struct CsvReadResult {
   int maxFieldCount = 0;
   // Bytes that read as escapes (see text_codec.h).
   qsizetype escapeCount = 0;
-  // The errno behind kCsvCannotOpen or kCsvReadError, 0 when there is none.
+  // The errno behind kReadCannotOpen or kReadFailed, 0 when there is none.
   int systemError = 0;
   // A UTF-16 file of an odd number of bytes: its last byte, which read as a unit of its own.
   std::optional<unsigned char> oddLastByte;

@@ -24,7 +24,7 @@ int CsvRecordScanner::run(qint64 total) {
     compact();
     raw_.reserve(size_ + chunk, size_);
     const qint64 n = device_.read(raw_.data() + size_, chunk);
-    if (n < 0) return kCsvReadError;
+    if (n < 0) return kReadFailed;
     atEnd = n == 0;
     size_ += n;
     done += n;
@@ -35,10 +35,10 @@ int CsvRecordScanner::run(qint64 total) {
     // at the end waiting for its follower is its line end, not part of it.
     const bool crWaits = !lfEndsLines_ && size_ > lineStart_ && raw_.data()[size_ - 1] == kCr;
     if (size_ - lineStart_ - (crWaits ? 1 : 0) > options_.limits.maxLineBytes)
-      return recordsFound() >= options_.limits.maxLines ? kCsvTooManyLines : kCsvLineTooLong;
+      return recordsFound() >= options_.limits.maxLines ? kReadTooManyLines : kReadLineTooLong;
   }
   if (options_.progress) options_.progress(total, total);
-  return kCsvReadOk;
+  return kNoFailure;
 }
 
 // Moves the record in progress to the front of the buffer.
@@ -91,11 +91,11 @@ void CsvRecordScanner::startAfter(qint64 pos) {
 int CsvRecordScanner::takeRecords(bool atEnd) {
   for (;;) {
     if (skipLf_) {
-      if (lineStart_ == size_) return kCsvReadOk;  // the byte after the CR is still to come
+      if (lineStart_ == size_) return kNoFailure;  // the byte after the CR is still to come
       if (raw_.data()[lineStart_] == kLf) scanPos_ = ++lineStart_;
       skipLf_ = false;
     }
-    if (lineStart_ == size_) return kCsvReadOk;
+    if (lineStart_ == size_) return kNoFailure;
     qint64 end = 0;
     RecordScan scan = scanRecord(end, atEnd);
     // A quote left open must not swallow the rest of the file; nor may a record of several
@@ -118,7 +118,7 @@ int CsvRecordScanner::takeRecords(bool atEnd) {
         startAfter(firstLineEnd_);
         break;
       case RecordScan::NeedMore: {
-        if (!atEnd) return kCsvReadOk;
+        if (!atEnd) return kNoFailure;
         const int failure = handOver(lineStart_, size_, LineEnd::None);
         lineStart_ = scanPos_ = size_;
         return failure;

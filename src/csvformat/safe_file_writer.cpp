@@ -98,7 +98,7 @@ SafeFileWriter::~SafeFileWriter() {
   discard();
 }
 
-bool SafeFileWriter::fail(int code, int error) {
+bool SafeFileWriter::fail(Failure code, int error) {
   result_.failureCode = code;
   result_.systemError = error;
   discard();
@@ -109,29 +109,29 @@ bool SafeFileWriter::open() {
   discard();
   result_ = {};
   inPlace_ = false;
-  if (path_.isEmpty()) return fail(kSafeWriteCannotCreate, ENOENT);
+  if (path_.isEmpty()) return fail(kWriteCannotCreate, ENOENT);
   int error = 0;
   target_ = options_.replaceLink ? QFile::encodeName(path_)
                                  : ResolveLinks(QFile::encodeName(path_), error);
-  if (target_.isEmpty()) return fail(kSafeWriteLinkUnresolved, error);
+  if (target_.isEmpty()) return fail(kWriteLinkUnresolved, error);
 
   struct stat st;
   const bool exists = (options_.replaceLink ? ::lstat(target_.constData(), &st)
                                             : ::stat(target_.constData(), &st)) == 0 &&
                       !S_ISLNK(st.st_mode);
   // Found now rather than after writing everything only to have the rename refused.
-  if (exists && S_ISDIR(st.st_mode)) return fail(kSafeWriteRenameFailed, EISDIR);
+  if (exists && S_ISDIR(st.st_mode)) return fail(kWriteRenameFailed, EISDIR);
   // A pipe, device or socket (or a link to one) is no file to save into: replacing it would
   // destroy it, writing into it would block or write nowhere.
-  if (exists && !S_ISREG(st.st_mode)) return fail(kSafeWriteNotRegular, 0);
+  if (exists && !S_ISREG(st.st_mode)) return fail(kWriteNotRegular, 0);
   // Replacing by rename needs only the folder's permission; a file its owner made read-only
   // must still refuse the save, as writing it in place would.
   if (exists && ::faccessat(AT_FDCWD, target_.constData(), W_OK, AT_EACCESS) != 0)
-    return fail(kSafeWriteReadOnly, errno);
+    return fail(kWriteReadOnly, errno);
   // The superuser may write anything; a file nobody may write was still made read-only on
   // purpose.
   if (exists && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0)
-    return fail(kSafeWriteReadOnly, EACCES);
+    return fail(kWriteReadOnly, EACCES);
 
   RemoveStaleTemporaries(QFile::decodeName(target_));
   if (!createTemporary()) {
@@ -151,7 +151,7 @@ bool SafeFileWriter::open() {
         // Neither: the copy stays ours, as any program's replacement would.
       }
     }
-    if (::fchmod(fd_, st.st_mode & 07777) != 0) return fail(kSafeWriteCannotCreate, errno);
+    if (::fchmod(fd_, st.st_mode & 07777) != 0) return fail(kWriteCannotCreate, errno);
   }
   return true;
 }
@@ -159,19 +159,19 @@ bool SafeFileWriter::open() {
 bool SafeFileWriter::createTemporary() {
   // 0666 lets the umask decide, as for any new file.
   fd_ = CreateLockedTemporary(target_, kTemporaryTag, 0666, temporary_);
-  return fd_ >= 0 || fail(kSafeWriteCannotCreate, errno);
+  return fd_ >= 0 || fail(kWriteCannotCreate, errno);
 }
 
 bool SafeFileWriter::openInPlace() {
   result_ = {};
   fd_ = RetryOnInterrupt([&] { return ::open(target_.constData(), O_RDWR | O_CLOEXEC); });
-  if (fd_ < 0) return fail(kSafeWriteCannotCreate, errno);
+  if (fd_ < 0) return fail(kWriteCannotCreate, errno);
   struct stat st;
-  if (::fstat(fd_, &st) != 0) return fail(kSafeWriteCannotCreate, errno);
+  if (::fstat(fd_, &st) != 0) return fail(kWriteCannotCreate, errno);
   // A file this program wrote in part is no old content to keep, nor is one another program
   // changed: a copy of it would pass for the file as the user last had it.
   if (options_.expected.exists && !IsFile(st, options_.expected))
-    return fail(kSafeWriteChangedInPlace, 0);
+    return fail(kWriteChangedInPlace, 0);
   if (!options_.keptCopy.isEmpty()) {
     copy_ = QFile::encodeName(options_.keptCopy);
     struct stat kept;
@@ -180,12 +180,12 @@ bool SafeFileWriter::openInPlace() {
                                                              : EINVAL;
     if (error != 0) {
       copy_.clear();
-      return fail(kSafeWriteBackupFailed, error);
+      return fail(kWriteBackupFailed, error);
     }
   } else {
     // A folder of the program's own: a link at its name is not followed.
     if (OwnFileResult made; !MakeOwnFolder(options_.backupFolder, &made))
-      return fail(kSafeWriteBackupFailed, made.systemError != 0 ? made.systemError : ENOTDIR);
+      return fail(kWriteBackupFailed, made.systemError != 0 ? made.systemError : ENOTDIR);
     if (!copyOldContent(FreeCopyName(QFile::encodeName(options_.backupFolder), NameOf(target_))))
       return false;
     // Unchanged while it was copied: the copy is the file's content.
@@ -193,7 +193,7 @@ bool SafeFileWriter::openInPlace() {
     if (::fstat(fd_, &after) != 0 || !SameContentState(st, after)) {
       ::unlink(copy_.constData());
       copy_.clear();
-      return fail(kSafeWriteChangedInPlace, 0);
+      return fail(kWriteChangedInPlace, 0);
     }
   }
   oldTimes_[0] = st.st_atim;
@@ -205,14 +205,14 @@ bool SafeFileWriter::openInPlace() {
 
 bool SafeFileWriter::copyOldContent(const QByteArray& copy) {
   struct stat st;
-  if (::fstat(fd_, &st) != 0) return fail(kSafeWriteBackupFailed, errno);
+  if (::fstat(fd_, &st) != 0) return fail(kWriteBackupFailed, errno);
   OwnFileWriter out(QFile::decodeName(copy));
   int error = out.open() ? ReadBlocks(fd_, st.st_size,
                                       [&](QByteArrayView bytes) { return out.write(bytes); })
                          : -1;
   if (error == 0 && !out.commit()) error = -1;
   if (error == -1) error = out.result().systemError != 0 ? out.result().systemError : EIO;
-  if (error != 0) return fail(kSafeWriteBackupFailed, error);
+  if (error != 0) return fail(kWriteBackupFailed, error);
   copy_ = copy;
   return true;
 }
@@ -259,7 +259,7 @@ void SafeFileWriter::restoreInPlace() {
 
 bool SafeFileWriter::write(QByteArrayView bytes) {
   if (fd_ < 0) return false;
-  if (!WriteAll(fd_, bytes.data(), bytes.size())) return fail(kSafeWriteWriteFailed, errno);
+  if (!WriteAll(fd_, bytes.data(), bytes.size())) return fail(kWriteFailed, errno);
   written_ += bytes.size();
   return true;
 }
@@ -267,15 +267,15 @@ bool SafeFileWriter::write(QByteArrayView bytes) {
 bool SafeFileWriter::commit() {
   if (fd_ < 0) return false;
   if (inPlace_) {
-    if (::ftruncate(fd_, written_) != 0) return fail(kSafeWriteWriteFailed, errno);
+    if (::ftruncate(fd_, written_) != 0) return fail(kWriteFailed, errno);
     if (options_.sync && RetryOnInterrupt([&] { return ::fsync(fd_); }) != 0)
-      return fail(kSafeWriteSyncFailed, errno);
+      return fail(kWriteSyncFailed, errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
       // Closed already: the old content goes back through a new descriptor.
       const int error = errno;
-      return fail(kSafeWriteSyncFailed, error);
+      return fail(kWriteSyncFailed, error);
     }
     inPlace_ = false;
     ::unlink(copy_.constData());
@@ -283,10 +283,10 @@ bool SafeFileWriter::commit() {
     return true;
   }
   if (options_.sync && RetryOnInterrupt([&] { return ::fsync(fd_); }) != 0)
-    return fail(kSafeWriteSyncFailed, errno);
+    return fail(kWriteSyncFailed, errno);
   // Renamed while still open, so that the lock keeps other saves' clean-up away to the end.
   if (::rename(temporary_.constData(), target_.constData()) != 0)
-    return fail(kSafeWriteRenameFailed, errno);
+    return fail(kWriteRenameFailed, errno);
   temporary_.clear();
   const int fd = fd_;
   fd_ = -1;

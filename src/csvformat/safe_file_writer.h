@@ -21,6 +21,7 @@
 // included; only when that fails too does the copy stay.
 #pragma once
 
+#include "core/failure.h"
 #include "core/file_identity.h"
 
 #include <QByteArray>
@@ -30,24 +31,6 @@
 #include <ctime>
 
 namespace tavlo {
-
-// The failure codes shown after "書き込みエラー #".
-enum SafeWriteFailure : int {
-  kSafeWriteOk = 0,
-  kSafeWriteCannotCreate = 1,     // no temporary file in the target's folder (missing folder,
-                                  // no permission, name too long)
-  kSafeWriteWriteFailed = 2,      // writing failed: disk full, file size limit, I/O error
-  kSafeWriteSyncFailed = 3,       // flushing to disk or closing the temporary file failed
-  kSafeWriteRenameFailed = 4,     // the temporary file could not take the target's place
-                                  // (the target is a folder, for example)
-  kSafeWriteLinkUnresolved = 5,   // the path's symbolic links lead nowhere (a loop)
-  kSafeWriteReadOnly = 6,         // the file exists and its permissions forbid writing it
-  kSafeWriteBackupFailed = 7,     // writing in place, the old content could not be copied first
-  kSafeWriteNotRegular = 8,       // a pipe, device or socket is at the path (or at the end of
-                                  // its links): only a regular file is saved into
-  kSafeWriteChangedInPlace = 11,  // to be written in place, the file is no longer the one last
-                                  // read or saved: no copy is made of it, nor is it written
-};
 
 struct SafeWriteOptions {
   // Sync the file and its folder to disk before reporting success. Only measurements turn it
@@ -67,7 +50,7 @@ struct SafeWriteOptions {
 };
 
 struct SafeWriteResult {
-  int failureCode = kSafeWriteOk;
+  Failure failureCode = kNoFailure;
   int systemError = 0;  // the errno behind the failure, for the message
   // Set when a save in place failed and its old content could not be put back: the copy
   // holding it, which stays.
@@ -75,7 +58,7 @@ struct SafeWriteResult {
   // A save in place failed and the file holds its old content again.
   bool restored = false;
 
-  bool ok() const { return failureCode == kSafeWriteOk; }
+  bool ok() const { return failureCode == kNoFailure; }
 };
 
 // Removes the temporaries of earlier saves of path that were killed midway; temporaries of
@@ -100,7 +83,7 @@ class SafeFileWriter {
   SafeWriteResult result() const { return result_; }
 
  private:
-  bool fail(int code, int error);
+  bool fail(Failure code, int error);
   bool createTemporary();
   bool openInPlace();
   bool copyOldContent(const QByteArray& copy);

@@ -65,10 +65,9 @@ void SumBadge::LabelSumClick() {
       const int row = grid.RowSel(), col = grid.ColSel();
       if (row == endRow_ && col == endCol_ && grid.TextMatrix(row, col).isEmpty()) {
         // The written sum is a change like any other: it can be undone and it is saved for.
-        if (const int failure = WriteUndoSnapshot(window_, UndoBlock{row, col, row, col})) {
+        if (const Failure failure = WriteUndoSnapshot(window_, UndoBlock{row, col, row, col})) {
           window_.PictureSum().hide();
-          window_.showMessage(QStringLiteral("書き込みエラー #") + QString::number(failure),
-                              PromptIcon::Critical);
+          window_.showMessage(FailureMessage(failure), PromptIcon::Critical);
           return;
         }
         const QString text = caption.mid(prefix.size());

@@ -593,9 +593,8 @@ void FormPrt::CommandPrtClick() {
 void FormPrt::SavePrintSettingsNow() {
   const OwnFileResult result = SavePrintSettings(settingsPath_, currentSettings());
   if (!result.ok()) {
-    window_.showMessage(QStringLiteral("印刷設定を保存できません（書き込みエラー #") +
-                            QString::number(result.failureCode) + QStringLiteral("）\r\n") +
-                            result.detail(),
+    window_.showMessage(FailureMessage(result.failureCode, result.path, result.reason(),
+                                       QStringLiteral("印刷設定を保存できません")),
                         PromptIcon::Critical);
   }
 }

@@ -230,8 +230,8 @@ void Form6::Command1Click() {
         if (slot >= 1) {
           const OwnFileResult written = WriteStartupSetting(folder, slot);
           if (!written.ok()) {
-            say(QStringLiteral("起動設定を保存できません（書き込みエラー #") +
-                QString::number(written.failureCode) + QStringLiteral("）\r\n") + written.detail());
+            say(FailureMessage(written.failureCode, written.path, written.reason(),
+                               QStringLiteral("起動設定を保存できません")));
             return;
           }
         } else {

@@ -74,8 +74,7 @@ Status SaveTemplate(MainWindow& window, const QString& name, int slot) {
     result = WriteTemplateFile(path, TemplateOfSheet(window, name));
   }
   if (result.ok()) return Status::Done;
-  window.showMessage(QStringLiteral("書き込みエラー #") + QString::number(result.failureCode) +
-                         QStringLiteral("\r\n") + result.detail(),
+  window.showMessage(FailureMessage(result.failureCode, result.path, result.reason()),
                      PromptIcon::Critical);
   return Status::Failed;
 }
@@ -88,9 +87,7 @@ void LoadTemplate(MainWindow& window, int slot, TemplateUndo undo) {
     read = ReadTemplateFile(path);
   }
   if (!read.data) {
-    window.showMessage(
-        QStringLiteral("読み込みエラー #1\r\n") + path + QStringLiteral("：") + read.error,
-        PromptIcon::Critical);
+    window.showMessage(FailureMessage(kReadCannotOpen, path, read.error), PromptIcon::Critical);
     return;
   }
   ApplyTemplate(window, *read.data, undo);

@@ -318,7 +318,7 @@ TEST_F(UndoTest, SheetSnapshotGrowsBackDeletedRows) {
 }
 
 TEST_F(UndoTest, BlockBeyondTheGridGrowsItOnRestore) {
-  ASSERT_EQ(WriteUndoSnapshot(window(), UndoBlock{55, 25, 60, 29}), 0);
+  ASSERT_EQ(WriteUndoSnapshot(window(), UndoBlock{55, 25, 60, 29}), kNoFailure);
   RestoreUndo(window());
   EXPECT_EQ(grid().Rows(), 61);
   EXPECT_EQ(grid().Cols(), 30);
@@ -399,7 +399,7 @@ TEST_F(UndoTest, SnapshotThatCannotBeWrittenIsReportedAndNotPushed) {
     int number;
   };
   // A folder where no file can be created switches undo off instead (undoable_changes_test).
-  for (const Case c : {Case{"file-size limit", true, kUndoWriteFailed}}) {
+  for (const Case c : {Case{"file-size limit", true, 61}}) {
     SCOPED_TRACE(c.name);
     f.prompter->messages.clear();
     const QString folder = state().undoFolder;

@@ -66,7 +66,7 @@ TEST_F(OwnFileTest, ALinkAtTheNameIsReplacedAndItsTargetKept) {
     ASSERT_TRUE(QFile::link(linkTo, path));
     // Reading refuses the link without following it.
     const OwnFileRead read = ReadOwnFile(path, 1024);
-    EXPECT_EQ(read.result.failureCode, kOwnFileNotRegular);
+    EXPECT_EQ(read.result.failureCode, kWriteNotRegular);
     EXPECT_TRUE(read.bytes.isEmpty());
     ASSERT_TRUE(WriteOwnFile(path, "mine").ok());
     EXPECT_FALSE(IsLink(path));
@@ -95,15 +95,15 @@ TEST_P(OwnFileSpecialTest, IsRefusedWithoutWaiting) {
   ASSERT_EQ(::lstat(name.constData(), &before), 0);
 
   const OwnFileRead read = ReadOwnFile(path, 1024);
-  EXPECT_EQ(read.result.failureCode, kOwnFileNotRegular);
+  EXPECT_EQ(read.result.failureCode, kWriteNotRegular);
   EXPECT_TRUE(read.bytes.isEmpty());
   OwnFileResult opened;
   EXPECT_EQ(OpenOwnFile(path, opened), -1);
-  EXPECT_EQ(opened.failureCode, kOwnFileNotRegular);
+  EXPECT_EQ(opened.failureCode, kWriteNotRegular);
   EXPECT_FALSE(IsOwnFile(path));
 
   const OwnFileResult written = WriteOwnFile(path, "x");
-  EXPECT_EQ(written.failureCode, kOwnFileNotRegular);
+  EXPECT_EQ(written.failureCode, kWriteNotRegular);
   EXPECT_TRUE(written.detail().startsWith(path));
   EXPECT_TRUE(written.detail().contains(QString::fromUtf8(GetParam().kind)))
       << written.detail().toStdString();
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OwnFileTest, ReadingAMissingFileSaysSo) {
   const OwnFileRead read = ReadOwnFile(at(QStringLiteral("none")), 10);
-  EXPECT_EQ(read.result.failureCode, kOwnFileMissing);
+  EXPECT_EQ(read.result.failureCode, kReadMissing);
   EXPECT_FALSE(IsOwnFile(at(QStringLiteral("none"))));
 }
 
@@ -156,7 +156,7 @@ TEST_F(OwnFileTest, AFailedWriteKeepsTheOldFileAndNamesTheReason) {
   EXPECT_EQ(entries(), QStringList{QStringLiteral("kept")});
 
   const OwnFileResult missingFolder = WriteOwnFile(at(QStringLiteral("no/such/folder/file")), "x");
-  EXPECT_EQ(missingFolder.failureCode, kOwnFileCannotCreate);
+  EXPECT_EQ(missingFolder.failureCode, kWriteCannotCreate);
   EXPECT_NE(missingFolder.systemError, 0);
   EXPECT_FALSE(missingFolder.reason().isEmpty());
 }
@@ -176,7 +176,7 @@ TEST_F(OwnFileTest, OwnFolderRefusesALinkOrAFile) {
   ASSERT_TRUE(QFile::link(outside_.path(), at(QStringLiteral("linked"))));
   OwnFileResult result;
   EXPECT_FALSE(MakeOwnFolder(at(QStringLiteral("linked")), &result));
-  EXPECT_EQ(result.failureCode, kOwnFileNotRegular);
+  EXPECT_EQ(result.failureCode, kWriteNotRegular);
 }
 
 }  // namespace

@@ -359,6 +359,22 @@ TEST_F(CsvCommandsTest, SavingThroughALinkWritesOnlyARegularTarget) {
   EXPECT_TRUE(QFileInfo(file("to-device.csv")).isSymLink());
 }
 
+// A failure nobody foresaw while opening says so, under a number of its own: not under the
+// one that tells the user the file is a pipe or a device.
+TEST_F(CsvCommandsTest, AnUnexpectedFailureWhileOpeningHasANumberOfItsOwn) {
+  writeAll(file("taken.csv"), "a\r\n");
+  QString path = file("taken.csv");
+  BackgroundCsvRead started(path);
+  started.take();
+  // A read taken twice is a fault of the program's own.
+  OpenCsvPath(window(), path, &started);
+  ASSERT_EQ(f.prompter->messages.size(), 1u);
+  EXPECT_EQ(f.prompter->messages[0].text, QStringLiteral("読み込みエラー #11\r\n") + path +
+                                              QStringLiteral("：予期しないエラーです"));
+  EXPECT_EQ(f.prompter->messages[0].icon, PromptIcon::Critical);
+  EXPECT_TRUE(window().state().currentFilePath.isEmpty());
+}
+
 // Another program put a link to some other file where the opened file was: the save names
 // the link's target before anything is written, and never writes through the link.
 TEST_F(CsvCommandsTest, AFileReplacedByALinkIsNamedAndNeverWrittenThrough) {

@@ -55,7 +55,7 @@ TEST(BackgroundCsvReadTest, StopsWhenTheEmptyCellsWouldCostTooMuch) {
     const BackgroundCsvRead::Outcome outcome = read.take();
     EXPECT_FALSE(outcome.result.ok());
     EXPECT_TRUE(outcome.tooBig);
-    EXPECT_EQ(outcome.result.failureCode, kCsvStoppedByReceiver);
+    EXPECT_EQ(outcome.result.failureCode, kReadStoppedByReceiver);
     EXPECT_LE(outcome.cells.rows(), 100 + 2);
     EXPECT_TRUE(outcome.cost.refusalText().startsWith(QStringLiteral("シートが大きすぎます\r\n")));
   }
@@ -71,7 +71,7 @@ TEST(BackgroundCsvReadTest, ReportsFailuresAndStopsWhenDroppedUntaken) {
   QTemporaryDir dir;
   BackgroundCsvRead missing(dir.filePath(QStringLiteral("none.csv")));
   const BackgroundCsvRead::Outcome outcome = missing.take();
-  EXPECT_EQ(outcome.result.failureCode, kCsvCannotOpen);
+  EXPECT_EQ(outcome.result.failureCode, kReadCannotOpen);
   EXPECT_EQ(outcome.cells.rows(), 0);
 
   // A read nobody takes (the open asked for another file) ends with its owner, mid-file.

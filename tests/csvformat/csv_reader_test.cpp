@@ -296,7 +296,7 @@ TEST_P(CsvLimitTest, FailsWithItsCodeAfterTheLinesBefore) {
     options.chunkBytes = chunk;
     const auto [result, rows] = ReadBytes(c.bytes, options);
     EXPECT_EQ(result.failureCode, c.failureCode);
-    EXPECT_EQ(result.ok(), c.failureCode == kCsvReadOk);
+    EXPECT_EQ(result.ok(), c.failureCode == kNoFailure);
     EXPECT_EQ(result.lineCount, c.linesBeforeFailure);
     EXPECT_EQ(static_cast<int>(rows.size()), c.linesBeforeFailure);
   }
@@ -315,27 +315,27 @@ constexpr CsvLimits LineBytes(qint64 n) {
 INSTANTIATE_TEST_SUITE_P(
     Limits, CsvLimitTest,
     ::testing::Values(
-        LimitCase{"lines_at_limit", Bytes("a\r\nb\r\n"), Lines(2), kCsvReadOk, 2},
-        LimitCase{"lines_beyond", Bytes("a\r\nb\r\nc"), Lines(2), kCsvTooManyLines, 2},
-        LimitCase{"empty_lines_count", Bytes("\n\n\n"), Lines(2), kCsvTooManyLines, 2},
-        LimitCase{"fields_at_limit", Bytes("x\r\na,b,c"), Fields(3), kCsvReadOk, 2},
-        LimitCase{"fields_beyond", Bytes("x\r\na,b,c,d\r\ny"), Fields(3), kCsvTooManyFields, 1},
-        LimitCase{"quoted_commas_do_not_count", Bytes("\"a,b,c,d\",e"), Fields(2), kCsvReadOk, 1},
-        LimitCase{"quoted_fields_beyond", Bytes("\"a\",b,\"c\""), Fields(2), kCsvTooManyFields, 0},
-        LimitCase{"line_at_limit", Bytes("abcd\r\nx"), LineBytes(4), kCsvReadOk, 2},
-        LimitCase{"line_beyond", Bytes("ab\r\nabcde\r\nx"), LineBytes(4), kCsvLineTooLong, 1},
+        LimitCase{"lines_at_limit", Bytes("a\r\nb\r\n"), Lines(2), kNoFailure, 2},
+        LimitCase{"lines_beyond", Bytes("a\r\nb\r\nc"), Lines(2), kReadTooManyLines, 2},
+        LimitCase{"empty_lines_count", Bytes("\n\n\n"), Lines(2), kReadTooManyLines, 2},
+        LimitCase{"fields_at_limit", Bytes("x\r\na,b,c"), Fields(3), kNoFailure, 2},
+        LimitCase{"fields_beyond", Bytes("x\r\na,b,c,d\r\ny"), Fields(3), kReadTooManyFields, 1},
+        LimitCase{"quoted_commas_do_not_count", Bytes("\"a,b,c,d\",e"), Fields(2), kNoFailure, 1},
+        LimitCase{"quoted_fields_beyond", Bytes("\"a\",b,\"c\""), Fields(2), kReadTooManyFields, 0},
+        LimitCase{"line_at_limit", Bytes("abcd\r\nx"), LineBytes(4), kNoFailure, 2},
+        LimitCase{"line_beyond", Bytes("ab\r\nabcde\r\nx"), LineBytes(4), kReadLineTooLong, 1},
         LimitCase{"line_beyond_without_end", Bytes("ab\r\nabcdefghij"), LineBytes(4),
-                  kCsvLineTooLong, 1},
-        LimitCase{"lf_line_beyond", Bytes("ab\nabcde\nx"), LineBytes(4), kCsvLineTooLong, 1},
+                  kReadLineTooLong, 1},
+        LimitCase{"lf_line_beyond", Bytes("ab\nabcde\nx"), LineBytes(4), kReadLineTooLong, 1},
         // A record of several lines beyond the limit is read line by line.
-        LimitCase{"open_quote_beyond", Bytes("\"ab\ncd\nef\ngh\""), LineBytes(8), kCsvReadOk, 4},
+        LimitCase{"open_quote_beyond", Bytes("\"ab\ncd\nef\ngh\""), LineBytes(8), kNoFailure, 4},
         LimitCase{"first_line_of_open_quote_beyond", Bytes("\"abcdefghij\ncd\""), LineBytes(8),
-                  kCsvLineTooLong, 0},
+                  kReadLineTooLong, 0},
         // A long line after the last one allowed is one line too many, however it arrives.
         LimitCase{"long_line_beyond_the_lines",
                   Bytes("a\r\nbcdefghijklmnop\r\n"),
                   {.maxLines = 1, .maxLineBytes = 4},
-                  kCsvTooManyLines,
+                  kReadTooManyLines,
                   1}),
     test::CaseName());
 
@@ -349,7 +349,7 @@ TEST(CsvLimits, LongLineFailsBeforeTheRestOfTheFileIsRead) {
   options.chunkBytes = 256;
   options.progress = [&lastDone](qint64 done, qint64) { lastDone = done; };
   const auto [result, rows] = ReadBytes(bytes, options);
-  EXPECT_EQ(result.failureCode, kCsvLineTooLong);
+  EXPECT_EQ(result.failureCode, kReadLineTooLong);
   EXPECT_LE(lastDone, 1000 + 2 * 256);
 }
 
@@ -362,7 +362,7 @@ TEST(CsvLimits, TooManyLinesFailsBeforeTheRestOfTheFileIsRead) {
   options.chunkBytes = 64;
   options.progress = [&lastDone](qint64 done, qint64) { lastDone = done; };
   const auto [result, rows] = ReadBytes(bytes, options);
-  EXPECT_EQ(result.failureCode, kCsvTooManyLines);
+  EXPECT_EQ(result.failureCode, kReadTooManyLines);
   EXPECT_LE(lastDone, 11 * 5 + 64);
 }
 
@@ -380,7 +380,7 @@ TEST(CsvRead, ReceiverCanStopTheRead) {
   test::CollectingSink sink;
   sink.stopAfterLine = 2;
   const CsvReadResult result = ReadCsvDevice(device, sink);
-  EXPECT_EQ(result.failureCode, kCsvStoppedByReceiver);
+  EXPECT_EQ(result.failureCode, kReadStoppedByReceiver);
   EXPECT_EQ(sink.rows, (Rows{{u"a"_s}, {u"b"_s}}));
 }
 
@@ -438,14 +438,14 @@ TEST(CsvRead, SystemReadFailureIsAReadError) {
   test::CollectingSink sink;
   CsvReadOptions options;
   options.chunkBytes = 4;
-  EXPECT_EQ(ReadCsvDevice(device, sink, options).failureCode, kCsvReadError);
+  EXPECT_EQ(ReadCsvDevice(device, sink, options).failureCode, kReadFailed);
   EXPECT_EQ(sink.rows, (Rows{{u"a"_s}}));
 }
 
 TEST(CsvRead, DeviceNotOpenCannotBeRead) {
   QBuffer device;
   test::CollectingSink sink;
-  EXPECT_EQ(ReadCsvDevice(device, sink).failureCode, kCsvCannotOpen);
+  EXPECT_EQ(ReadCsvDevice(device, sink).failureCode, kReadCannotOpen);
 }
 
 class CsvReadFileTest : public ::testing::Test {
@@ -472,9 +472,9 @@ TEST_F(CsvReadFileTest, ReadsAFileByPath) {
 
 TEST_F(CsvReadFileTest, MissingFileOrFolderCannotBeOpened) {
   test::CollectingSink sink;
-  EXPECT_EQ(ReadCsvFile(dir_.filePath(u"missing.csv"_s), sink).failureCode, kCsvCannotOpen);
+  EXPECT_EQ(ReadCsvFile(dir_.filePath(u"missing.csv"_s), sink).failureCode, kReadCannotOpen);
   ASSERT_TRUE(QDir(dir_.path()).mkdir(u"folder.csv"_s));
-  EXPECT_EQ(ReadCsvFile(dir_.filePath(u"folder.csv"_s), sink).failureCode, kCsvCannotOpen);
+  EXPECT_EQ(ReadCsvFile(dir_.filePath(u"folder.csv"_s), sink).failureCode, kReadCannotOpen);
   EXPECT_TRUE(sink.rows.empty());
 }
 
@@ -484,7 +484,7 @@ TEST_F(CsvReadFileTest, FifoOrDeviceIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   for (const QString& path : {fifo, u"/dev/zero"_s}) {
     test::CollectingSink sink;
-    EXPECT_EQ(ReadCsvFile(path, sink).failureCode, kCsvNotRegularFile) << path.toStdString();
+    EXPECT_EQ(ReadCsvFile(path, sink).failureCode, kReadNotRegular) << path.toStdString();
     EXPECT_TRUE(sink.rows.empty());
   }
 }

@@ -112,13 +112,13 @@ TEST_F(SafeFileWriterTest, FailuresLeaveEverythingAsItWas) {
   // A link loop.
   ASSERT_EQ(::symlink("b.csv", native(u"a.csv"_s).constData()), 0);
   ASSERT_EQ(::symlink("a.csv", native(u"b.csv"_s).constData()), 0);
-  EXPECT_EQ(WriteFileAtomically(path(u"a.csv"_s), "x").failureCode, kSafeWriteLinkUnresolved);
+  EXPECT_EQ(WriteFileAtomically(path(u"a.csv"_s), "x").failureCode, kWriteLinkUnresolved);
   // A missing folder.
-  EXPECT_EQ(WriteFileAtomically(path(u"missing/x.csv"_s), "x").failureCode, kSafeWriteCannotCreate);
+  EXPECT_EQ(WriteFileAtomically(path(u"missing/x.csv"_s), "x").failureCode, kWriteCannotCreate);
   // A folder in the file's place.
   ASSERT_TRUE(QDir(dir_.path()).mkdir(u"folder.csv"_s));
-  EXPECT_EQ(WriteFileAtomically(path(u"folder.csv"_s), "x").failureCode, kSafeWriteRenameFailed);
-  EXPECT_EQ(WriteFileAtomically(QString(), "x").failureCode, kSafeWriteCannotCreate);
+  EXPECT_EQ(WriteFileAtomically(path(u"folder.csv"_s), "x").failureCode, kWriteRenameFailed);
+  EXPECT_EQ(WriteFileAtomically(QString(), "x").failureCode, kWriteCannotCreate);
 
   EXPECT_EQ(entries(), (QStringList{u"a.csv"_s, u"b.csv"_s, u"folder.csv"_s}));
   EXPECT_TRUE(entries(u"folder.csv"_s).isEmpty());
@@ -132,7 +132,7 @@ TEST_F(SafeFileWriterTest, WriteFailingHalfwayKeepsTheOldFile) {
     const FileSizeLimit limit(4096);
     result = WriteFileAtomically(path(u"data.csv"_s), QByteArray(100'000, 'n'));
   }
-  EXPECT_EQ(result.failureCode, kSafeWriteWriteFailed);
+  EXPECT_EQ(result.failureCode, kWriteFailed);
   EXPECT_EQ(result.systemError, EFBIG);
   EXPECT_EQ(contents(u"data.csv"_s), old);
   EXPECT_EQ(mode(u"data.csv"_s), 0640u);
@@ -150,7 +150,7 @@ TEST_F(SafeFileWriterTest, CsvSaveFailingHalfwayKeepsTheOldFile) {
     options.blockBytes = 1024;
     result = WriteCsvFile(path(u"sheet.csv"_s), sheet, 5000, 3, TextEncoding::Cp932, options);
   }
-  EXPECT_EQ(result.failureCode, kSafeWriteWriteFailed);
+  EXPECT_EQ(result.failureCode, kWriteFailed);
   EXPECT_EQ(contents(u"sheet.csv"_s), "old,sheet\r\n");
   EXPECT_EQ(entries(), QStringList{u"sheet.csv"_s});
   // And the next save works normally.
@@ -195,7 +195,7 @@ TEST_F(SafeFileWriterTest, InPlaceSavesKeepTheOldContentWholeSomewhere) {
     const FileSizeLimit limit(4096);
     result = WriteFileAtomically(file, QByteArray(100'000, 'n'), options);
   }
-  EXPECT_EQ(result.failureCode, kSafeWriteWriteFailed);
+  EXPECT_EQ(result.failureCode, kWriteFailed);
   EXPECT_TRUE(result.restored);
   EXPECT_TRUE(result.backupPath.isEmpty());
   EXPECT_EQ(contents(u"closed/data.csv"_s), old);
@@ -206,7 +206,7 @@ TEST_F(SafeFileWriterTest, InPlaceSavesKeepTheOldContentWholeSomewhere) {
   // Changed since: no copy, no write.
   put(u"closed/data.csv"_s, "changed");
   result = WriteFileAtomically(file, "new", options);
-  EXPECT_EQ(result.failureCode, kSafeWriteChangedInPlace);
+  EXPECT_EQ(result.failureCode, kWriteChangedInPlace);
   EXPECT_EQ(contents(u"closed/data.csv"_s), "changed");
   EXPECT_EQ(entries(u"before-save"_s), QStringList{u"data.csv"_s});
 

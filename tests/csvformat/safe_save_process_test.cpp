@@ -179,8 +179,11 @@ TEST_F(OtherUserSave, AWritableFileInAClosedFolderIsSavedInPlaceWithACopyFirst) 
   options.backupFolder = backups;
 
   // Refused without a place for the copy, as before.
-  EXPECT_EQ(asNobody([&] { return WriteFileAtomically(path, "new", {}).failureCode; }),
-            kSafeWriteCannotCreate);
+  // The child's exit status carries the number the user would see.
+  EXPECT_EQ(asNobody([&] {
+              return FailureCodeOf(WriteFileAtomically(path, "new", {}).failureCode).number;
+            }),
+            FailureCodeOf(kWriteCannotCreate).number);
   EXPECT_EQ(asNobody([&] { return WriteFileAtomically(path, "new", options).failureCode; }), 0);
   EXPECT_EQ(ReadAll(path), QByteArray("new"));
   EXPECT_FALSE(QFile::exists(backups + u"/report.csv"_s));
@@ -197,9 +200,10 @@ TEST_F(OtherUserSave, AWritableFileInAClosedFolderIsSavedInPlaceWithACopyFirst) 
     ::setrlimit(RLIMIT_FSIZE, &limit);
     const SafeWriteResult result =
         WriteFileAtomically(path, QByteArray(200'000, 'n'), SafeWriteOptions{options});
-    return result.restored && result.backupPath.isEmpty() ? result.failureCode : 99;
+    return result.restored && result.backupPath.isEmpty() ? FailureCodeOf(result.failureCode).number
+                                                          : 99;
   });
-  EXPECT_EQ(failure, kSafeWriteWriteFailed);
+  EXPECT_EQ(failure, FailureCodeOf(kWriteFailed).number);
   EXPECT_EQ(ReadAll(path), old);
   EXPECT_FALSE(QFile::exists(backups + u"/report.csv"_s));
 }

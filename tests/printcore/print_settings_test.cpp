@@ -251,7 +251,7 @@ TEST(PrintSettingsFile, ThingsAtTheSettingsPathAreNeverWrittenThrough) {
       ASSERT_TRUE(LoadPrintSettings(path, PrintSettings()).has_value());
       EXPECT_EQ(LoadPrintSettings(path, PrintSettings())->printerName, QStringLiteral("Laser"));
     } else {
-      EXPECT_EQ(saved.failureCode, kOwnFileNotRegular);
+      EXPECT_EQ(saved.failureCode, kWriteNotRegular);
       EXPECT_TRUE(saved.detail().startsWith(path + QStringLiteral("：")));
     }
   }
