@@ -108,6 +108,8 @@ RecoveryFields RecoveryKeeper::currentFields() const {
     fields[QStringLiteral("style-final-line-end")] = QString::number(style.finalLineEnd);
     fields[QStringLiteral("style-field-count")] = QString::number(style.fieldCount);
     fields[QStringLiteral("style-all-quoted")] = QString::number(style.allQuoted);
+    if (style.oddLastByte)
+      fields[QStringLiteral("style-odd-last-byte")] = QString::number(*style.oddLastByte);
   }
   const FileIdentity& file = state.fileIdentity;
   if (file.exists) {

@@ -54,6 +54,10 @@ FileStyle FileStyleFrom(const RecoveryFields& fields) {
   style.finalLineEnd = Field(fields, "style-final-line-end") != u"0";
   style.fieldCount = fieldCount;
   style.allQuoted = Field(fields, "style-all-quoted") == u"1";
+  bool oddByteRead = false;
+  const int oddLastByte = Field(fields, "style-odd-last-byte").toInt(&oddByteRead);
+  if (oddByteRead && oddLastByte >= 0 && oddLastByte <= 0xFF)
+    style.oddLastByte = static_cast<unsigned char>(oddLastByte);
   return style;
 }
 

@@ -185,6 +185,33 @@ TEST_F(RecoveryTest, ARestoredSheetIsSavedInItsFilesStyle) {
   EXPECT_EQ(ReadAll(path), "\"a\",\"b\"\n\"c\",\"e\"");
 }
 
+// A UTF-16 file that ended in half a unit keeps that byte when its restored sheet is saved.
+TEST_F(RecoveryTest, ARestoredUtf16SheetKeepsTheFilesOddLastByte) {
+  const QString path = file("odd.csv");
+  const QByteArray original(
+      "\xff\xfe"
+      "a\0,\0b\0\r\0\n\0c\0,\0d\0\xc3",
+      19);
+  WriteAll(path, original);
+  {
+    WindowFixture earlier;
+    QString p = path;
+    OpenCsvPath(*earlier.window, p);
+    earlier.window->MSFlexGrid1().setTextMatrix(1, 1, u"e");
+    earlier.window->state().aFlag = 1;
+    LeaveRecordOfEndedProgram(*earlier.window, dataFolder());
+    earlier.window->state().aFlag = 0;
+    earlier.window->state().dataFolder.clear();
+  }
+  RecoveryKeeper keeper(window(), dataFolder());
+  f.prompter->answers = {PromptAnswer::Yes};
+  ASSERT_TRUE(OfferRecovery(window(), keeper));
+  ASSERT_EQ(uwagakiSave(window()), Status::Done);
+  QByteArray expected = original;
+  expected[2] = 'e';
+  EXPECT_EQ(ReadAll(path).toHex(' '), expected.toHex(' '));
+}
+
 // The record of a sheet opened as typed on the command line, from folder.
 QString LeaveRecordFrom(const QString& folder, const QString& typed, const QString& dataFolder) {
   const QString startedIn = QDir::currentPath();
