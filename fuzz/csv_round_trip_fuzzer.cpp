@@ -43,7 +43,11 @@ QString expectedBack(const QString& text, TextEncoding encoding) {
     const QChar ch = text[i];
     const bool pair = ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
     if (encoding == TextEncoding::Cp932) {
-      out += IsCp932Encodable(ch.unicode()) ? ch : QChar(u'?');
+      // A character CP932 holds only in its other form is saved in that form.
+      const char16_t other = OtherFormOf(ch.unicode());
+      out += IsCp932Encodable(ch.unicode())          ? ch
+             : other != 0 && IsCp932Encodable(other) ? QChar(other)
+                                                     : QChar(u'?');
     } else if (pair) {
       out += ch;
       out += text[i + 1];
