@@ -162,54 +162,49 @@ TEST_F(RecoveryTest, YesRestoresTheSheetAsItWasMarkedChanged) {
       << saved.left(80).toStdString();
 }
 
-// A restored sheet is saved as its file was written: the line ends, the quotes and the missing
-// last line end stay.
+// A restored sheet is saved as its file was written: the line ends, the quotes, the missing
+// last line end, and the odd last byte of a UTF-16 file stay.
 TEST_F(RecoveryTest, ARestoredSheetIsSavedInItsFilesStyle) {
-  const QString path = file("lf.csv");
-  WriteAll(path, "\"a\",\"b\"\n\"c\",\"d\"");
-  {
-    WindowFixture earlier;
-    QString p = path;
-    OpenCsvPath(*earlier.window, p);
-    earlier.window->MSFlexGrid1().setTextMatrix(2, 2, u"e");
-    earlier.window->state().aFlag = 1;
-    LeaveRecordOfEndedProgram(*earlier.window, dataFolder());
-    earlier.window->state().aFlag = 0;
-    earlier.window->state().dataFolder.clear();
+  const struct {
+    const char* name;
+    QByteArray original;
+    QByteArray saved;  // after B2 (or A1 in the UTF-16 file) became "e"
+  } cases[] = {
+      {"lf.csv", QByteArray("\"a\",\"b\"\n\"c\",\"d\""), QByteArray("\"a\",\"b\"\n\"c\",\"e\"")},
+      {"odd.csv",
+       QByteArray("\xff\xfe"
+                  "a\0,\0b\0\r\0\n\0c\0,\0d\0\xc3",
+                  19),
+       QByteArray("\xff\xfe"
+                  "e\0,\0b\0\r\0\n\0c\0,\0d\0\xc3",
+                  19)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = file(c.name);
+    WriteAll(path, c.original);
+    const bool utf16 = c.original.startsWith("\xff\xfe");
+    {
+      WindowFixture earlier;
+      QString p = path;
+      OpenCsvPath(*earlier.window, p);
+      earlier.window->MSFlexGrid1().setTextMatrix(utf16 ? 1 : 2, utf16 ? 1 : 2, u"e");
+      earlier.window->state().aFlag = 1;
+      LeaveRecordOfEndedProgram(*earlier.window, dataFolder());
+      earlier.window->state().aFlag = 0;
+      earlier.window->state().dataFolder.clear();
+    }
+    WindowFixture restored;
+    RecoveryKeeper keeper(*restored.window, dataFolder());
+    restored.prompter->answers = {PromptAnswer::Yes};
+    ASSERT_TRUE(OfferRecovery(*restored.window, keeper));
+    if (!utf16) {
+      EXPECT_EQ(restored.window->state().fileStyle.lineEnd, LineEnd::Lf);
+    }
+    ASSERT_EQ(uwagakiSave(*restored.window), Status::Done);
+    EXPECT_EQ(ReadAll(path).toHex(' '), c.saved.toHex(' '));
+    restored.window->state().dataFolder.clear();
   }
-  RecoveryKeeper keeper(window(), dataFolder());
-  f.prompter->answers = {PromptAnswer::Yes};
-  ASSERT_TRUE(OfferRecovery(window(), keeper));
-  EXPECT_EQ(window().state().fileStyle.lineEnd, LineEnd::Lf);
-  ASSERT_EQ(uwagakiSave(window()), Status::Done);
-  EXPECT_EQ(ReadAll(path), "\"a\",\"b\"\n\"c\",\"e\"");
-}
-
-// A UTF-16 file that ended in half a unit keeps that byte when its restored sheet is saved.
-TEST_F(RecoveryTest, ARestoredUtf16SheetKeepsTheFilesOddLastByte) {
-  const QString path = file("odd.csv");
-  const QByteArray original(
-      "\xff\xfe"
-      "a\0,\0b\0\r\0\n\0c\0,\0d\0\xc3",
-      19);
-  WriteAll(path, original);
-  {
-    WindowFixture earlier;
-    QString p = path;
-    OpenCsvPath(*earlier.window, p);
-    earlier.window->MSFlexGrid1().setTextMatrix(1, 1, u"e");
-    earlier.window->state().aFlag = 1;
-    LeaveRecordOfEndedProgram(*earlier.window, dataFolder());
-    earlier.window->state().aFlag = 0;
-    earlier.window->state().dataFolder.clear();
-  }
-  RecoveryKeeper keeper(window(), dataFolder());
-  f.prompter->answers = {PromptAnswer::Yes};
-  ASSERT_TRUE(OfferRecovery(window(), keeper));
-  ASSERT_EQ(uwagakiSave(window()), Status::Done);
-  QByteArray expected = original;
-  expected[2] = 'e';
-  EXPECT_EQ(ReadAll(path).toHex(' '), expected.toHex(' '));
 }
 
 // The record of a sheet opened as typed on the command line, from folder.
