@@ -155,3 +155,13 @@ wait_same_bytes() {
   od -c "$2" >&2 || true
   fail "$2 differs from the expected bytes"
 }
+
+# wait_file_has FILE PATTERN MESSAGE: waits until FILE holds a line matching PATTERN (a save
+# runs after the key that asks for it); fails with MESSAGE when it never does.
+wait_file_has() {
+  for _ in $(seq 50); do
+    grep -q "$2" "$1" && return 0
+    sleep 0.1
+  done
+  fail "$3"
+}

@@ -53,11 +53,7 @@ keys Return # Yes, the default
   fail "not restored: $(window_name "$MAIN_WINDOW")"
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
 keys ctrl+s
-for _ in $(seq 50); do
-  grep -q unsaved "$EDITED" && break
-  sleep 0.1
-done
-grep -q unsaved "$EDITED" || fail "the restored sheet was not saved into its file"
+wait_file_has "$EDITED" unsaved "the restored sheet was not saved into its file"
 keys alt+f x
 wait_app_exit
 cmp -s "$NAMED" "$E2E_TMP/named.orig" || fail "the named file changed"
@@ -73,11 +69,7 @@ keys Return # Yes, the default
 grep -q again "$EDITED" && fail "applying the record wrote the file"
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
 keys ctrl+s
-for _ in $(seq 50); do
-  grep -q again "$EDITED" && break
-  sleep 0.1
-done
-grep -q again "$EDITED" || fail "the applied record was not saved"
+wait_file_has "$EDITED" again "the applied record was not saved"
 grep -q unsaved "$EDITED" || fail "the earlier edit went missing"
 keys alt+f x
 wait_app_exit
