@@ -29,9 +29,7 @@ xdotool search --onlyvisible --name '^TavloEditor$' >/dev/null 2>&1 && fail "ask
 
 # The record follows within 2 s; kill, start again, recover.
 sleep 2.5
-kill -9 "$APP_PID"
-wait "$APP_PID" 2>/dev/null || true
-APP_PID=""
+kill_app
 start_app "$APP"
 question="$(wait_window_name '^TavloEditor$')"
 click_at "$question" 10 10

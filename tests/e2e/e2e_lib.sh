@@ -70,7 +70,7 @@ start_app() {
   APP_PID=$!
   # A start with a big file under the sanitizers may take a while on a loaded machine: up to a
   # minute, which costs a run that passes nothing.
-  MAIN_WINDOW="$(wait_window_name 'TavloEditor - ' 600)"
+  MAIN_WINDOW="$(wait_window_name 'TavloEditor - ' 600 "$APP_PID")"
   # The window shows before a file named on the command line fills it: wait for its name.
   if [ $# -ge 2 ]; then
     for _ in $(seq 600); do
@@ -83,12 +83,14 @@ start_app() {
   ! grep -q "not created in the main() thread" "$E2E_TMP/app.log" || fail "Qt's main thread"
 }
 
-# wait_window_name PATTERN [TENTHS]: the id of the first visible window whose name matches,
-# waited for up to TENTHS tenths of a second (15 s unless given).
+# wait_window_name PATTERN [TENTHS] [PID]: the id of the first visible window whose name
+# matches, waited for up to TENTHS tenths of a second (15 s unless given); with PID, only a
+# window of that process, so a killed program's window the X server still lists is not taken.
 wait_window_name() {
-  local id=""
+  local id="" by_pid=()
+  [ -n "${3:-}" ] && by_pid=(--pid "$3")
   for _ in $(seq "${2:-150}"); do
-    id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)"
+    id="$(xdotool search --onlyvisible "${by_pid[@]}" --name "$1" 2>/dev/null | head -1 || true)"
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
@@ -118,6 +120,19 @@ keys() {
 type_text() {
   xdotool type --delay 60 "$1"
   sleep 0.3
+}
+
+# kill_app: kills the program as a crash would (SIGKILL) and waits until its main window is
+# gone from the X server, so the next start does not find the dead one.
+kill_app() {
+  kill -9 "$APP_PID"
+  wait "$APP_PID" 2>/dev/null || true
+  APP_PID=""
+  for _ in $(seq 100); do
+    xdotool getwindowname "$MAIN_WINDOW" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  fail "the killed program's window stayed"
 }
 
 wait_app_exit() {

@@ -80,12 +80,10 @@ for round in $(seq 1 "$ROUNDS"); do
   # 2 s allowance permits but this run does not tell apart from a record never written.
   wait_ms=$((2100 + RANDOM % 700))
   sleep "$((wait_ms / 1000)).$(printf '%03d' $((wait_ms % 1000)))"
-  kill -9 "$APP_PID"
   killed=$(now)
+  kill_app
   kill "$typing" 2>/dev/null || true
   wait "$typing" 2>/dev/null || true
-  wait "$APP_PID" 2>/dev/null || true
-  APP_PID=""
 
   start_app "$APP"
   question="$(wait_window_name '^TavloEditor$')"

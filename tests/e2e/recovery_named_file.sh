@@ -24,9 +24,7 @@ kill_with_edit() {
   type_text "$3"
   keys Return
   sleep 2.5
-  kill -9 "$APP_PID"
-  wait "$APP_PID" 2>/dev/null || true
-  APP_PID=""
+  kill_app
   [ -n "$(records)" ] || fail "no record after the kill"
 }
 
