@@ -97,7 +97,7 @@ bool Measure(int rows, int cols, bool sparse) {
   else
     tavlo::bench::FillBenchSheet(window, kWords, rows, cols);
   tavlo::GridControl& grid = window.MSFlexGrid1();
-  window.state().aFlag = 1;
+  window.state().changed();
   tavlo::RecoveryKeeper keeper(window, window.state().dataFolder);
   if (!keeper.ok()) return false;
 

@@ -94,8 +94,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   createControls();
   createMenus();
   if (auto* dispatcher = QAbstractEventDispatcher::instance())
-    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-            &MainWindow::refreshCaptionMark);
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &MainWindow::refreshCaption);
   // The restored size, centred on the screen.
   resize(toPx(kRestoredWidth), toPx(kRestoredHeight));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -382,22 +381,20 @@ PromptAnswer MainWindow::showMessage(const QString& text, PromptIcon icon, Promp
   return prompter_->message(request);
 }
 
-void MainWindow::setDocumentCaption(const QString& name) {
-  documentName_ = name;
-  captionMarked_ = state_.aFlag == 1;
-  setWindowTitle(state_.applicationTitle + QStringLiteral(" - ") +
-                 (captionMarked_ ? QStringLiteral("*") : QString()) + name);
-}
-
-void MainWindow::refreshCaptionMark() {
+void MainWindow::refreshCaption() {
   // Before the first document the caption is the bare title.
-  if (documentName_.isEmpty() || captionMarked_ == (state_.aFlag == 1)) return;
-  setDocumentCaption(documentName_);
+  const QString& name = state_.caption();
+  const bool marked = state_.aFlag() == 1;
+  if (name.isEmpty() || (name == shownCaption_ && marked == captionMarked_)) return;
+  shownCaption_ = name;
+  captionMarked_ = marked;
+  setWindowTitle(state_.applicationTitle + QStringLiteral(" - ") +
+                 (marked ? QStringLiteral("*") : QString()) + name);
 }
 
 void MainWindow::showFileFormat() {
   labelFormat_->setText(
-      FileFormatText(state_.encoding, state_.delimiter, state_.fileStyle.lineEnd));
+      FileFormatText(state_.encoding(), state_.delimiter(), state_.fileStyle().lineEnd));
   // The menu bar sizes its corner widget only when its own layout changes: without this a
   // longer text (UTF-16 LE（BOM付き）…) would stay cut at the width of the one before.
   QResizeEvent relayout(menuBar()->size(), menuBar()->size());

@@ -66,17 +66,13 @@ class MainWindow : public QMainWindow {
                            PromptAnswer defaultButton = PromptAnswer::None,
                            const QString& title = {});
 
-  // Caption: applicationTitle, " - ", then the document's name ("無題" when untitled), marked
-  // with "*" before the name while the sheet has unsaved changes.
-  void setDocumentCaption(const QString& name);
   // Shows the document's encoding, delimiter and line end at the right end of the menu bar.
   void showFileFormat();
   QLabel& LabelFormat() { return *labelFormat_; }
-  // The name the caption shows, without the title or the unsaved mark.
-  const QString& documentName() const { return documentName_; }
-  // Brings the mark in line with aFlag. Runs by itself whenever the program waits for input,
-  // so that no command needs to remember it.
-  void refreshCaptionMark();
+  // Caption: applicationTitle, " - ", then the document's caption ("無題" when untitled),
+  // marked with "*" before it while the sheet has unsaved changes. Runs by itself whenever the
+  // program waits for input, so that no command needs to remember it.
+  void refreshCaption();
 
   // Decides whether a close request may go ahead; set by the controller.
   void setCloseHandler(std::function<bool()> handler) { closeHandler_ = std::move(handler); }
@@ -123,7 +119,7 @@ class MainWindow : public QMainWindow {
   QLabel* labelSend_ = nullptr;
   QLabel* labelFormat_ = nullptr;
 
-  QString documentName_;
+  QString shownCaption_;
   bool captionMarked_ = false;
 
   QMenu* menuTools_ = nullptr;

@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFont>
-#include <QStandardPaths>
 
 #include <exception>
 #include <utility>
@@ -101,10 +100,18 @@ void GoHome(MainWindow& window) {
   grid.setLeftCol(grid.Col());
 }
 
-QString DesktopFolder() {
-  QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-  if (desktop.isEmpty()) desktop = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-  return desktop;
+void AdoptSheet(MainWindow& window, Document document) {
+  DocumentState& state = window.state();
+  LabelHeaders(window, 0);
+  // Before the document: moving to the first cell may mark the old one changed on the way.
+  GoHome(window);
+  state.adopt(std::move(document));
+  state.undoCount = 0;
+  window.mEdit(0)->setEnabled(false);
+  window.refreshCaption();
+  window.showFileFormat();
+  // The edit line and address box show the new A1 even when the cursor was there already.
+  emit window.currentCellRefreshRequested();
 }
 
 void NewSheet(MainWindow& window) {
@@ -114,18 +121,7 @@ void NewSheet(MainWindow& window) {
   grid.Clear();
   grid.setCols(state.defaultCols);
   grid.setRows(state.defaultRows);
-  LabelHeaders(window, 0);
-  GoHome(window);
-  state.dialogFileName =
-      DesktopFolder() + u'/' + QString::fromUtf16(kUntitledName) + QStringLiteral(".csv");
-  window.setDocumentCaption(QString::fromUtf16(kUntitledName));
-  state.currentFilePath.clear();
-  state.encoding = TextEncoding::Cp932;
-  state.delimiter = u',';
-  state.fileStyle = FileStyle();
-  window.showFileFormat();
-  state.undoCount = 0;
-  window.mEdit(0)->setEnabled(false);
+  AdoptSheet(window, Document::Untitled());
   grid.setVisible(true);
 }
 

@@ -2,14 +2,14 @@
 // untitled sheet, the extent of the data, and the two font lists.
 #pragma once
 
+#include "core/document.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace tavlo {
 
 class MainWindow;
-
-inline constexpr char16_t kUntitledName[] = u"無題";
 
 // The font-list texts (kept in undo snapshots and templates) and the sizes offered.
 QStringList FontNameEntries();
@@ -31,6 +31,11 @@ DefaultSheetSize ComputeDefaultSheetSize(double screenWidthTwips, double screenH
 // keepSizes 0 resets every width and height from the font size; any other value keeps them.
 void LabelHeaders(MainWindow& window, int keepSizes);
 void GoHome(MainWindow& window);
+// Makes the sheet now in the grid the given document: headers labelled, the cursor at A1,
+// nothing to undo, the caption and the file's format shown. Every way a sheet becomes another
+// document (new, opened, imported, restored) ends here.
+void AdoptSheet(MainWindow& window, Document document);
+// An empty sheet of the default size, untitled and unchanged.
 void NewSheet(MainWindow& window);
 int LastUsedCol(MainWindow& window);
 int LastUsedRow(MainWindow& window);
@@ -38,8 +43,5 @@ int LastUsedRow(MainWindow& window);
 // Click handlers of the two font lists.
 void ComboFontNameClick(MainWindow& window);
 void ComboFontSizeClick(MainWindow& window);
-
-// The user's desktop folder (XDG desktop directory), for the dialogs' starting name.
-QString DesktopFolder();
 
 }  // namespace tavlo

@@ -54,7 +54,7 @@ bool recordTyping(MainWindow& window) {
   DocumentState& state = window.state();
   const GridControl& grid = window.MSFlexGrid1();
   if (grid.TextEquals(grid.Row(), grid.Col(), state.cellTextBefore)) return true;
-  state.aFlag = 1;
+  state.changed();
   if (SaveUndo(window, kUndoCell) != Status::Done) return false;
   state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
   state.rememberRowStyle(grid.cells().styles(), grid.Row());
@@ -87,7 +87,7 @@ void EditMenuClick(MainWindow& window, int index) {
       case 2:
         if (!recordTyping(window)) return;
         ClearCells(window, kClearCut);
-        state.aFlag = 1;
+        state.changed();
         break;
       case 3:
         CopyCells(window);
@@ -95,12 +95,12 @@ void EditMenuClick(MainWindow& window, int index) {
       case 4:
         if (!recordTyping(window)) return;
         PasteCells(window);
-        state.aFlag = 1;
+        state.changed();
         break;
       case 5:
         if (!recordTyping(window)) return;
         ClearCells(window, kClearDelete);
-        state.aFlag = 1;
+        state.changed();
         break;
       case 7:
       case 8:

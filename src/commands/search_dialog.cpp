@@ -222,11 +222,11 @@ void SearchDialog::Command1Click(int index) {
         if (FindNext()) {
           state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
           window_.Text1().setText(state.cellTextBefore);
-          state.aFlag = 1;
+          state.changed();
           return;
         }
         if (replaced) {
-          state.aFlag = 1;
+          state.changed();
           window_.Text1().setText(grid.TextMatrix(grid.Row(), grid.Col()));
         }
         if (!cancelled_) window_.showMessage(kNotFound, PromptIcon::None);
@@ -288,9 +288,9 @@ void SearchDialog::ReplaceAll() {
     // Half a replace all is nobody's intent: the sheet goes back to where it was, and with it
     // the cursor, without an undo step left behind.
     if (snapshotTaken) {
-      const int aFlagBefore = state.aFlag;
+      const int aFlagBefore = state.aFlag();
       RestoreUndo(window_);
-      state.aFlag = aFlagBefore;
+      state.keepUnsavedMark(aFlagBefore);
       searchRow_ = startRow;
       searchCol_ = startCol;
       grid.setRow(cursorRow);
@@ -311,7 +311,7 @@ void SearchDialog::ReplaceAll() {
   grid.refresh();
   state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
   window_.Text1().setText(state.cellTextBefore);
-  state.aFlag = 1;
+  state.changed();
   window_.showMessage(QStringLiteral("%1 件置換しました").arg(changed), PromptIcon::None);
 }
 

@@ -50,7 +50,7 @@ bool ApplySheetCounts(MainWindow& window, const QString& colsText, const QString
   const bool dropsText = LastUsedRow(window) >= *rows || LastUsedCol(window) >= *cols;
   if (dropsText) {
     if (SaveUndo(window, kUndoSheet) != Status::Done) return false;
-    window.state().aFlag = 1;
+    window.state().changed();
   }
   grid.setRows(*rows);
   grid.setCols(*cols);

@@ -53,7 +53,7 @@ void InsertRows(MainWindow& window) {
   grid.setCol(col);
   // Moved text changes the file: without the flag the sheet would close without the save
   // question and the insert would be lost.
-  if (movesText) window.state().aFlag = 1;
+  if (movesText) window.state().changed();
 }
 
 void DeleteRows(MainWindow& window) {
@@ -70,7 +70,7 @@ void DeleteRows(MainWindow& window) {
   LabelHeaders(window, 9);
   grid.setRow(std::min(first, grid.Rows() - 1));
   grid.setCol(col);
-  window.state().aFlag = 1;
+  window.state().changed();
 }
 
 void InsertCols(MainWindow& window) {
@@ -98,7 +98,7 @@ void InsertCols(MainWindow& window) {
   LabelHeaders(window, 9);
   grid.setRow(row);
   grid.setCol(at);
-  if (movesText) window.state().aFlag = 1;
+  if (movesText) window.state().changed();
 }
 
 void DeleteCols(MainWindow& window) {
@@ -114,7 +114,7 @@ void DeleteCols(MainWindow& window) {
   LabelHeaders(window, 9);
   grid.setRow(row);
   grid.setCol(std::min(first, grid.Cols() - 1));
-  window.state().aFlag = 1;
+  window.state().changed();
 }
 
 void CountDialog(MainWindow& window) {

@@ -130,7 +130,7 @@ void SortDialog::Sort() {
       // again.
       for (int r = first; r <= last; ++r) cells.setRowNumber(r, static_cast<std::uint32_t>(r));
       grid.refresh();
-      state.aFlag = 1;
+      state.changed();
     }
   }
   state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());

@@ -309,7 +309,7 @@ void restoreSnapshot(MainWindow& window) {
     return;
   }
   // Anything taken back is a change since the last save.
-  state.aFlag = 1;
+  state.changed();
   HiddenGrid hidden(grid);  // shown again as the last step
   const int topRow = grid.TopRow(), leftCol = grid.LeftCol();
   bestEffort([&] {

@@ -536,22 +536,4 @@ RecoveryReadResult ReadRecoveryHeaderFile(const QString& path) {
   return result;
 }
 
-QString RecordedPath(const QString& path) {
-  if (path.isEmpty()) return {};
-  const QFileInfo info(path);
-  if (QString canonical = info.canonicalFilePath(); !canonical.isEmpty()) return canonical;
-  const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-  return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
-                          : folder + u'/' + info.fileName();
-}
-
-RecordedFile CheckRecordedFile(const QString& recordedPath, const FileIdentity& recorded) {
-  if (recordedPath.isEmpty() || QDir::isRelativePath(recordedPath) || !recorded.exists)
-    return RecordedFile::Unknown;
-  const FileIdentity now = IdentityOf(recordedPath);
-  if (!now.exists) return RecordedFile::Missing;
-  if (now.device != recorded.device || now.inode != recorded.inode) return RecordedFile::Other;
-  return now == recorded ? RecordedFile::Same : RecordedFile::Changed;
-}
-
 }  // namespace tavlo

@@ -14,13 +14,13 @@
 #pragma once
 
 #include "core/cell_store.h"
+#include "core/document_record.h"
 #include "core/file_identity.h"
 #include "core/sheet_cost.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -28,8 +28,6 @@ namespace tavlo {
 
 inline constexpr char kRecoveryMagic[] = "TavloEditor recovery record";
 inline constexpr int kRecoveryVersion = 2;
-
-using RecoveryFields = std::map<QString, QString>;
 
 // The record's first lines, up to and with the empty line: the fields with the version and the
 // sheet's size added.
@@ -58,20 +56,5 @@ RecoveryReadResult ReadRecoveryRecord(QByteArrayView bytes, const SheetCost& bud
 RecoveryReadResult ReadRecoveryFile(const QString& path, const SheetCost& budget = {});
 // The fields alone, the cells left unread (empty); failure as for a whole read of the header.
 RecoveryReadResult ReadRecoveryHeaderFile(const QString& path);
-
-// The path a record keeps for a file: absolute, without links, "." or "..", so that it names
-// the same file whatever folder the program is started from later. A file that no longer
-// exists keeps its folder's real path and its name.
-QString RecordedPath(const QString& path);
-
-// The file a record names, as it is now against what the record says it was.
-enum class RecordedFile {
-  Same,     // that file (device and inode), as it was (size and time)
-  Changed,  // that file, written since
-  Other,    // another file under that name
-  Missing,  // nothing under that name
-  Unknown,  // the record cannot tell: a relative path (older records) or no identity kept
-};
-RecordedFile CheckRecordedFile(const QString& recordedPath, const FileIdentity& recorded);
 
 }  // namespace tavlo

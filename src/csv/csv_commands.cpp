@@ -91,33 +91,10 @@ bool looksBinary(const QString& path) {
   return start.contains('\0');
 }
 
-// The encodings the user may pick, as the reopen and save dialogs list them.
-struct EncodingChoice {
-  TextEncoding encoding;
-  const char16_t* name;
-};
-
 QString describeExamples(const CsvUnencodable& found) {
   QStringList shown;
   for (char32_t ch : found.examples) shown << QString::fromUcs4(&ch, 1);
   return shown.join(QStringLiteral("　"));
-}
-
-// Makes the opened file the document.
-void adoptFile(MainWindow& window, const QString& path, const QString& captionName) {
-  DocumentState& state = window.state();
-  LabelHeaders(window, 0);
-  GoHome(window);
-  state.currentFilePath = path;
-  state.dialogFileName = path;
-  state.undoCount = 0;
-  window.mEdit(0)->setEnabled(false);
-  state.aFlag = 0;
-  state.beforeSaveCopy.clear();
-  // After the flag: moving to the first cell may have set it on the way.
-  window.setDocumentCaption(captionName);
-  emit window.documentFileChanged(path);
-  window.showFileFormat();
 }
 
 }  // namespace
@@ -132,7 +109,7 @@ QString OpenDialogFilter() {
 }
 
 Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
-               std::optional<TextEncoding> encoding) {
+               std::optional<TextEncoding> encoding, const QString& caption) {
   // A double quote is a character like any other in a file name: nothing is removed.
   if (!(encoding && IsUtf16(*encoding)) && looksBinary(path)) {
     const PromptAnswer answer = window.showMessage(
@@ -143,9 +120,11 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
   }
   GridControl& grid = window.MSFlexGrid1();
   DocumentState& state = window.state();
-  const int aFlagBefore = state.aFlag;
+  const int aFlagBefore = state.aFlag();
+  DocumentFile file;
+  file.path = path;
   // Taken before the read: a change made while it runs then shows at the next save.
-  const FileIdentity identity = IdentityOf(path);
+  file.identity = IdentityOf(path);
   Failure failure = kNoFailure;
   int systemError = 0;
   QString tooBigText;
@@ -172,9 +151,9 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
         CellStore& cells = outcome.cells;
         cells.resize(std::max(cells.rows(), grid.Rows()), std::max(cells.cols(), grid.Cols()));
         grid.adoptCells(std::move(cells));
-        state.encoding = outcome.result.encoding;
-        state.delimiter = outcome.result.delimiter;
-        state.fileStyle = outcome.style;
+        file.encoding = outcome.result.encoding;
+        file.delimiter = outcome.result.delimiter;
+        file.style = outcome.style;
         escapes = outcome.result.escapeCount;
       } else if (outcome.tooBig) {
         failure = kReadSheetTooBig;
@@ -192,17 +171,17 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
     }
   }
   if (failure == kNoFailure) {
+    file.linkTarget = LinkTargetOf(path);
+    AdoptSheet(window, Document::Opened(file, caption.isEmpty() ? path : caption));
+    emit window.documentFileChanged(path);
     grid.setVisible(true);
-    state.aFlag = 0;
-    state.fileIdentity = identity;
-    state.fileLinkTarget = LinkTargetOf(path);
     if (escapes > 0) {
       window.showMessage(
           QStringLiteral("このファイルには文字として読めないバイトが %1 個あります"
                          "（文字コード：%2 として読み込みました）。\r\n"
                          "それらは「%3」で表示され、保存すると元のバイトのまま書き戻されます。")
               .arg(escapes)
-              .arg(EncodingName(state.encoding))
+              .arg(EncodingName(state.encoding()))
               .arg(QChar(kEscapePlaceholder)),
           PromptIcon::Information);
     }
@@ -216,13 +195,13 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
   }
   NewSheet(window);
   // The emptied cells count as no change: the sheet is as unsaved as it was before the open.
-  state.aFlag = aFlagBefore;
+  state.keepUnsavedMark(aFlagBefore);
   grid.setVisible(true);
   return Status::Failed;
 }
 
 void OpenCsvPath(MainWindow& window, QString& path, BackgroundCsvRead* started) {
-  if (ReadCsv(window, path, started) == Status::Done) adoptFile(window, path, path);
+  ReadCsv(window, path, started);
   window.MSFlexGrid1().setVisible(true);
 }
 
@@ -230,7 +209,7 @@ void OpenCsvDialog(MainWindow& window) {
   FileDialogRequest request;
   request.mode = FileDialogRequest::Mode::Open;
   request.filter = OpenDialogFilter();
-  request.startPath = window.state().dialogFileName;
+  request.startPath = window.state().dialogFileName();
   const std::optional<QString> chosen = window.prompter().chooseFile(request);
   if (!chosen) {
     window.MSFlexGrid1().setVisible(true);
@@ -238,22 +217,20 @@ void OpenCsvDialog(MainWindow& window) {
   }
   QString path = *chosen;
   if (path.isEmpty() || !QFileInfo(path).isFile()) return;
-  if (ReadCsv(window, path) == Status::Done) adoptFile(window, path, QFileInfo(path).fileName());
+  ReadCsv(window, path, nullptr, {}, QFileInfo(path).fileName());
   window.MSFlexGrid1().setVisible(true);
 }
 
 void OpenCsvFile(MainWindow& window, const QString& path) {
   QString read = path;
-  if (ReadCsv(window, read) == Status::Done) adoptFile(window, read, QFileInfo(read).fileName());
+  ReadCsv(window, read, nullptr, {}, QFileInfo(read).fileName());
   window.MSFlexGrid1().setVisible(true);
 }
 
 void ReloadCsv(MainWindow& window) {
-  QString path = window.state().currentFilePath;
+  QString path = window.state().currentFilePath();
   if (path.isEmpty()) return;
-  const QString caption =
-      window.documentName().isEmpty() ? QFileInfo(path).fileName() : window.documentName();
-  if (ReadCsv(window, path) == Status::Done) adoptFile(window, path, caption);
+  ReadCsv(window, path, nullptr, {}, window.state().caption());
   window.MSFlexGrid1().setVisible(true);
 }
 
@@ -271,22 +248,25 @@ void DropFiles(MainWindow& window, const QStringList& files) {
 }
 
 Status WriteCsv(MainWindow& window, const QString& path, bool* saveAsWanted, bool standardForm) {
-  return WriteCsv(window, path, window.state().encoding, window.state().delimiter, saveAsWanted,
+  return WriteCsv(window, path, window.state().encoding(), window.state().delimiter(), saveAsWanted,
                   standardForm);
 }
 
 namespace {
 
+// Saved, the file is the document, named caption: unless given, the caption it had when the
+// file is the current one, else the file's name.
 Status writeCsv(MainWindow& window, const QString& path, TextEncoding encoding, char16_t delimiter,
-                bool* saveAsWanted, bool standardForm, bool replaceLink) {
+                bool* saveAsWanted, bool standardForm, bool replaceLink,
+                const QString& caption = {}) {
   DocumentState& state = window.state();
   const CellStore& cells = std::as_const(window.MSFlexGrid1()).cells();
   int lastCol = cells.lastUsedCol();
   int lastRow = cells.lastUsedRow();
   if (lastCol == -1 || lastRow == -1) lastCol = lastRow = 1;
   const GridCellSource source(cells);
-  const CsvStyledSheet styled{cells, state.fileStyle};
-  const bool asRead = state.fileStyle.fromFile && !standardForm;
+  const CsvStyledSheet styled{cells, state.fileStyle()};
+  const bool asRead = state.fileStyle().fromFile && !standardForm;
   if (asRead) {
     lastRow = styled.lastRow();
     lastCol = std::max(cells.lastUsedCol(), 1);
@@ -324,10 +304,10 @@ Status writeCsv(MainWindow& window, const QString& path, TextEncoding encoding, 
     };
     // A file in a folder we cannot write to is saved in place, its old content kept here.
     options.backupFolder = state.dataFolder + QStringLiteral("/before-save");
-    if (path == state.currentFilePath) {
-      const bool leftInPart = !state.beforeSaveCopy.isEmpty();
-      options.expected = leftInPart ? state.leftByFailedSave : state.fileIdentity;
-      options.keptCopy = state.beforeSaveCopy;
+    if (path == state.currentFilePath()) {
+      const bool leftInPart = !state.beforeSaveCopy().isEmpty();
+      options.expected = leftInPart ? state.leftByFailedSave() : state.fileIdentity();
+      options.keptCopy = state.beforeSaveCopy();
     }
     options.replaceLink = replaceLink;
     if (asRead) options.styled = &styled;
@@ -351,22 +331,16 @@ Status writeCsv(MainWindow& window, const QString& path, TextEncoding encoding, 
     if (result.restored) {
       text += QStringLiteral("\r\nファイルは保存前の内容に戻しました。");
       // The old content, with its old times: the file as last opened or saved again.
-      if (path == state.currentFilePath) {
-        state.beforeSaveCopy.clear();
-        state.fileIdentity = IdentityOf(path);
-      }
+      state.savePutBack(path, IdentityOf(path));
     } else if (!result.backupPath.isEmpty()) {
       text +=
           QStringLiteral(
               "\r\nファイルは途中まで書き込まれています。保存前の内容は次の写しに残っています：") +
           result.backupPath;
-      if (path == state.currentFilePath) {
-        state.beforeSaveCopy = result.backupPath;
-        state.leftByFailedSave = IdentityOf(path);
-      }
-    } else if (path == state.currentFilePath && !state.beforeSaveCopy.isEmpty()) {
+      state.saveFailed(path, result.backupPath, IdentityOf(path));
+    } else if (path == state.currentFilePath() && !state.beforeSaveCopy().isEmpty()) {
       // An earlier failed save's copy is still the one that holds the old content.
-      text += QStringLiteral("\r\n保存前の内容は次の写しに残っています：") + state.beforeSaveCopy;
+      text += QStringLiteral("\r\n保存前の内容は次の写しに残っています：") + state.beforeSaveCopy();
     } else {
       text += QStringLiteral("\r\nファイルは保存前のまま残っています。");
     }
@@ -379,29 +353,35 @@ Status writeCsv(MainWindow& window, const QString& path, TextEncoding encoding, 
                                        PromptAnswer::Yes) == PromptAnswer::Yes;
     return Status::Failed;
   }
-  state.encoding = encoding;
+  DocumentFile file;
+  file.path = path;
+  file.encoding = encoding;
+  file.delimiter = delimiter;
+  file.style = state.fileStyle();
   const auto bytesOf = [](TextEncoding e) {
     return e == TextEncoding::Utf8Bom ? TextEncoding::Utf8 : e;
   };
-  if (asRead && (bytesOf(encoding) != bytesOf(state.fileStyle.encoding) ||
-                 delimiter != state.fileStyle.delimiter)) {
+  if (asRead &&
+      (bytesOf(encoding) != bytesOf(file.style.encoding) || delimiter != file.style.delimiter)) {
     // Every row was written anew, quoted as it was and where the delimiter needs it: later
     // saves write them so again.
     RowStyles& styles = window.MSFlexGrid1().cells().styles();
     for (int row = 1; row < styles.rows(); ++row) styles.touch(row);
-    state.fileStyle.encoding = encoding;
-    state.fileStyle.delimiter = delimiter;
+    file.style.encoding = encoding;
+    file.style.delimiter = delimiter;
   }
-  state.delimiter = delimiter;
-  if (standardForm && state.fileStyle.fromFile) {
+  if (standardForm && file.style.fromFile) {
     // The file is in the standard form now, and later saves keep it so.
-    state.fileStyle = FileStyle();
+    file.style = FileStyle();
     window.MSFlexGrid1().cells().styles().reset();
   }
-  state.aFlag = 0;
-  state.fileIdentity = IdentityOf(path);
-  state.fileLinkTarget = LinkTargetOf(path);
-  if (path == state.currentFilePath) state.beforeSaveCopy.clear();
+  file.identity = IdentityOf(path);
+  file.linkTarget = LinkTargetOf(path);
+  // Saved under another name, the caption shows the new file's name.
+  state.saved(file, !caption.isEmpty()                ? caption
+                    : path == state.currentFilePath() ? state.caption()
+                                                      : QFileInfo(path).fileName());
+  window.refreshCaption();
   window.showFileFormat();
   return Status::Done;
 }
@@ -421,30 +401,14 @@ QString WithCsvExtension(const QString& path) {
 }
 
 bool FileChangedOnDisk(const DocumentState& state) {
-  if (state.currentFilePath.isEmpty()) return false;
-  const FileIdentity now = IdentityOf(state.currentFilePath);
+  if (state.currentFilePath().isEmpty()) return false;
+  const FileIdentity now = IdentityOf(state.currentFilePath());
   // A save of our own that failed midway is no other program's change.
-  if (!state.beforeSaveCopy.isEmpty() && now == state.leftByFailedSave) return false;
-  return now != state.fileIdentity;
+  if (!state.beforeSaveCopy().isEmpty() && now == state.leftByFailedSave()) return false;
+  return now != state.fileIdentity();
 }
 
 namespace {
-
-constexpr EncodingChoice kSaveEncodings[] = {
-    {TextEncoding::Utf8, u"UTF-8"},
-    {TextEncoding::Utf8Bom, u"UTF-8（BOM付き）"},
-    {TextEncoding::Cp932, u"シフトJIS（CP932）"},
-    {TextEncoding::Utf16Le, u"UTF-16 LE（BOM付き）"},
-    {TextEncoding::EucJp, u"EUC-JP"},
-};
-
-constexpr EncodingChoice kReopenEncodings[] = {
-    {TextEncoding::Cp932, u"シフトJIS（CP932）"},
-    {TextEncoding::Utf8, u"UTF-8"},
-    {TextEncoding::Utf16Le, u"UTF-16 LE"},
-    {TextEncoding::Utf16Be, u"UTF-16 BE"},
-    {TextEncoding::EucJp, u"EUC-JP"},
-};
 
 // The list of encodings with the document's own selected; one the list lacks is added to it.
 DropDownRequest::List encodingList(std::vector<TextEncoding>& encodings,
@@ -453,7 +417,7 @@ DropDownRequest::List encodingList(std::vector<TextEncoding>& encodings,
   list.label = QStringLiteral("文字コード");
   for (const EncodingChoice& choice : offered) {
     encodings.push_back(choice.encoding);
-    list.items << QString::fromUtf16(choice.name);
+    list.items << choice.name;
   }
   auto at = std::find(encodings.begin(), encodings.end(), own);
   if (at == encodings.end()) {
@@ -473,10 +437,7 @@ struct SaveFormatLists {
   std::vector<DropDownRequest::List> lists;
 
   SaveFormatLists(TextEncoding encoding, char16_t delimiter) {
-    lists.push_back(encodingList(
-        encodings,
-        std::vector<EncodingChoice>(std::begin(kSaveEncodings), std::end(kSaveEncodings)),
-        encoding));
+    lists.push_back(encodingList(encodings, SaveEncodingChoices(), encoding));
     if (std::find(delimiters.begin(), delimiters.end(), delimiter) == delimiters.end())
       delimiters.push_back(delimiter);
     DropDownRequest::List delimiterList;
@@ -502,7 +463,7 @@ struct SaveFormatLists {
 
 Status ReopenWithEncoding(MainWindow& window) {
   DocumentState& state = window.state();
-  if (state.currentFilePath.isEmpty()) {
+  if (state.currentFilePath().isEmpty()) {
     window.showMessage(
         QStringLiteral("開き直すファイルがありません（まだ保存されていないシートです）。"),
         PromptIcon::Information);
@@ -511,39 +472,34 @@ Status ReopenWithEncoding(MainWindow& window) {
   if (aFlagCheck(window) == PromptAnswer::Cancel) return Status::GivenUp;
   DropDownRequest request;
   request.title = QStringLiteral("文字コードを指定して開き直す");
-  request.prompt = QFileInfo(state.currentFilePath).fileName() +
+  request.prompt = QFileInfo(state.currentFilePath()).fileName() +
                    QStringLiteral(" を、選んだ文字コードで読み込み直します。");
   std::vector<TextEncoding> encodings;
   const TextEncoding own =
-      state.encoding == TextEncoding::Utf8Bom ? TextEncoding::Utf8 : state.encoding;
-  request.lists.push_back(encodingList(
-      encodings,
-      std::vector<EncodingChoice>(std::begin(kReopenEncodings), std::end(kReopenEncodings)), own));
+      state.encoding() == TextEncoding::Utf8Bom ? TextEncoding::Utf8 : state.encoding();
+  request.lists.push_back(encodingList(encodings, ReopenEncodingChoices(), own));
   const std::optional<std::vector<int>> chosen = window.prompter().choose(request);
   if (!chosen || chosen->size() != 1 || (*chosen)[0] < 0 ||
       static_cast<std::size_t>((*chosen)[0]) >= encodings.size())
     return Status::GivenUp;
-  QString path = state.currentFilePath;
-  const QString caption =
-      window.documentName().isEmpty() ? QFileInfo(path).fileName() : window.documentName();
-  const Status read =
-      ReadCsv(window, path, nullptr, encodings[static_cast<std::size_t>((*chosen)[0])]);
-  if (read == Status::Done) adoptFile(window, path, caption);
+  QString path = state.currentFilePath();
+  const Status read = ReadCsv(window, path, nullptr,
+                              encodings[static_cast<std::size_t>((*chosen)[0])], state.caption());
   window.MSFlexGrid1().setVisible(true);
   return read;
 }
 
 Status uwagakiSave(MainWindow& window) {
-  const QString path = window.state().currentFilePath;
+  const QString path = window.state().currentFilePath();
   if (path.isEmpty()) return SaveAsDialog(window);
   if (window.state().mustAskWhereToSave()) {
-    window.showMessage(window.state().saveAsReason, PromptIcon::Warning);
+    window.showMessage(window.state().saveAsReason(), PromptIcon::Warning);
     return SaveAsDialog(window);
   }
   // Writing through a link another program put in the file's place would overwrite the file
   // it leads to, which the user never opened.
   if (const QString target = LinkTargetOf(path);
-      !target.isEmpty() && target != window.state().fileLinkTarget) {
+      !target.isEmpty() && target != window.state().fileLinkTarget()) {
     const PromptAnswer answer = window.showMessage(
         path + QStringLiteral("\r\n") +
             QStringLiteral("このファイルは別のファイルへのリンクに置き換えられています: ") +
@@ -557,8 +513,8 @@ Status uwagakiSave(MainWindow& window) {
     if (answer == PromptAnswer::No) return SaveAsDialog(window);
     if (answer != PromptAnswer::Yes) return Status::GivenUp;
     bool saveAsWanted = false;
-    const Status status = writeCsv(window, path, window.state().encoding, window.state().delimiter,
-                                   &saveAsWanted, false, true);
+    const Status status = writeCsv(window, path, window.state().encoding(),
+                                   window.state().delimiter(), &saveAsWanted, false, true);
     if (status == Status::Failed && saveAsWanted) return SaveAsDialog(window);
     return status;
   }
@@ -579,13 +535,13 @@ Status SaveAsDialog(MainWindow& window, bool standardForm) {
   DocumentState& state = window.state();
   QString fullName;
   QString fileTitle;
-  std::pair<TextEncoding, char16_t> format(state.encoding, state.delimiter);
+  std::pair<TextEncoding, char16_t> format(state.encoding(), state.delimiter());
   // A write that failed offers another name, as often as the user wants one.
   for (bool saveAsWanted = true; saveAsWanted;) {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
     request.filter = CsvDialogFilter();
-    request.startPath = fullName.isEmpty() ? state.dialogFileName : fullName;
+    request.startPath = fullName.isEmpty() ? state.dialogFileName() : fullName;
     // The standard form keeps the encoding and the delimiter; otherwise the dialog offers them,
     // starting from the file's own.
     const SaveFormatLists offered(format.first, format.second);
@@ -609,21 +565,17 @@ Status SaveAsDialog(MainWindow& window, bool standardForm) {
       if (answer != PromptAnswer::Yes) return Status::GivenUp;
     }
     saveAsWanted = false;
-    if (WriteCsv(window, fullName, format.first, format.second, &saveAsWanted, standardForm) ==
-        Status::Done)
+    if (writeCsv(window, fullName, format.first, format.second, &saveAsWanted, standardForm, false,
+                 fileTitle) == Status::Done)
       break;
     if (!saveAsWanted) return Status::Failed;
   }
-  window.setDocumentCaption(fileTitle);
-  if (fullName != state.currentFilePath) state.beforeSaveCopy.clear();
-  state.currentFilePath = fullName;
-  state.dialogFileName = fullName;
   emit window.documentFileChanged(fullName);
   return Status::Done;
 }
 
 PromptAnswer aFlagCheck(MainWindow& window) {
-  if (window.state().aFlag != 1) return PromptAnswer::None;
+  if (window.state().aFlag() != 1) return PromptAnswer::None;
   const PromptAnswer answer =
       window.showMessage(QStringLiteral("現在のファイルを保存しますか？"), PromptIcon::Warning,
                          PromptButtons::YesNoCancel, PromptAnswer::None, window.windowTitle());

@@ -28,9 +28,10 @@ QString OpenDialogFilter();
 // whose file held undecodable bytes, says how many. The file is read on a thread of its own;
 // a read of the same path started earlier (the file named on the command line, read while the
 // window was being built) is taken over instead, and a read of another path is not used. With
-// an encoding, the file is read in it instead of the one detected.
+// an encoding, the file is read in it instead of the one detected. The file read becomes the
+// document, named caption (the path when empty).
 Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started = nullptr,
-               std::optional<TextEncoding> encoding = std::nullopt);
+               std::optional<TextEncoding> encoding = std::nullopt, const QString& caption = {});
 // Opens a file named by path (command line, drop): the caption shows the path as given.
 void OpenCsvPath(MainWindow& window, QString& path, BackgroundCsvRead* started = nullptr);
 // Opens a file chosen in the open dialog: the caption shows the file's name alone.

@@ -22,7 +22,7 @@ bool FileChangeWatch::eventFilter(QObject* watched, QEvent* event) {
 
 void FileChangeWatch::windowDeactivated() {
   if (asking_) return;
-  leftPath_ = window_.state().currentFilePath;
+  leftPath_ = window_.state().currentFilePath();
   leftAs_ = IdentityOf(leftPath_);
 }
 
@@ -31,19 +31,19 @@ void FileChangeWatch::windowActivated() {
   if (asking_ || QApplication::activeModalWidget()) return;
   const DocumentState& state = window_.state();
   // A document opened or restored meanwhile was just read: nothing to offer.
-  if (state.currentFilePath.isEmpty() || state.currentFilePath != leftPath_) return;
-  const FileIdentity now = IdentityOf(state.currentFilePath);
+  if (state.currentFilePath().isEmpty() || state.currentFilePath() != leftPath_) return;
+  const FileIdentity now = IdentityOf(state.currentFilePath());
   // A deleted file has nothing to read again; saving asks about it.
-  if (!now.exists || now == state.fileIdentity || now == offered_ || now == leftAs_) return;
+  if (!now.exists || now == state.fileIdentity() || now == offered_ || now == leftAs_) return;
   // A save of our own that failed midway is no other program's change.
-  if (!state.beforeSaveCopy.isEmpty() && now == state.leftByFailedSave) return;
+  if (!state.beforeSaveCopy().isEmpty() && now == state.leftByFailedSave()) return;
   offered_ = now;
   asking_ = true;
-  QString text = state.currentFilePath + QStringLiteral("\r\n") +
+  QString text = state.currentFilePath() + QStringLiteral("\r\n") +
                  QStringLiteral(
                      "このファイルは他のプログラムによって変更されています。"
                      "再読み込みしますか?");
-  if (state.aFlag == 1) text += QStringLiteral("\r\n（保存していない変更は失われます）");
+  if (state.aFlag() == 1) text += QStringLiteral("\r\n（保存していない変更は失われます）");
   const PromptAnswer answer =
       window_.showMessage(text, PromptIcon::Question, PromptButtons::YesNo, PromptAnswer::No);
   if (answer == PromptAnswer::Yes) RunCommand(window_, [this] { ReloadCsv(window_); });

@@ -25,17 +25,6 @@ namespace {
 // nothing kept.
 constexpr std::size_t kWriteBufferBytes = std::size_t{1} << 20;
 
-// How the record names each encoding, both ways.
-struct EncodingKeyEntry {
-  TextEncoding encoding;
-  const char* key;
-};
-constexpr EncodingKeyEntry kEncodingKeys[] = {
-    {TextEncoding::Cp932, "cp932"},       {TextEncoding::Utf8, "utf-8"},
-    {TextEncoding::Utf8Bom, "utf-8-bom"}, {TextEncoding::Utf16Le, "utf-16le"},
-    {TextEncoding::Utf16Be, "utf-16be"},  {TextEncoding::EucJp, "euc-jp"},
-};
-
 }  // namespace
 
 void ShowRecoveryStatus(MainWindow& window, const QString& text, int timeoutMs) {
@@ -50,18 +39,6 @@ void ShowRecoveryStatus(MainWindow& window, const QString& text, int timeoutMs) 
   bar->showMessage(text, timeoutMs);
 }
 
-QString RecordedEncodingKey(TextEncoding encoding) {
-  for (const EncodingKeyEntry& entry : kEncodingKeys)
-    if (entry.encoding == encoding) return QString::fromLatin1(entry.key);
-  return {};
-}
-
-TextEncoding EncodingOfRecordedKey(const QString& key) {
-  for (const EncodingKeyEntry& entry : kEncodingKeys)
-    if (key == QLatin1StringView(entry.key)) return entry.encoding;
-  return TextEncoding::Cp932;
-}
-
 RecoveryKeeper::RecoveryKeeper(MainWindow& window, const QString& dataFolder, QObject* parent)
     : QObject(parent),
       window_(window),
@@ -73,7 +50,7 @@ RecoveryKeeper::RecoveryKeeper(MainWindow& window, const QString& dataFolder, QO
 
 RecoveryKeeper::~RecoveryKeeper() {
   stopChild();
-  if (window_.state().aFlag != 1) slot_->removeRecord();
+  if (window_.state().aFlag() != 1) slot_->removeRecord();
 }
 
 void RecoveryKeeper::start() {
@@ -90,35 +67,7 @@ QString RecoveryKeeper::recordPath() const {
 }
 
 RecoveryFields RecoveryKeeper::currentFields() const {
-  const DocumentState& state = window_.state();
-  RecoveryFields fields;
-  // Absolute and without links: a later start from another folder finds the same file.
-  fields[QStringLiteral("path")] = RecordedPath(state.currentFilePath);
-  // The caption's document name: the path as given, or the file's name alone.
-  fields[QStringLiteral("caption")] = window_.documentName();
-  fields[QStringLiteral("encoding")] = RecordedEncodingKey(state.encoding);
-  fields[QStringLiteral("delimiter")] = QString::number(state.delimiter);
-  // How the file was written as a whole, so that a restored sheet is saved the same way; the
-  // rows' own styles are not kept, and are written as rows added since.
-  const FileStyle& style = state.fileStyle;
-  if (style.fromFile) {
-    fields[QStringLiteral("style-encoding")] = RecordedEncodingKey(style.encoding);
-    fields[QStringLiteral("style-delimiter")] = QString::number(style.delimiter);
-    fields[QStringLiteral("style-line-end")] = QString::number(static_cast<int>(style.lineEnd));
-    fields[QStringLiteral("style-final-line-end")] = QString::number(style.finalLineEnd);
-    fields[QStringLiteral("style-field-count")] = QString::number(style.fieldCount);
-    fields[QStringLiteral("style-all-quoted")] = QString::number(style.allQuoted);
-    if (style.oddLastByte)
-      fields[QStringLiteral("style-odd-last-byte")] = QString::number(*style.oddLastByte);
-  }
-  const FileIdentity& file = state.fileIdentity;
-  if (file.exists) {
-    fields[QStringLiteral("file-size")] = QString::number(file.size);
-    fields[QStringLiteral("file-modified-ns")] = QString::number(file.modifiedNs);
-    fields[QStringLiteral("file-inode")] = QString::number(file.inode);
-    fields[QStringLiteral("file-device")] = QString::number(file.device);
-  }
-  return fields;
+  return RecoveryFieldsOf(window_.state());
 }
 
 bool RecoveryKeeper::upToDate() const {
@@ -146,7 +95,7 @@ void RecoveryKeeper::check() {
     child_ = -1;
     if (ended > 0) collectChild(status);
   }
-  if (window_.state().aFlag != 1) {
+  if (window_.state().aFlag() != 1) {
     // Also a record taken over from an earlier run, which this keeper did not write.
     if (ok() && (recordExists_ || QFileInfo::exists(slot_->recordPath()))) forget();
     // Nothing is left to lose: the next change tries at once, and says so again if it fails.
@@ -265,7 +214,7 @@ void RecoveryKeeper::stopChild() {
 
 bool RecoveryKeeper::writeNow() {
   stopChild();
-  if (window_.state().aFlag != 1) {
+  if (window_.state().aFlag() != 1) {
     if (ok()) forget();
     return true;
   }

@@ -31,11 +31,6 @@ namespace tavlo {
 class MainWindow;
 class RecoverySlot;
 
-// The name the record gives an encoding, and the encoding a name stands for (CP932 for a
-// name it does not know, as in records from before other encodings were read).
-QString RecordedEncodingKey(TextEncoding encoding);
-TextEncoding EncodingOfRecordedKey(const QString& key);
-
 // Says something about crash protection in the window's status bar, which shows only while
 // it has something to say; a timeout of 0 keeps it until the next.
 void ShowRecoveryStatus(MainWindow& window, const QString& text, int timeoutMs = 0);

@@ -63,7 +63,7 @@ void CellEditor::LeaveCell() {
   GridControl& grid = window_.MSFlexGrid1();
   DocumentState& state = window_.state();
   if (!grid.TextEquals(grid.Row(), grid.Col(), state.cellTextBefore)) {
-    state.aFlag = 1;
+    state.changed();
     saveUndo_(window_, kUndoCell);
   }
 }
@@ -95,7 +95,7 @@ void CellEditor::TextChange(const QString& text) {
     grid.setTextMatrix(grid.Row(), grid.Col(), text);
     window_.state().keepRowStyleThroughTyping(styles, changesBefore);
   }
-  if (text != window_.state().cellTextBefore) window_.state().aFlag = 1;
+  if (text != window_.state().cellTextBefore) window_.state().changed();
   showLineBreakHint(text);
 }
 
@@ -126,7 +126,7 @@ void CellEditor::showLineBreakHint(const QString& text) {
 void CellEditor::GridLostFocus() {
   GridControl& grid = window_.MSFlexGrid1();
   if (!grid.TextEquals(grid.Row(), grid.Col(), window_.state().cellTextBefore))
-    window_.state().aFlag = 1;
+    window_.state().changed();
 }
 
 // ----- keys -----

@@ -256,7 +256,7 @@ void SerialBadge::FillSerialNumbers() {
     }
     // Written cells are unsaved changes: without the mark, closing would not ask and the
     // series would be lost.
-    if (changed) state.aFlag = 1;
+    if (changed) state.changed();
   }
   giveUp();
   try {

@@ -72,7 +72,7 @@ void SumBadge::LabelSumClick() {
         }
         const QString text = caption.mid(prefix.size());
         grid.setTextMatrix(row, col, text);
-        window_.state().aFlag = 1;
+        window_.state().changed();
         if (row == grid.Row() && col == grid.Col()) {
           // The edit line shows the current cell; rewritten, it must show the new text and
           // count it as the text the cell had on entry.

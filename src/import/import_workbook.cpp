@@ -62,28 +62,6 @@ SheetCost costInGrid(const ImportedTable& table) {
   return cost;
 }
 
-// Makes the imported sheet the document: untitled, changed, nothing to undo.
-void adoptImportedSheet(MainWindow& window, const QString& workbookPath) {
-  DocumentState& state = window.state();
-  LabelHeaders(window, 0);
-  GoHome(window);
-  window.setDocumentCaption(QString::fromUtf16(kUntitledName));
-  state.currentFilePath.clear();
-  // Save As starts beside the workbook, under its name.
-  const QFileInfo workbook(workbookPath);
-  state.dialogFileName =
-      workbook.dir().filePath(workbook.completeBaseName() + QStringLiteral(".csv"));
-  state.encoding = TextEncoding::Cp932;
-  state.delimiter = u',';
-  state.fileStyle = FileStyle();
-  window.showFileFormat();
-  state.undoCount = 0;
-  window.mEdit(0)->setEnabled(false);
-  state.aFlag = 1;
-  // The edit line and address box show the new A1 even when the cursor was there already.
-  emit window.currentCellRefreshRequested();
-}
-
 }  // namespace
 
 QString WorkbookDialogFilter() {
@@ -125,7 +103,7 @@ void ImportWorkbook(MainWindow& window, Form5& form) {
   request.mode = FileDialogRequest::Mode::Open;
   request.filter = WorkbookDialogFilter();
   request.title = QStringLiteral("xls,xlsxからインポート");
-  request.startPath = QFileInfo(window.state().dialogFileName).path();
+  request.startPath = QFileInfo(window.state().dialogFileName()).path();
   const std::optional<QString> chosen = window.prompter().chooseFile(request);
   if (!chosen || chosen->isEmpty()) {
     form.showOutcome(cancelled);
@@ -183,7 +161,7 @@ void ImportWorkbook(MainWindow& window, Form5& form) {
     HiddenGrid hidden(grid);
     copyIntoGrid(window, result.table, *progress);
     stage = ImportStage::Relabel;
-    adoptImportedSheet(window, *chosen);
+    AdoptSheet(window, Document::Imported(*chosen));
   } catch (const std::exception&) {
     // Only running out of memory gets here; what was copied is cleared away.
     try {

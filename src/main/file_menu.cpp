@@ -39,7 +39,7 @@ void FileMenu::Click(int index) {
         if (aFlagCheck(window_) == PromptAnswer::Cancel) return;
         NewSheet(window_);
         ApplyStartupTemplate();
-        window_.state().aFlag = 0;
+        window_.state().keepUnsavedMark(0);
         break;
       case 1:  // Open
         if (aFlagCheck(window_) == PromptAnswer::Cancel) return;

@@ -431,7 +431,7 @@ PageMarks FormPrt::pageMarks(int v, double left, double top) const {
     marks.footer =
         QString::number(v) + QStringLiteral(" / ") + QString::number(breaks_.pageCount());
   if (checkFileName_->isChecked()) {
-    const QString path = window_.state().currentFilePath;
+    const QString path = window_.state().currentFilePath();
     marks.header = path.isEmpty() ? QString::fromUtf16(kUntitledName) : QFileInfo(path).fileName();
   }
   return marks;
@@ -481,7 +481,7 @@ void FormPrt::resizeEvent(QResizeEvent* event) {
 }
 
 std::optional<QString> FormPrt::askPdfFile() {
-  const QString source = window_.state().currentFilePath;
+  const QString source = window_.state().currentFilePath();
   const QFileInfo sheet(source);
   const QString folder = source.isEmpty() ? DesktopFolder() : sheet.absolutePath();
   const QString name =

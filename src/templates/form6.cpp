@@ -186,7 +186,6 @@ void Form6::Command1Click() {
           window_.ComboFontSize().setCurrentIndex(4);
           ComboFontSizeClick(window_);
           NewSheet(window_);
-          state.aFlag = 0;
         } else if (!SlotHasFile(folder, slot)) {
           say(QStringLiteral("未登録です"));
           return;

@@ -125,7 +125,7 @@ void ApplyTemplate(MainWindow& window, const TemplateData& data, TemplateUndo un
   // again at the end, so that the load is one undo step (or none at start-up).
   if (undo == TemplateUndo::Undoable && SaveUndo(window, kUndoSheet) != Status::Done) return;
   const int undoCountKept = state.undoCount;
-  const int aFlagBefore = state.aFlag;
+  const int aFlagBefore = state.aFlag();
   bool textChanged = false;
   // Fonts through the lists' own handlers, which apply them and rescale the sizes.
   selectFontEntry(window.ComboFontName(), data.fontName, &ComboFontNameClick, window);
@@ -188,9 +188,9 @@ void ApplyTemplate(MainWindow& window, const TemplateData& data, TemplateUndo un
   }
   if (undo == TemplateUndo::Undoable) {
     // The user's texts under a frozen row or column are gone: closing must ask.
-    if (textChanged) state.aFlag = 1;
+    if (textChanged) state.changed();
   } else {
-    state.aFlag = aFlagBefore;
+    state.keepUnsavedMark(aFlagBefore);
   }
   emit window.currentCellRefreshRequested();
 }

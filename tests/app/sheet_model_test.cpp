@@ -43,8 +43,8 @@ TEST(SheetModelTest, NewSheetHasLabelsDefaultSizesAndTitle) {
   EXPECT_EQ(grid.Col(), 1);
   EXPECT_EQ(w.Label1().text(), QStringLiteral("A1"));
   EXPECT_FALSE(w.mEdit(0)->isEnabled());
-  EXPECT_EQ(w.state().currentFilePath, QString());
-  EXPECT_TRUE(w.state().dialogFileName.endsWith(QStringLiteral("/無題.csv")));
+  EXPECT_EQ(w.state().currentFilePath(), QString());
+  EXPECT_TRUE(w.state().dialogFileName().endsWith(QStringLiteral("/無題.csv")));
   EXPECT_EQ(w.ComboFontName().currentText(), QStringLiteral("ＭＳ ゴシック"));
   EXPECT_EQ(w.ComboFontSize().count(), 17);
   EXPECT_EQ(w.ComboFontSize().currentText(), QStringLiteral("11"));

@@ -29,7 +29,7 @@ TEST_F(ClipboardTest, CopyEndsEveryRowWithCrLf) {
   select(1, 1, 2, 2);
   EditMenuClick(window(), 3);
   EXPECT_EQ(clipboard().text(), QStringLiteral("a\tb\r\nc\td\r\n"));
-  EXPECT_EQ(state().aFlag, 0);
+  EXPECT_EQ(state().aFlag(), 0);
   EXPECT_EQ(state().undoCount, 0);
 }
 
@@ -87,11 +87,11 @@ TEST_F(ClipboardTest, CutAndDeleteEmptyTheBlockAndUndoBringsItBack) {
     fill(2, 2, {u"a|b|side", u"c|d|side"});
     clipboard().setText(QStringLiteral("untouched"));
     select(3, 3, 2, 2);
-    state().aFlag = 0;
+    state().keepUnsavedMark(0);
     EditMenuClick(window(), c.item);
     EXPECT_EQ(block(2, 2, 2, 3), QStringList({QStringLiteral("||side"), QStringLiteral("||side")}));
     EXPECT_EQ(clipboard().text(), QString::fromUtf8(c.clipboardAfter));
-    EXPECT_EQ(state().aFlag, 1);
+    EXPECT_EQ(state().aFlag(), 1);
     EXPECT_EQ(window().Text1().text(), QString());
     EXPECT_EQ(state().cellTextBefore, QString());
     EXPECT_EQ(state().undoCount, 1);
@@ -102,7 +102,7 @@ TEST_F(ClipboardTest, CutAndDeleteEmptyTheBlockAndUndoBringsItBack) {
     EXPECT_EQ(grid().Row(), 3);
     EXPECT_EQ(grid().Col(), 3);
     EXPECT_EQ(window().Text1().text(), QStringLiteral("d"));
-    EXPECT_EQ(state().aFlag, 1);
+    EXPECT_EQ(state().aFlag(), 1);
     EXPECT_EQ(state().undoCount, 0);
   }
 }
@@ -344,7 +344,7 @@ TEST_F(ClipboardTest, MenuKeysWinOverTheEditLine) {
 
   QTest::keyClick(&text1, Qt::Key_Delete);
   EXPECT_EQ(block(1, 1, 1, 2), QStringList({QStringLiteral("|")}));
-  EXPECT_EQ(state().aFlag, 1);
+  EXPECT_EQ(state().aFlag(), 1);
 
   QTest::keyClick(&text1, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(block(1, 1, 1, 2), QStringList({QStringLiteral("abc|def")}));

@@ -90,7 +90,7 @@ TEST_F(SearchDialogTest, FindWalksRowsWrapsAndCentresFarDown) {
   EXPECT_EQ(f.prompter->messages.back().icon, PromptIcon::None);
   EXPECT_EQ(cursor(), QPoint(3, 2));
   EXPECT_EQ(dialog->searchRow(), 2);
-  EXPECT_EQ(state().aFlag, 0);
+  EXPECT_EQ(state().aFlag(), 0);
 }
 
 TEST_F(SearchDialogTest, WrapStartsBelowAFrozenFirstRow) {
@@ -125,7 +125,7 @@ TEST_F(SearchDialogTest, ReplaceTheHitThenFindTheNext) {
   EXPECT_EQ(grid().TextMatrix(2, 1), QStringLiteral("Xｷﾞ"));
   EXPECT_EQ(cursor(), QPoint(2, 3));  // on the next hit
   EXPECT_EQ(window().Text1().text(), QStringLiteral("が"));
-  EXPECT_EQ(state().aFlag, 1);
+  EXPECT_EQ(state().aFlag(), 1);
   EXPECT_EQ(state().undoCount, before + 1);
   // The cursor is on the only hit left: replaced, then no further hit.
   dialog->Command1Click(1);
@@ -149,7 +149,7 @@ TEST_F(SearchDialogTest, ReplaceAllIsOneStepAndEndsOnTheLastReplaced) {
   EXPECT_EQ(cursor(), QPoint(3, 1));  // the walk went 3,1 then 1,1 and 1,3 last
   EXPECT_EQ(window().Text1().text(), QStringLiteral("aa"));
   EXPECT_EQ(state().cellTextBefore, QStringLiteral("aa"));
-  EXPECT_EQ(state().aFlag, 1);
+  EXPECT_EQ(state().aFlag(), 1);
   EXPECT_EQ(messages(), QStringList{QStringLiteral("3 件置換しました")});
   RestoreUndo(window());
   EXPECT_EQ(SheetImage::of(grid()).differenceFrom(original), QString());
@@ -164,7 +164,7 @@ TEST_F(SearchDialogTest, ReplaceAllWithOnlyTheStartCellHoldingTheText) {
   EXPECT_EQ(messages(), QStringList{kNotFound});
   EXPECT_EQ(grid().TextMatrix(2, 2), QStringLiteral("abc"));
   EXPECT_EQ(state().undoCount, 0);
-  EXPECT_EQ(state().aFlag, 0);
+  EXPECT_EQ(state().aFlag(), 0);
 }
 
 TEST_F(SearchDialogTest, ReplaceAllIncludesTheStartCellAfterOtherHits) {
@@ -198,7 +198,7 @@ TEST_F(SearchDialogTest, HugeSparseSheetFindsAndWraps) {
 TEST_F(SearchDialogTest, CancelledReplaceAllLeavesTheSheetAsItWas) {
   fill(1, 1, {u"a|a", u"a|x", u"a|a", u"a|a"});
   select(1, 1);
-  state().aFlag = 0;
+  state().keepUnsavedMark(0);
   const SheetImage original = SheetImage::of(grid());
   auto dialog = open(true, QStringLiteral("a"), QStringLiteral("b"));
   int rows = 0;
@@ -207,7 +207,7 @@ TEST_F(SearchDialogTest, CancelledReplaceAllLeavesTheSheetAsItWas) {
   EXPECT_TRUE(dialog->lastWalkCancelled());
   EXPECT_EQ(SheetImage::of(grid()).differenceFrom(original), QString());
   EXPECT_EQ(state().undoCount, 0);
-  EXPECT_EQ(state().aFlag, 0);
+  EXPECT_EQ(state().aFlag(), 0);
   EXPECT_EQ(cursor(), QPoint(1, 1));
   EXPECT_TRUE(messages().isEmpty());
   // A cancelled find says nothing either and leaves the cursor.

@@ -46,7 +46,7 @@ class SheetOperationsTest : public CommandTest {
   void freshSheet() {
     NewSheet(window());
     settle();
-    state().aFlag = 0;
+    state().keepUnsavedMark(0);
     f.prompter->messages.clear();
     f.prompter->inputs.clear();
   }
@@ -117,7 +117,7 @@ TEST_F(SheetOperationsTest, DeletesTheSelectedRows) {
   EXPECT_EQ(grid().TextMatrix(rows - 4, 0), QString::number(rows - 4));
   EXPECT_EQ(grid().Row(), 3);
   EXPECT_EQ(grid().Col(), 3);
-  EXPECT_EQ(state().aFlag, 1);
+  EXPECT_EQ(state().aFlag(), 1);
 }
 
 TEST_F(SheetOperationsTest, DeletingTheLastRowsLeavesTheCursorOnTheNewLastRow) {
@@ -134,7 +134,7 @@ TEST_F(SheetOperationsTest, ADeleteBelowTheSmallestSheetDoesNothingSilentlyButCa
   // A sheet of 4 rows and 4 columns, header included.
   ASSERT_TRUE(ApplySheetCounts(window(), u"3"_s, u"3"_s));
   numberRows(1, 3);
-  state().aFlag = 0;
+  state().keepUnsavedMark(0);
   const int messageCount = static_cast<int>(messages().size());
   for (int code : {kDeleteRows, kDeleteCols}) {
     SCOPED_TRACE(code);
@@ -149,7 +149,7 @@ TEST_F(SheetOperationsTest, ADeleteBelowTheSmallestSheetDoesNothingSilentlyButCa
     EXPECT_EQ(state().undoCount, undoCount + 1);
     EXPECT_TRUE(window().mEdit(0)->isEnabled());
     EXPECT_EQ(static_cast<int>(messages().size()), messageCount);
-    EXPECT_EQ(state().aFlag, 0);
+    EXPECT_EQ(state().aFlag(), 0);
     EXPECT_TRUE(!grid().isHidden());
   }
   UndoCommand(window());
@@ -186,7 +186,7 @@ TEST_F(SheetOperationsTest, InsertsTwoColumnsAtBAsWideAsB) {
   EXPECT_EQ(grid().TextMatrix(0, cols + 1), QStringLiteral("BB"));  // 27 columns + 2
   EXPECT_EQ(grid().Row(), 4);
   EXPECT_EQ(grid().Col(), 2);
-  EXPECT_EQ(state().aFlag, 1);
+  EXPECT_EQ(state().aFlag(), 1);
 }
 
 TEST_F(SheetOperationsTest, ColumnSelectionRunningLeftInsertsRightOfTheCursor) {
@@ -217,7 +217,7 @@ TEST_F(SheetOperationsTest, DeletesTheSelectedColumns) {
   EXPECT_EQ(grid().TextMatrix(0, cols - 4), QStringLiteral("W"));
   EXPECT_EQ(grid().Row(), 2);
   EXPECT_EQ(grid().Col(), 2);
-  EXPECT_EQ(state().aFlag, 1);
+  EXPECT_EQ(state().aFlag(), 1);
   // The last columns: the cursor goes to the new last one.
   const int last = grid().Cols() - 1;
   select(1, last - 1, 1, last);
@@ -246,7 +246,7 @@ TEST_F(SheetOperationsTest, InsertSetsTheFlagOnlyWhenItMovesText) {
     fill(k.textRow, k.textCol, {u"x"});
     select(k.row, k.col);
     SheetOperation(window(), k.code);
-    EXPECT_EQ(state().aFlag, k.expectedFlag);
+    EXPECT_EQ(state().aFlag(), k.expectedFlag);
     EXPECT_EQ(state().undoCount, 1);
   }
 }
@@ -334,7 +334,7 @@ TEST_F(SheetOperationsTest, HeightAnswerBelowTheMinimumSetsOneHundred) {
   for (int r = 2; r <= 4; ++r) EXPECT_EQ(grid().RowHeight(r), 100) << r;
   EXPECT_EQ(grid().RowHeight(5), defaultHeight());
   EXPECT_EQ(state().undoCount, 1);
-  EXPECT_EQ(state().aFlag, 0);
+  EXPECT_EQ(state().aFlag(), 0);
 }
 
 TEST_F(SheetOperationsTest, EmptyOrCancelledAnswerChangesNothing) {
@@ -421,7 +421,7 @@ TEST_F(SheetOperationsTest, CountDialogOpensWithTheCountsAndSetsTheNewOnes) {
   EXPECT_EQ(grid().Row(), 1);
   EXPECT_EQ(grid().Col(), 1);
   EXPECT_EQ(state().undoCount, 0);
-  EXPECT_EQ(state().aFlag, 0);
+  EXPECT_EQ(state().aFlag(), 0);
   EXPECT_TRUE(!grid().isHidden());
 }
 
@@ -487,14 +487,14 @@ TEST_F(SheetOperationsTest, CountsAreReadAsLeadingNumbersWithinTheirLimits) {
 TEST_F(SheetOperationsTest, ShrinkingAwayTextTakesASnapshotAndSetsTheFlag) {
   fill(10, 6, {u"far"});
   fill(2, 2, {u"near"});
-  state().aFlag = 0;
+  state().keepUnsavedMark(0);
   // Dropping empty rows and columns is no change to the file.
   ASSERT_TRUE(ApplySheetCounts(window(), u"8"_s, u"12"_s));
   EXPECT_EQ(state().undoCount, 0);
-  EXPECT_EQ(state().aFlag, 0);
+  EXPECT_EQ(state().aFlag(), 0);
   ASSERT_TRUE(ApplySheetCounts(window(), u"4"_s, u"12"_s));
   EXPECT_EQ(state().undoCount, 1);
-  EXPECT_EQ(state().aFlag, 1);
+  EXPECT_EQ(state().aFlag(), 1);
   EXPECT_EQ(grid().Cols(), 5);
   EditMenuClick(window(), 0);
   EXPECT_EQ(grid().TextMatrix(10, 6), QStringLiteral("far"));
@@ -506,7 +506,7 @@ TEST_F(SheetOperationsTest, ShrinkingAwayTextTakesASnapshotAndSetsTheFlag) {
 TEST_F(SheetOperationsTest, FreezingTheFirstRowAndColumnA) {
   fill(1, 1, {u"a|b", u"c|d"});
   select(5, 4);
-  state().aFlag = 0;
+  state().keepUnsavedMark(0);
   ToggleFixedRowCol(window(), kFreezeRowItem);
   EXPECT_TRUE(window().mWindow(kFreezeRowItem)->isChecked());
   EXPECT_EQ(grid().FixedRows(), 2);
@@ -529,7 +529,7 @@ TEST_F(SheetOperationsTest, FreezingTheFirstRowAndColumnA) {
   EXPECT_EQ(grid().FixedCols(), 1);
   EXPECT_EQ(grid().Col(), 1);
   EXPECT_EQ(state().undoCount, 0);
-  EXPECT_EQ(state().aFlag, 0);
+  EXPECT_EQ(state().aFlag(), 0);
 }
 
 // After any change of the frozen rows or columns the cursor's cell is in view, scrolled far

@@ -89,7 +89,7 @@ TEST_F(SortDialogTest, SortsBelowTheFrozenRowAndOneUndoRestores) {
   EXPECT_EQ(grid().ColSel(), 2);
   EXPECT_EQ(state().cellTextBefore, QStringLiteral("9"));
   EXPECT_EQ(window().Text1().text(), QStringLiteral("9"));
-  EXPECT_EQ(state().aFlag, 1);
+  EXPECT_EQ(state().aFlag(), 1);
   RestoreUndo(window());
   EXPECT_EQ(SheetImage::of(grid()).differenceFrom(original), QString());
 }
@@ -113,7 +113,7 @@ TEST_F(SortDialogTest, OnlyTheFrozenRowHoldingTextMovesNothing) {
   EXPECT_EQ(grid().Row(), 2);
   EXPECT_EQ(grid().RowSel(), 2);
   EXPECT_EQ(state().undoCount, 0);
-  EXPECT_EQ(state().aFlag, 0);
+  EXPECT_EQ(state().aFlag(), 0);
 }
 
 TEST_F(SortDialogTest, RowsAlreadyInOrderTakeNoSnapshot) {
@@ -123,7 +123,7 @@ TEST_F(SortDialogTest, RowsAlreadyInOrderTakeNoSnapshot) {
   dialog.Command1Click(0);
   EXPECT_EQ(column(2, 1, 3), (QStringList{u"x"_qs, u"y"_qs, u"z"_qs}));
   EXPECT_EQ(state().undoCount, 0);
-  EXPECT_EQ(state().aFlag, 0);
+  EXPECT_EQ(state().aFlag(), 0);
 }
 
 struct TitleCase {
@@ -173,7 +173,7 @@ TEST_F(SortDialogTest, TitleRowStaysOnTopOnlyWhileTicked) {
   }
   EXPECT_EQ(column(1, 1, 4), (QStringList{u"なまえ"_qs, u"10"_qs, u"Apple"_qs, u"林檎"_qs}));
   EXPECT_EQ(grid().Row(), 2);
-  EXPECT_EQ(state().aFlag, 1);
+  EXPECT_EQ(state().aFlag(), 1);
   // Left as it opens, row 1 is data like the others.
   select(1, 1);
   SortDialog dialog(window());

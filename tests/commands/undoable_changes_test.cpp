@@ -32,10 +32,10 @@ TEST_F(UndoableChangesTest, UndoAfterASaveMarksTheSheetAsChanged) {
   select(2, 2);
   ASSERT_EQ(SaveUndo(window(), kUndoBlock), Status::Done);
   fill(2, 2, {u"after"});
-  state().aFlag = 0;  // as a save leaves it
+  state().keepUnsavedMark(0);  // as a save leaves it
   EditMenuClick(window(), 0);
   EXPECT_EQ(grid().TextMatrix(2, 2), QStringLiteral("before"));
-  EXPECT_EQ(state().aFlag, 1);
+  EXPECT_EQ(state().aFlag(), 1);
 }
 
 // Typing and then a block command on the same cell: the first undo gives back the typed text,
@@ -68,7 +68,7 @@ TEST_F(UndoableChangesTest, TypingBeforeABlockCommandIsItsOwnUndoStep) {
     EXPECT_EQ(grid().TextMatrix(3, 2), QStringLiteral("original"));
     EXPECT_EQ(window().Text1().text(), QStringLiteral("original"));
     EXPECT_EQ(state().undoCount, undoCount);
-    EXPECT_EQ(state().aFlag, 1);
+    EXPECT_EQ(state().aFlag(), 1);
   }
   EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
 }
@@ -150,7 +150,7 @@ TEST(UnusableDataFolderTest, SaidOnceAndEditingGoesOnWithoutUndo) {
   EXPECT_EQ(grid.TextMatrix(2, 1), QString());
   EXPECT_EQ(grid.TextMatrix(3, 1), QStringLiteral("v3"));
   EXPECT_EQ(window.state().undoCount, 0);
-  EXPECT_EQ(window.state().aFlag, 1);
+  EXPECT_EQ(window.state().aFlag(), 1);
   EXPECT_FALSE(undo->isEnabled());
   EXPECT_EQ(f.prompter->messages.size(), 1u)
       << f.prompter->messageTexts().join(u'\n').toStdString();

@@ -52,8 +52,8 @@ TEST_F(CsvCommandsTest, OpenFillsCellsAndGrowsTheSheetByTheRule) {
   EXPECT_EQ(grid().Cols(), 27);
   EXPECT_EQ(grid().Rows(), 57);
   EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - ") + file("small.csv"));
-  EXPECT_EQ(window().state().currentFilePath, file("small.csv"));
-  EXPECT_EQ(window().state().aFlag, 0);
+  EXPECT_EQ(window().state().currentFilePath(), file("small.csv"));
+  EXPECT_EQ(window().state().aFlag(), 0);
   EXPECT_EQ(grid().Row(), 1);
   EXPECT_EQ(grid().Col(), 1);
 
@@ -87,13 +87,13 @@ TEST_F(CsvCommandsTest, AReadStartedEarlierIsTakenOverOnlyForItsOwnFile) {
   EXPECT_TRUE(f.prompter->messages.empty());
   EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("first"));
   EXPECT_EQ(grid().Rows(), 57);
-  EXPECT_EQ(window().state().currentFilePath, path);
+  EXPECT_EQ(window().state().currentFilePath(), path);
 
   BackgroundCsvRead unused(file("first.csv"));
   QString otherPath = file("other.csv");
   OpenCsvPath(window(), otherPath, &unused);
   EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("other"));
-  EXPECT_EQ(window().state().currentFilePath, otherPath);
+  EXPECT_EQ(window().state().currentFilePath(), otherPath);
 }
 
 TEST_F(CsvCommandsTest, OpensManyLinesWithOneVeryWideLine) {
@@ -116,7 +116,7 @@ TEST_F(CsvCommandsTest, OpensManyLinesWithOneVeryWideLine) {
 TEST_F(CsvCommandsTest, ReadFailureLeavesANewUntitledSheet) {
   writeAll(file("good.csv"), "keep\r\n");
   open(file("good.csv"));
-  window().state().aFlag = 1;
+  window().state().changed();
   // A line longer than the reader allows, after a first line that was read.
   {
     QFile big(file("big.csv"));
@@ -131,10 +131,10 @@ TEST_F(CsvCommandsTest, ReadFailureLeavesANewUntitledSheet) {
                                               file("big.csv") +
                                               QStringLiteral("：1行が長すぎます"));
   EXPECT_EQ(f.prompter->messages[0].icon, PromptIcon::Critical);
-  window().refreshCaptionMark();  // as when the program waits for the user
+  window().refreshCaption();  // as when the program waits for the user
   EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - *無題"));
   EXPECT_EQ(grid().cells().lastUsedRow(), -1);
-  EXPECT_EQ(window().state().aFlag, 1);  // kept as it was before the open
+  EXPECT_EQ(window().state().aFlag(), 1);  // kept as it was before the open
   EXPECT_TRUE(grid().isVisibleTo(&window()));
 
   open(file("missing.csv"));
@@ -171,7 +171,7 @@ TEST_F(CsvCommandsTest, SavesBackInTheEncodingItWasReadIn) {
     writeAll(file(c.name), c.bytes);
     open(file(c.name));
     EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("山田")) << c.name;
-    EXPECT_EQ(window().state().encoding, c.encoding) << c.name;
+    EXPECT_EQ(window().state().encoding(), c.encoding) << c.name;
     grid().setTextMatrix(1, 2, u"y");
     ASSERT_EQ(WriteCsv(window(), file(c.name)), Status::Done);
     QByteArray expected = c.bytes;
@@ -183,16 +183,16 @@ TEST_F(CsvCommandsTest, SavesBackInTheEncodingItWasReadIn) {
 TEST_F(CsvCommandsTest, NewSheetsAndFailedOpensForgetTheOldFile) {
   writeAll(file("bom.csv"), "\xEF\xBB\xBFx\r\n");
   open(file("bom.csv"));
-  ASSERT_EQ(window().state().encoding, TextEncoding::Utf8Bom);
+  ASSERT_EQ(window().state().encoding(), TextEncoding::Utf8Bom);
   window().mFile(0)->trigger();
-  EXPECT_EQ(window().state().encoding, TextEncoding::Cp932);
+  EXPECT_EQ(window().state().encoding(), TextEncoding::Cp932);
 
   // An unchanged sheet with the cursor on a filled cell stays unchanged after a failed open.
   open(file("bom.csv"));
   ASSERT_EQ(grid().TextMatrix(1, 1), QStringLiteral("x"));
   open(file("missing.csv"));
-  EXPECT_EQ(window().state().aFlag, 0);
-  EXPECT_EQ(window().state().encoding, TextEncoding::Cp932);
+  EXPECT_EQ(window().state().aFlag(), 0);
+  EXPECT_EQ(window().state().encoding(), TextEncoding::Cp932);
 }
 
 TEST_F(CsvCommandsTest, CharactersCp932CannotHoldAreAskedAbout) {
@@ -210,16 +210,16 @@ TEST_F(CsvCommandsTest, CharactersCp932CannotHoldAreAskedAbout) {
   for (const Case& c : cases) {
     open(file("sjis.csv"));
     grid().setTextMatrix(1, 1, QStringLiteral("¥x😀"));
-    window().state().aFlag = 1;
+    window().state().changed();
     f.prompter->answers = {c.answer};
     EXPECT_EQ(uwagakiSave(window()), c.status);
     const MessageRequest& asked = f.prompter->messages.back();
     EXPECT_EQ(asked.buttons, PromptButtons::YesNoCancel);
     EXPECT_TRUE(asked.text.contains(QStringLiteral("¥")));
     EXPECT_EQ(readAll(file("sjis.csv")), c.bytes);
-    EXPECT_EQ(window().state().aFlag, c.status == Status::Done ? 0 : 1);
+    EXPECT_EQ(window().state().aFlag(), c.status == Status::Done ? 0 : 1);
     if (c.answer == PromptAnswer::Yes) {
-      EXPECT_EQ(window().state().encoding, TextEncoding::Utf8Bom);
+      EXPECT_EQ(window().state().encoding(), TextEncoding::Utf8Bom);
     }
     writeAll(file("sjis.csv"), "a\r\n");
   }
@@ -229,7 +229,7 @@ TEST_F(CsvCommandsTest, SaveQuestionAnswers) {
   MainWindow& w = window();
   EXPECT_EQ(aFlagCheck(w), PromptAnswer::None);
   EXPECT_TRUE(f.prompter->messages.empty());
-  w.state().aFlag = 1;
+  w.state().changed();
   f.prompter->answers = {PromptAnswer::No};
   EXPECT_EQ(aFlagCheck(w), PromptAnswer::No);
   f.prompter->answers = {PromptAnswer::Cancel};
@@ -241,7 +241,7 @@ TEST_F(CsvCommandsTest, SaveQuestionAnswers) {
   f.prompter->answers = {PromptAnswer::Yes};
   f.prompter->chosenFiles = {file("saved.csv")};
   EXPECT_EQ(aFlagCheck(w), PromptAnswer::Yes);
-  EXPECT_EQ(w.state().aFlag, 0);
+  EXPECT_EQ(w.state().aFlag(), 0);
   EXPECT_EQ(readAll(file("saved.csv")), QByteArray("\r\n"));
   EXPECT_EQ(w.windowTitle(), QStringLiteral("TavloEditor - saved.csv"));
   EXPECT_EQ(f.prompter->fileDialogs.back().filter, QStringLiteral("CSVファイル (*.csv)"));
@@ -252,7 +252,7 @@ TEST_F(CsvCommandsTest, SaveAsAsksBeforeOverwriting) {
   MainWindow& w = window();
   writeAll(file("exists.csv"), "old\r\n");
   grid().setTextMatrix(1, 1, u"new");
-  w.state().aFlag = 1;
+  w.state().changed();
   f.prompter->chosenFiles = {file("exists.csv")};
   f.prompter->answers = {PromptAnswer::No};
   EXPECT_EQ(SaveAsDialog(w), Status::GivenUp);
@@ -276,7 +276,7 @@ TEST_F(CsvCommandsTest, SaveAsAsksBeforeOverwriting) {
   EXPECT_EQ(SaveAsDialog(w), Status::Done);
   EXPECT_FALSE(QFile::exists(file("plain")));
   EXPECT_EQ(readAll(file("plain.csv")), QByteArray("new\r\n"));
-  EXPECT_EQ(w.state().currentFilePath, file("plain.csv"));
+  EXPECT_EQ(w.state().currentFilePath(), file("plain.csv"));
   EXPECT_EQ(w.windowTitle(), QStringLiteral("TavloEditor - plain.csv"));
   EXPECT_EQ(f.prompter->messages.size(), askedBeforePlain);
   // An existing file under the amended name is asked about as usual.
@@ -311,7 +311,7 @@ TEST_F(CsvCommandsTest, FailedWriteKeepsTheOldFileAndTheChangedFlag) {
   const QByteArray old(10000, 'o');
   writeAll(file("keep.csv"), old);
   for (int r = 1; r < 40; ++r) grid().setTextMatrix(r, 1, QString(200, u'n'));
-  w.state().aFlag = 1;
+  w.state().changed();
   Status status;
   {
     const testing::FileSizeLimit limit(4096);
@@ -324,7 +324,7 @@ TEST_F(CsvCommandsTest, FailedWriteKeepsTheOldFileAndTheChangedFlag) {
                 QStringLiteral("\r\nファイルは保存前のまま残っています。"));
   EXPECT_EQ(f.prompter->messages.back().icon, PromptIcon::Critical);
   EXPECT_EQ(readAll(file("keep.csv")), old);
-  EXPECT_EQ(w.state().aFlag, 1);
+  EXPECT_EQ(w.state().aFlag(), 1);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
@@ -346,14 +346,14 @@ TEST_F(CsvCommandsTest, SavingThroughALinkWritesOnlyARegularTarget) {
   for (const char* name : {"pipe.csv", "to-pipe.csv", "to-device.csv"}) {
     SCOPED_TRACE(name);
     f.prompter->messages.clear();
-    w.state().aFlag = 1;
+    w.state().changed();
     EXPECT_EQ(WriteCsv(w, file(name)), Status::Failed);
     ASSERT_EQ(f.prompter->messages.size(), 1u);
     EXPECT_EQ(f.prompter->messages[0].text,
               QStringLiteral("書き込みエラー #8\r\n") + file(name) +
                   QStringLiteral("：通常のファイルではないため書き込めません\r\n"
                                  "ファイルは保存前のまま残っています。"));
-    EXPECT_EQ(w.state().aFlag, 1);
+    EXPECT_EQ(w.state().aFlag(), 1);
   }
   EXPECT_EQ(QFileInfo(file("pipe.csv")).isFile(), false);
   EXPECT_TRUE(QFileInfo(file("to-device.csv")).isSymLink());
@@ -372,7 +372,7 @@ TEST_F(CsvCommandsTest, AnUnexpectedFailureWhileOpeningHasANumberOfItsOwn) {
   EXPECT_EQ(f.prompter->messages[0].text, QStringLiteral("読み込みエラー #11\r\n") + path +
                                               QStringLiteral("：予期しないエラーです"));
   EXPECT_EQ(f.prompter->messages[0].icon, PromptIcon::Critical);
-  EXPECT_TRUE(window().state().currentFilePath.isEmpty());
+  EXPECT_TRUE(window().state().currentFilePath().isEmpty());
 }
 
 // Another program put a link to some other file where the opened file was: the save names
@@ -396,7 +396,7 @@ TEST_F(CsvCommandsTest, AFileReplacedByALinkIsNamedAndNeverWrittenThrough) {
     QFile::remove(file("elsewhere.csv"));
     open(file("sheet.csv"));
     grid().setTextMatrix(1, 1, QStringLiteral("new"));
-    window().state().aFlag = 1;
+    window().state().changed();
     ASSERT_TRUE(QFile::remove(file("sheet.csv")));
     ASSERT_TRUE(QFile::link(file("other.csv"), file("sheet.csv")));
     f.prompter->messages.clear();
@@ -422,7 +422,7 @@ TEST_F(CsvCommandsTest, AFileReplacedByALinkIsNamedAndNeverWrittenThrough) {
     if (c.savedElsewhere) {
       EXPECT_EQ(readAll(file("elsewhere.csv")), "new\r\n");
     }
-    EXPECT_EQ(window().state().aFlag, c.status == Status::Done ? 0 : 1);
+    EXPECT_EQ(window().state().aFlag(), c.status == Status::Done ? 0 : 1);
     QFile::remove(file("sheet.csv"));
   }
 }
@@ -441,7 +441,7 @@ TEST_F(CsvCommandsTest, AFileTooBigForTheSheetIsRefusedWithTheFigure) {
       QStringLiteral("シートが大きすぎます\r\n必要なメモリ：約 ")))
       << f.prompter->messages[0].text.toStdString();
   EXPECT_TRUE(f.prompter->messages[0].text.endsWith(QStringLiteral("\r\n") + path));
-  EXPECT_TRUE(window().state().currentFilePath.isEmpty());
+  EXPECT_TRUE(window().state().currentFilePath().isEmpty());
   EXPECT_EQ(grid().Rows(), 57);
   EXPECT_EQ(grid().cells().lastUsedRow(), -1);
 }
@@ -456,7 +456,7 @@ TEST_F(CsvCommandsTest, OpenDialogShowsTheFileNameAlone) {
   EXPECT_TRUE(f.prompter->fileDialogs[0].startPath.endsWith(QStringLiteral("/無題.csv")));
   OpenCsvDialog(w);
   EXPECT_EQ(w.windowTitle(), QStringLiteral("TavloEditor - picked.csv"));
-  EXPECT_EQ(w.state().currentFilePath, file("picked.csv"));
+  EXPECT_EQ(w.state().currentFilePath(), file("picked.csv"));
   EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("p"));
 }
 
@@ -476,7 +476,7 @@ TEST_F(CsvCommandsTest, DropOpensTheFirstCsvFile) {
   ASSERT_EQ(f.prompter->messages.size(), 1u);
   EXPECT_EQ(f.prompter->messages[0].text,
             QStringLiteral("CSVファイルをドラッグ＆ドロップして下さい"));
-  w.state().aFlag = 1;
+  w.state().changed();
   f.prompter->answers = {PromptAnswer::Cancel};
   drop({QUrl::fromLocalFile(file("dropped.csv"))});
   EXPECT_EQ(grid().TextMatrix(1, 1), QString());
@@ -489,7 +489,7 @@ TEST_F(CsvCommandsTest, DropOpensTheFirstCsvFile) {
     writeAll(file(name), "x\ty\r\n");
     drop({QUrl::fromLocalFile(file(name))});
     EXPECT_EQ(grid().TextMatrix(1, 2), QStringLiteral("y")) << name;
-    EXPECT_EQ(w.state().currentFilePath, file(name));
+    EXPECT_EQ(w.state().currentFilePath(), file(name));
   }
 }
 
@@ -513,17 +513,17 @@ TEST_F(CsvCommandsTest, AQuoteInAFileNameIsPartOfTheName) {
   writeAll(file("say \"hi\".csv"), "quoted,name\r\n");
   open(file("say \"hi\".csv"));
   EXPECT_EQ(grid().TextMatrix(1, 2), QStringLiteral("name"));
-  EXPECT_EQ(window().state().currentFilePath, file("say \"hi\".csv"));
+  EXPECT_EQ(window().state().currentFilePath(), file("say \"hi\".csv"));
   ASSERT_EQ(uwagakiSave(window()), Status::Done);
   EXPECT_FALSE(QFile::exists(file("say hi.csv")));
 
   NewSheet(window());
-  window().state().aFlag = 0;
+  window().state().keepUnsavedMark(0);
   DropFiles(window(), {file("say \"hi\".csv")});
   EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("quoted"));
 
   NewSheet(window());
-  window().state().aFlag = 0;
+  window().state().keepUnsavedMark(0);
   f.prompter->chosenFiles = {file("say \"hi\".csv")};
   OpenCsvDialog(window());
   EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("quoted"));
@@ -541,12 +541,12 @@ TEST_F(CsvCommandsTest, ABinaryLookingFileIsOpenedOnlyWhenTheUserSaysSo) {
   EXPECT_EQ(f.prompter->messages[0].buttons, PromptButtons::YesNo);
   EXPECT_EQ(f.prompter->messages[0].defaultButton, PromptAnswer::No);
   EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("keep"));
-  EXPECT_EQ(window().state().currentFilePath, file("keep.csv"));
+  EXPECT_EQ(window().state().currentFilePath(), file("keep.csv"));
 
   f.prompter->answers = {PromptAnswer::Yes};
   open(file("image.csv"));
   EXPECT_EQ(grid().TextMatrix(1, 2), QStringLiteral("y"));
-  EXPECT_EQ(window().state().currentFilePath, file("image.csv"));
+  EXPECT_EQ(window().state().currentFilePath(), file("image.csv"));
 }
 
 TEST_F(CsvCommandsTest, UndecodableBytesAreReportedOnceAndSavedBackWithoutAQuestion) {
@@ -558,7 +558,7 @@ TEST_F(CsvCommandsTest, UndecodableBytesAreReportedOnceAndSavedBackWithoutAQuest
   EXPECT_TRUE(f.prompter->messages[0].text.contains(QStringLiteral("シフトJIS")));
   EXPECT_EQ(grid().TextMatrix(1, 2), QString(QChar(0xDC82)));
   grid().setTextMatrix(3, 1, QStringLiteral("added"));
-  window().state().aFlag = 1;
+  window().state().changed();
   ASSERT_EQ(uwagakiSave(window()), Status::Done);
   EXPECT_EQ(f.prompter->messages.size(), 1u);
   EXPECT_EQ(readAll(file("odd.csv")), bytes + "added,\r\n");
@@ -568,7 +568,7 @@ TEST_F(CsvCommandsTest, UndecodableBytesAreReportedOnceAndSavedBackWithoutAQuest
   ASSERT_EQ(f.prompter->messages.size(), 2u);
   EXPECT_TRUE(f.prompter->messages[1].text.contains(QStringLiteral("1 個")));
   EXPECT_TRUE(f.prompter->messages[1].text.contains(QStringLiteral("UTF-8")));
-  EXPECT_EQ(window().state().encoding, TextEncoding::Utf8);
+  EXPECT_EQ(window().state().encoding(), TextEncoding::Utf8);
 }
 
 TEST_F(CsvCommandsTest, NoWaitCursorWhileAMessageBoxIsUp) {

@@ -49,11 +49,11 @@ TEST_F(CsvFormatCommandsTest, ReopenAsksTheSaveQuestionFirstThenReadsInTheChosen
   const QByteArray euc("\xbb\xb3\xc5\xc4,\xa4\xe4\xa4\xde\xa4\xc0\r\n");  // 山田,やまだ
   writeAll(file("old.csv"), euc);
   open(file("old.csv"));
-  ASSERT_EQ(window().state().encoding, TextEncoding::EucJp);
+  ASSERT_EQ(window().state().encoding(), TextEncoding::EucJp);
   EXPECT_EQ(grid().TextMatrix(1, 2), u"やまだ"_s);
 
   grid().setTextMatrix(3, 3, u"edit");
-  window().state().aFlag = 1;
+  window().state().changed();
   f.prompter->answers = {PromptAnswer::Cancel};
   EXPECT_EQ(ReopenWithEncoding(window()), Status::GivenUp);
   EXPECT_TRUE(f.prompter->dropDowns.empty());
@@ -66,7 +66,7 @@ TEST_F(CsvFormatCommandsTest, ReopenAsksTheSaveQuestionFirstThenReadsInTheChosen
   const DropDownRequest& asked = f.prompter->dropDowns.back();
   ASSERT_EQ(asked.lists.size(), 1u);
   EXPECT_EQ(asked.lists[0].items[static_cast<std::size_t>(asked.lists[0].current)], u"EUC-JP"_s);
-  EXPECT_EQ(window().state().encoding, TextEncoding::Cp932);
+  EXPECT_EQ(window().state().encoding(), TextEncoding::Cp932);
   EXPECT_NE(grid().TextMatrix(1, 2), u"やまだ"_s);
   EXPECT_TRUE(grid().TextMatrix(3, 3).isEmpty());
   EXPECT_EQ(window().windowTitle(), u"TavloEditor - "_s + file("old.csv"));
@@ -75,7 +75,7 @@ TEST_F(CsvFormatCommandsTest, ReopenAsksTheSaveQuestionFirstThenReadsInTheChosen
   f.prompter->dropDownAnswers = {std::vector<int>{4}};  // EUC-JP
   ASSERT_EQ(ReopenWithEncoding(window()), Status::Done);
   EXPECT_EQ(grid().TextMatrix(1, 2), u"やまだ"_s);
-  EXPECT_EQ(window().state().aFlag, 0);
+  EXPECT_EQ(window().state().aFlag(), 0);
   ASSERT_EQ(uwagakiSave(window()), Status::Done);
   EXPECT_EQ(readAll(file("old.csv")), euc);
 }
@@ -83,7 +83,7 @@ TEST_F(CsvFormatCommandsTest, ReopenAsksTheSaveQuestionFirstThenReadsInTheChosen
 TEST_F(CsvFormatCommandsTest, SaveAsStartsFromTheFilesFormatAndWritesTheChosenOne) {
   writeAll(file("in.csv"), "a;b\r\n1,5;2\r\n");
   open(file("in.csv"));
-  ASSERT_EQ(window().state().delimiter, u';');
+  ASSERT_EQ(window().state().delimiter(), u';');
 
   // Taken as offered: the file's own encoding and delimiter.
   f.prompter->chosenFiles = {file("same.csv")};
@@ -104,8 +104,8 @@ TEST_F(CsvFormatCommandsTest, SaveAsStartsFromTheFilesFormatAndWritesTheChosenOn
   f.prompter->dropDownAnswers = {std::vector<int>{3, 1}};
   ASSERT_EQ(SaveAsDialog(window()), Status::Done);
   EXPECT_EQ(readAll(file("out.txt")), Utf16Le(u"日本\tb\r\n1,5\t2\r\n"));
-  EXPECT_EQ(window().state().encoding, TextEncoding::Utf16Le);
-  EXPECT_EQ(window().state().delimiter, u'\t');
+  EXPECT_EQ(window().state().encoding(), TextEncoding::Utf16Le);
+  EXPECT_EQ(window().state().delimiter(), u'\t');
   EXPECT_EQ(window().LabelFormat().text(), u"UTF-16 LE（BOM付き）｜タブ区切り｜CR+LF"_s);
 
   // The lists are part of the file dialog: cancelling them cancels it, and nothing is written.
@@ -120,7 +120,7 @@ TEST_F(CsvFormatCommandsTest, SaveAsStartsFromTheFilesFormatAndWritesTheChosenOn
 TEST_F(CsvFormatCommandsTest, SaveAsToAnotherFormatKeepsLineEndsAndQuotes) {
   writeAll(file("lf.csv"), "\"a\";b\n1;\"2\t3\"\n");
   open(file("lf.csv"));
-  ASSERT_EQ(window().state().delimiter, u';');
+  ASSERT_EQ(window().state().delimiter(), u';');
   EXPECT_EQ(window().LabelFormat().text(), u"シフトJIS｜セミコロン区切り｜LF"_s);
   f.prompter->chosenFiles = {file("tab.txt")};
   f.prompter->dropDownAnswers = {std::vector<int>{0, 1}};  // UTF-8, TAB
@@ -137,7 +137,7 @@ TEST_F(CsvFormatCommandsTest, SaveAsToAnotherFormatKeepsLineEndsAndQuotes) {
 TEST_F(CsvFormatCommandsTest, EucJpAsksAboutCharactersItCannotHold) {
   writeAll(file("e.csv"), "\xbb\xb3\xc5\xc4,\xa4\xe4\r\n");
   open(file("e.csv"));
-  ASSERT_EQ(window().state().encoding, TextEncoding::EucJp);
+  ASSERT_EQ(window().state().encoding(), TextEncoding::EucJp);
   grid().setTextMatrix(1, 2, u"①");
   f.prompter->answers = {PromptAnswer::No};
   ASSERT_EQ(uwagakiSave(window()), Status::Done);
@@ -150,7 +150,7 @@ TEST_F(CsvFormatCommandsTest, EucJpAsksAboutCharactersItCannotHold) {
 TEST_F(CsvFormatCommandsTest, SaveAsBetweenEucJpAndShiftJisKeepsTheCharactersBothHold) {
   writeAll(file("e.csv"), "\xbb\xb3\xc5\xc4,\xa4\xe4\xa1\xdd\xa1\xc1\r\n");
   open(file("e.csv"));
-  ASSERT_EQ(window().state().encoding, TextEncoding::EucJp);
+  ASSERT_EQ(window().state().encoding(), TextEncoding::EucJp);
   const std::size_t asked = f.prompter->messages.size();
   f.prompter->chosenFiles = {file("s.csv")};
   f.prompter->dropDownAnswers = {std::vector<int>{2, 0}};

@@ -64,7 +64,7 @@ TEST_F(RecoveryTest, TheRecordFollowsTheUnsavedChangesAndGoesWithThem) {
   EXPECT_FALSE(QFile::exists(keeper.recordPath()));  // nothing unsaved
 
   grid().setTextMatrix(1, 2, u"changed");
-  window().state().aFlag = 1;
+  window().state().changed();
   record(keeper);
   RecoveryReadResult read = ReadRecoveryFile(keeper.recordPath());
   ASSERT_TRUE(read.ok()) << read.failure.toStdString();
@@ -88,7 +88,7 @@ TEST_F(RecoveryTest, TheRecordFollowsTheUnsavedChangesAndGoesWithThem) {
 
   // Discarded (the close or Exit after No): no record either.
   grid().setTextMatrix(1, 1, u"again");
-  window().state().aFlag = 1;
+  window().state().changed();
   record(keeper);
   ASSERT_TRUE(QFile::exists(keeper.recordPath()));
   keeper.forget();
@@ -98,11 +98,11 @@ TEST_F(RecoveryTest, TheRecordFollowsTheUnsavedChangesAndGoesWithThem) {
 TEST_F(RecoveryTest, WriteNowRecordsOnTheSpot) {
   RecoveryKeeper keeper(window(), dataFolder());
   grid().setTextMatrix(2, 2, u"at the end");
-  window().state().aFlag = 1;
+  window().state().changed();
   ASSERT_TRUE(keeper.writeNow());
   EXPECT_FALSE(keeper.lastWrite().forked);
   EXPECT_EQ(ReadRecoveryFile(keeper.recordPath()).cells.view(2, 2), QStringLiteral("at the end"));
-  window().state().aFlag = 0;
+  window().state().keepUnsavedMark(0);
   keeper.writeNow();
   EXPECT_FALSE(QFile::exists(keeper.recordPath()));
 }
@@ -128,9 +128,9 @@ TEST_F(RecoveryTest, YesRestoresTheSheetAsItWasMarkedChanged) {
     earlier.window->MSFlexGrid1().setRows(80);
     earlier.window->MSFlexGrid1().setCols(40);
     earlier.window->MSFlexGrid1().setTextMatrix(70, 30, u"far away");
-    earlier.window->state().aFlag = 1;
+    earlier.window->state().changed();
     LeaveRecordOfEndedProgram(*earlier.window, dataFolder());
-    earlier.window->state().aFlag = 0;  // its fixture empties the data folder otherwise
+    earlier.window->state().keepUnsavedMark(0);  // its fixture empties the data folder otherwise
     earlier.window->state().dataFolder.clear();
   }
   RecoveryKeeper keeper(window(), dataFolder());
@@ -143,11 +143,11 @@ TEST_F(RecoveryTest, YesRestoresTheSheetAsItWasMarkedChanged) {
   EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("山田"));
   EXPECT_EQ(grid().TextMatrix(2, 3), QStringLiteral("edited, with a comma"));
   EXPECT_EQ(grid().TextMatrix(70, 30), QStringLiteral("far away"));
-  EXPECT_EQ(window().state().currentFilePath, path);
+  EXPECT_EQ(window().state().currentFilePath(), path);
   // Marked as changed, so that the save question follows.
   EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - *") + path);
-  EXPECT_EQ(window().state().encoding, TextEncoding::Cp932);
-  EXPECT_EQ(window().state().aFlag, 1);
+  EXPECT_EQ(window().state().encoding(), TextEncoding::Cp932);
+  EXPECT_EQ(window().state().aFlag(), 1);
   EXPECT_FALSE(window().mEdit(0)->isEnabled());
   // The record is this program's now; nothing is left to offer.
   EXPECT_TRUE(QFile::exists(keeper.recordPath()));
@@ -189,9 +189,9 @@ TEST_F(RecoveryTest, ARestoredSheetIsSavedInItsFilesStyle) {
       QString p = path;
       OpenCsvPath(*earlier.window, p);
       earlier.window->MSFlexGrid1().setTextMatrix(utf16 ? 1 : 2, utf16 ? 1 : 2, u"e");
-      earlier.window->state().aFlag = 1;
+      earlier.window->state().changed();
       LeaveRecordOfEndedProgram(*earlier.window, dataFolder());
-      earlier.window->state().aFlag = 0;
+      earlier.window->state().keepUnsavedMark(0);
       earlier.window->state().dataFolder.clear();
     }
     WindowFixture restored;
@@ -199,7 +199,7 @@ TEST_F(RecoveryTest, ARestoredSheetIsSavedInItsFilesStyle) {
     restored.prompter->answers = {PromptAnswer::Yes};
     ASSERT_TRUE(OfferRecovery(*restored.window, keeper));
     if (!utf16) {
-      EXPECT_EQ(restored.window->state().fileStyle.lineEnd, LineEnd::Lf);
+      EXPECT_EQ(restored.window->state().fileStyle().lineEnd, LineEnd::Lf);
     }
     ASSERT_EQ(uwagakiSave(*restored.window), Status::Done);
     EXPECT_EQ(ReadAll(path).toHex(' '), c.saved.toHex(' '));
@@ -215,9 +215,9 @@ QString LeaveRecordFrom(const QString& folder, const QString& typed, const QStri
   QString p = typed;
   OpenCsvPath(*earlier.window, p);
   earlier.window->MSFlexGrid1().setTextMatrix(1, 1, u"edited");
-  earlier.window->state().aFlag = 1;
+  earlier.window->state().changed();
   const QString record = LeaveRecordOfEndedProgram(*earlier.window, dataFolder);
-  earlier.window->state().aFlag = 0;
+  earlier.window->state().keepUnsavedMark(0);
   earlier.window->state().dataFolder.clear();
   QDir::setCurrent(startedIn);
   return record;
@@ -257,7 +257,7 @@ TEST_F(RecoveryTest, ARestoredSheetSavesIntoItsOwnFileOrAsksWhere) {
   RecoveryKeeper keeper(window(), dataFolder());
   f.prompter->answers = {PromptAnswer::Yes};
   ASSERT_TRUE(OfferRecovery(window(), keeper));
-  EXPECT_EQ(window().state().currentFilePath, first);
+  EXPECT_EQ(window().state().currentFilePath(), first);
   EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - *fx/data.csv"));
   const auto asked = f.prompter->messages.size();
   ASSERT_EQ(uwagakiSave(window()), Status::Done);
@@ -294,7 +294,7 @@ TEST_F(RecoveryTest, ARestoredSheetSavesIntoItsOwnFileOrAsksWhere) {
     WriteAll(first, "first\r\n");
     WriteAll(second, "second\r\n");
     NewSheet(window());
-    window().state().aFlag = 0;
+    window().state().keepUnsavedMark(0);
     c.change(LeaveRecordFrom(file("first"), QStringLiteral("fx/data.csv"), dataFolder()));
     const QByteArray firstBefore = ReadAll(first);
     f.prompter->answers = {PromptAnswer::Yes};
@@ -311,7 +311,7 @@ TEST_F(RecoveryTest, ARestoredSheetSavesIntoItsOwnFileOrAsksWhere) {
         << told.toStdString();
     ASSERT_FALSE(f.prompter->fileDialogs.empty());
     EXPECT_EQ(f.prompter->fileDialogs.back().startPath, c.resolved);
-    EXPECT_EQ(window().state().aFlag, 1);
+    EXPECT_EQ(window().state().aFlag(), 1);
     EXPECT_TRUE(window().windowTitle().contains(u'*'));
     EXPECT_EQ(ReadAll(second), QByteArray("second\r\n"));
     EXPECT_EQ(ReadAll(first), firstBefore);
@@ -322,8 +322,8 @@ TEST_F(RecoveryTest, ARestoredSheetSavesIntoItsOwnFileOrAsksWhere) {
     f.prompter->chosenFiles = {file("chosen.csv")};
     EXPECT_EQ(aFlagCheck(window()), PromptAnswer::Yes);
     EXPECT_EQ(ReadAll(file("chosen.csv")), QByteArray("edited\r\n"));
-    EXPECT_EQ(window().state().aFlag, 0);
-    window().state().aFlag = 1;
+    EXPECT_EQ(window().state().aFlag(), 0);
+    window().state().changed();
     const auto before = f.prompter->messages.size();
     EXPECT_EQ(uwagakiSave(window()), Status::Done);
     EXPECT_EQ(f.prompter->messages.size(), before);
@@ -347,7 +347,7 @@ TEST_F(RecoveryTest, AFileNamedAtStartIsNeverReplacedByARecordOfAnother) {
   EXPECT_FALSE(OfferRecoveryForOpenedFile(window(), keeper));
   EXPECT_TRUE(f.prompter->messages.empty());
   EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("mine"));
-  EXPECT_EQ(window().state().aFlag, 0);
+  EXPECT_EQ(window().state().aFlag(), 0);
   EXPECT_TRUE(window().statusBar()->currentMessage().contains(
       QStringLiteral("ファイルを指定せずに起動すると")));
   EXPECT_TRUE(QFile::exists(otherRecord));
@@ -361,7 +361,7 @@ TEST_F(RecoveryTest, AFileNamedAtStartIsNeverReplacedByARecordOfAnother) {
       QStringLiteral("このファイルには、前回保存されなかった変更の記録があります。")));
   EXPECT_TRUE(f.prompter->messages[0].text.contains(mine));
   EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("edited"));
-  EXPECT_EQ(window().state().aFlag, 1);
+  EXPECT_EQ(window().state().aFlag(), 1);
   EXPECT_EQ(ReadAll(mine), QByteArray("mine\r\n"));
   EXPECT_FALSE(QFile::exists(mineRecord));
   EXPECT_TRUE(QFile::exists(otherRecord));
@@ -396,7 +396,7 @@ TEST_F(RecoveryTest, ARecordThatCannotBeWrittenIsToldOnceAndTriedAgain) {
   QStatusBar* bar = window().statusBar();
   QSignalSpy said(bar, &QStatusBar::messageChanged);
   grid().setTextMatrix(1, 1, u"unsaved");
-  window().state().aFlag = 1;
+  window().state().changed();
   record(keeper);
   EXPECT_FALSE(keeper.failure().isEmpty());
   EXPECT_EQ(keeper.retryPauseMs(), RecoveryKeeper::kFirstRetryMs);
@@ -416,11 +416,11 @@ TEST_F(RecoveryTest, ARecordThatCannotBeWrittenIsToldOnceAndTriedAgain) {
   EXPECT_EQ(said.size(), 1);  // said once
 
   // Nothing unsaved: nothing to protect, so no notice; the next change tries at once.
-  window().state().aFlag = 0;
+  window().state().keepUnsavedMark(0);
   keeper.check();
   EXPECT_TRUE(keeper.failure().isEmpty());
   EXPECT_TRUE(bar->currentMessage().isEmpty());
-  window().state().aFlag = 1;
+  window().state().changed();
   record(keeper);
   EXPECT_EQ(keeper.retryPauseMs(), RecoveryKeeper::kFirstRetryMs);
   EXPECT_TRUE(bar->currentMessage().startsWith(QStringLiteral("クラッシュ対策が止まっています")));
@@ -451,7 +451,7 @@ TEST_F(RecoveryTest, ARecordThatCannotBeWrittenIsToldOnceAndTriedAgain) {
 
 TEST_F(RecoveryTest, NoKeepsOneCopyAndADamagedRecordIsRefused) {
   grid().setTextMatrix(1, 1, u"unsaved");
-  window().state().aFlag = 1;
+  window().state().changed();
   const QString left = LeaveRecordOfEndedProgram(window(), dataFolder());
   RecoveryKeeper keeper(window(), dataFolder());
   f.prompter->answers = {PromptAnswer::No};
@@ -480,7 +480,7 @@ TEST_F(RecoveryTest, ASaveOverAFileChangedOnDiskAsksFirst) {
   WriteAll(path, "a\r\n");
   open(path);
   grid().setTextMatrix(1, 1, u"mine");
-  window().state().aFlag = 1;
+  window().state().changed();
   WriteAll(path, "appended\r\n", QIODevice::Append);
 
   f.prompter->answers = {PromptAnswer::No};
@@ -490,7 +490,7 @@ TEST_F(RecoveryTest, ASaveOverAFileChangedOnDiskAsksFirst) {
                                   "上書きしますか?"));
   EXPECT_EQ(f.prompter->messages.back().defaultButton, PromptAnswer::No);
   EXPECT_EQ(ReadAll(path), QByteArray("a\r\nappended\r\n"));
-  EXPECT_EQ(window().state().aFlag, 1);
+  EXPECT_EQ(window().state().aFlag(), 1);
   EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("mine"));
 
   // Replaced by another file (a rename over it) counts too; Yes overwrites.
@@ -536,10 +536,10 @@ TEST_F(RecoveryTest, ActivationOffersToReloadOnceAndOnlyAsks) {
   watch.windowActivated();
   EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("third-longer"));
   EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - ") + path);
-  EXPECT_EQ(window().state().aFlag, 0);
+  EXPECT_EQ(window().state().aFlag(), 0);
   // Read again: saving asks nothing.
   const auto asked = f.prompter->messages.size();
-  window().state().aFlag = 1;
+  window().state().changed();
   EXPECT_EQ(uwagakiSave(window()), Status::Done);
   EXPECT_EQ(f.prompter->messages.size(), asked);
 }

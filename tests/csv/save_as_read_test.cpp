@@ -43,9 +43,9 @@ class SaveAsReadTest : public ::testing::Test {
     return path;
   }
   QByteArray save() {
-    window().state().aFlag = 1;
+    window().state().changed();
     EXPECT_EQ(uwagakiSave(window()), Status::Done);
-    return readAll(window().state().currentFilePath);
+    return readAll(window().state().currentFilePath());
   }
   void moveTo(int row, int col) {
     grid().setRow(row);

@@ -70,14 +70,14 @@ TEST_P(SaveFailureTest, KeepsTheOldFileAndTheChangesAndOffersSaveAs) {
   MainWindow& window = *f.window;
   QString path = setup.path;
   OpenCsvPath(window, path);
-  ASSERT_EQ(window.state().currentFilePath, path);
+  ASSERT_EQ(window.state().currentFilePath(), path);
   if (c.afterOpen) c.afterOpen(path);
   const QByteArray before = ReadAll(path);
   // About 2 MB: more than the small file system holds.
   GridControl& grid = window.MSFlexGrid1();
   grid.setRows(3001);
   for (int r = 1; r <= 3000; ++r) grid.setTextMatrix(r, 2, QString(300, u'n'));
-  window.state().aFlag = 1;
+  window.state().changed();
 
   if (c.changedOnDisk) f.prompter->answers.push_back(PromptAnswer::Yes);
   f.prompter->answers.push_back(PromptAnswer::No);  // no other name
@@ -91,7 +91,7 @@ TEST_P(SaveFailureTest, KeepsTheOldFileAndTheChangesAndOffersSaveAs) {
   EXPECT_EQ(shown.buttons, PromptButtons::YesNo);
   EXPECT_EQ(shown.icon, PromptIcon::Critical);
   EXPECT_EQ(ReadAll(path), before);
-  EXPECT_EQ(window.state().aFlag, 1);
+  EXPECT_EQ(window.state().aFlag(), 1);
   EXPECT_EQ(grid.TextMatrix(3000, 2), QString(300, u'n'));
   const QString folder = QFileInfo(path).absolutePath();
   EXPECT_TRUE(
@@ -103,8 +103,8 @@ TEST_P(SaveFailureTest, KeepsTheOldFileAndTheChangesAndOffersSaveAs) {
   f.prompter->answers.push_back(PromptAnswer::Yes);
   f.prompter->chosenFiles = {elsewhere};
   EXPECT_EQ(uwagakiSave(window), Status::Done);
-  EXPECT_EQ(window.state().currentFilePath, elsewhere);
-  EXPECT_EQ(window.state().aFlag, 0);
+  EXPECT_EQ(window.state().currentFilePath(), elsewhere);
+  EXPECT_EQ(window.state().aFlag(), 0);
   EXPECT_EQ(ReadAll(elsewhere).size(), 2000 * (4 + 300 + 2) + 1000 * (1 + 300 + 2));
   EXPECT_EQ(ReadAll(path), before);
 }

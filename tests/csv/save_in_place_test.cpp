@@ -60,13 +60,13 @@ class SaveInPlaceTest : public ::testing::Test {
     if (answerBinaryQuestion) f.prompter->answers.push_back(PromptAnswer::Yes);
     QString opened = path;
     OpenCsvPath(window, opened);
-    ASSERT_EQ(window.state().currentFilePath, path);
+    ASSERT_EQ(window.state().currentFilePath(), path);
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
     Fill(filler);
     GridControl& grid = window.MSFlexGrid1();
     grid.setRows(3001);
     for (int r = 1; r <= 3000; ++r) grid.setTextMatrix(r, 2, QString(300, u'n'));
-    window.state().aFlag = 1;
+    window.state().changed();
   }
 
   // Ctrl+S declining Save As: the only question is the failure's own.
@@ -104,7 +104,7 @@ TEST_F(SaveInPlaceTest, AFailedWriteGivesTheFileItsOldContentBack) {
         << text.toStdString();
     EXPECT_EQ(ReadAll(path), old);
     EXPECT_TRUE(Copies().isEmpty());
-    EXPECT_EQ(f.window->state().aFlag, 1);
+    EXPECT_EQ(f.window->state().aFlag(), 1);
   }
   // Room again: the save goes through.
   QFile::remove(filler);

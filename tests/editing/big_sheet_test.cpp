@@ -38,7 +38,7 @@ TEST(HugeCellTest, EnteredEditedAndLeftItsTextStaysWhole) {
   EXPECT_LE(f.text1.displayText().size(), CellLineEdit::kShownLimit);
   EXPECT_FALSE(f.text1.displayText().back().isHighSurrogate());
   EXPECT_TRUE(f.text1.toolTip().contains(QStringLiteral("そのまま保たれます")));
-  EXPECT_EQ(f.window->state().aFlag, 0);
+  EXPECT_EQ(f.window->state().aFlag(), 0);
   f.grid.viewport()->repaint();
 
   // Left without typing: no change, no snapshot.
@@ -46,14 +46,14 @@ TEST(HugeCellTest, EnteredEditedAndLeftItsTextStaysWhole) {
   f.go(2, 2);
   EXPECT_EQ(f.grid.TextMatrix(2, 2), huge);
   EXPECT_TRUE(f.snapshots.empty());
-  EXPECT_EQ(f.window->state().aFlag, 0);
+  EXPECT_EQ(f.window->state().aFlag(), 0);
 
   // Typed at its beginning: the rest follows unchanged.
   f.text1.setFocus();
   f.text1.setCursorPosition(0);
   QTest::keyClicks(&f.text1, QStringLiteral("Z"));
   EXPECT_EQ(f.grid.TextMatrix(2, 2), u'Z' + huge);
-  EXPECT_EQ(f.window->state().aFlag, 1);
+  EXPECT_EQ(f.window->state().aFlag(), 1);
   f.go(3, 2);
   EXPECT_EQ(f.snapshots, std::vector<int>{8});
   EXPECT_EQ(f.grid.TextMatrix(2, 2), u'Z' + huge);
@@ -113,7 +113,7 @@ TEST(DropTest, CsvFileDroppedOnTheEditLineOpens) {
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&f.text1, &drop);
-  EXPECT_EQ(f.window->state().currentFilePath, path);
+  EXPECT_EQ(f.window->state().currentFilePath(), path);
   EXPECT_EQ(f.grid.TextMatrix(1, 1), QStringLiteral("x"));
   EXPECT_EQ(f.grid.TextMatrix(1, 2), QStringLiteral("y"));
   EXPECT_FALSE(f.text1.text().contains(QStringLiteral("file:")));

@@ -158,7 +158,7 @@ TEST(CellEditorTest, TypingThenClickingAnotherCellTakesExactlyOneCellSnapshot) {
   f.text1.end(false);
   QTest::keyClicks(&f.text1, QStringLiteral("er"));
   EXPECT_EQ(f.grid.TextMatrix(2, 2), QStringLiteral("older"));  // written at once
-  EXPECT_EQ(f.window->state().aFlag, 1);
+  EXPECT_EQ(f.window->state().aFlag(), 1);
   EXPECT_TRUE(f.snapshots.empty());
 
   const QRect target = f.grid.cellRect(6, 4);
@@ -185,7 +185,7 @@ TEST(CellEditorTest, MovingWithoutTypingTakesNoSnapshotAndLeavesAFlag) {
   f.grid.setFocus();
   for (Qt::Key key : {Qt::Key_Down, Qt::Key_Left, Qt::Key_Up}) QTest::keyClick(&f.grid, key);
   EXPECT_TRUE(f.snapshots.empty());
-  EXPECT_EQ(f.window->state().aFlag, 0);
+  EXPECT_EQ(f.window->state().aFlag(), 0);
   EXPECT_EQ(f.grid.TextMatrix(1, 1), QStringLiteral("one"));
   EXPECT_EQ(f.grid.TextMatrix(2, 1), QStringLiteral("two"));
 }
@@ -198,7 +198,7 @@ TEST(CellEditorTest, TypingAndDeletingAgainSetsAFlagButTakesNoSnapshot) {
   f.text1.end(false);
   QTest::keyClick(&f.text1, Qt::Key_X);
   QTest::keyClick(&f.text1, Qt::Key_Backspace);
-  EXPECT_EQ(f.window->state().aFlag, 1);
+  EXPECT_EQ(f.window->state().aFlag(), 1);
   QTest::keyClick(&f.text1, Qt::Key_Down);
   EXPECT_TRUE(f.snapshots.empty());
   EXPECT_EQ(f.grid.TextMatrix(3, 3), QStringLiteral("same"));
@@ -212,7 +212,7 @@ TEST(CellEditorTest, EscKeepsWhatWasTypedAndTheGridsMovesTakeTheSnapshot) {
   QTest::keyClick(&f.text1, Qt::Key_Escape);
   EXPECT_TRUE(f.grid.hasFocus());
   EXPECT_EQ(f.grid.TextMatrix(4, 2), QStringLiteral("typed"));
-  EXPECT_EQ(f.window->state().aFlag, 1);
+  EXPECT_EQ(f.window->state().aFlag(), 1);
   // Characters typed on the grid edit nothing; Enter takes the user back to the edit line.
   QTest::keyClicks(&f.grid, QStringLiteral("zz"));
   EXPECT_EQ(f.grid.TextMatrix(4, 2), QStringLiteral("typed"));
@@ -248,7 +248,7 @@ TEST(CellEditorTest, CellEventsRunInsideTheKeyBeforeTheCaretIsSet) {
             (QStringList{QStringLiteral("leave 4,5"), QStringLiteral("enter 5,5 before=next"),
                          QStringLiteral("text next"), QStringLiteral("change 5,5 text1=next")}));
   EXPECT_EQ(f.text1.selectedText(), QStringLiteral("next"));
-  EXPECT_EQ(f.window->state().aFlag, 0);
+  EXPECT_EQ(f.window->state().aFlag(), 0);
 }
 
 TEST(CellEditorTest, FocusColoursOfTheEditLine) {
@@ -277,7 +277,7 @@ TEST(CellEditorTest, WhileComposingEnterAndArrowsBelongToTheInputMethod) {
   EXPECT_EQ(f.grid.TextMatrix(3, 3), QString());  // the composition is not the cell's yet
   f.commit(f.text1, QStringLiteral("日本"));
   EXPECT_EQ(f.grid.TextMatrix(3, 3), QStringLiteral("日本"));
-  EXPECT_EQ(f.window->state().aFlag, 1);
+  EXPECT_EQ(f.window->state().aFlag(), 1);
   f.commit(f.text1, QStringLiteral("語"));
   QTest::keyClick(&f.text1, Qt::Key_Return);
   EXPECT_EQ(f.grid.Row(), 4);
@@ -304,7 +304,7 @@ TEST(CellEditorTest, CellTextsWithLineBreaksAndLongTextsComeBackUnchanged) {
   EXPECT_EQ(f.grid.TextMatrix(2, 2), multi);
   EXPECT_EQ(f.grid.TextMatrix(3, 2), longText);
   EXPECT_EQ(f.grid.TextMatrix(4, 2), tabbed);
-  EXPECT_EQ(f.window->state().aFlag, 0);
+  EXPECT_EQ(f.window->state().aFlag(), 0);
   EXPECT_TRUE(f.snapshots.empty());
 
   // Shown whole, with the lines in the tooltip; typing keeps the breaks where they were.

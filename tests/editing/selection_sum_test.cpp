@@ -133,12 +133,12 @@ TEST(SumBadgeTest, RunSelectedWithTheMouseShowsTheSumAndAClickWritesIt) {
   EXPECT_GT(f.label.width(), f.label.fontMetrics().horizontalAdvance(f.label.text()));
 
   const int undoCount = f.window->state().undoCount;
-  ASSERT_EQ(f.window->state().aFlag, 0);
+  ASSERT_EQ(f.window->state().aFlag(), 0);
   QTest::mouseClick(&f.label, Qt::LeftButton);
   EXPECT_EQ(f.grid.TextMatrix(5, 2), QStringLiteral("30"));
   EXPECT_FALSE(f.badge.isShown());
   // The written sum is a change: saved for on closing, and undone like any other.
-  EXPECT_EQ(f.window->state().aFlag, 1);
+  EXPECT_EQ(f.window->state().aFlag(), 1);
   EXPECT_EQ(f.window->state().undoCount, undoCount + 1);
   EXPECT_TRUE(f.window->mEdit(0)->isEnabled());
   EXPECT_EQ(f.grid.Row(), 3);  // the cursor stays on the run's first cell

@@ -402,7 +402,7 @@ TEST(SerialBadgeTest, PastTheSheetsLastRowTheDragStopsAtTheLastRow) {
 TEST(SerialBadgeTest, OneUndoRestoresTheSheetAndAFillMarksTheSheetChanged) {
   SerialFixture f;
   f.put({{2, 2, "1"}, {3, 2, "2"}, {5, 2, "old"}});
-  f.window->state().aFlag = 0;
+  f.window->state().keepUnsavedMark(0);
   const int undoCount = f.window->state().undoCount;
   f.drag(2, 2, 3, 2);
   f.pressBadge();
@@ -412,7 +412,7 @@ TEST(SerialBadgeTest, OneUndoRestoresTheSheetAndAFillMarksTheSheetChanged) {
   EXPECT_EQ(f.window->state().undoCount, undoCount + 1);
   // The anchor kept its text: no cell snapshot; the written cells mark the sheet.
   EXPECT_TRUE(f.snapshots.empty());
-  EXPECT_EQ(f.window->state().aFlag, 1);
+  EXPECT_EQ(f.window->state().aFlag(), 1);
   UndoCommand(*f.window);
   EXPECT_EQ(f.grid.TextMatrix(2, 2), QStringLiteral("1"));
   EXPECT_EQ(f.grid.TextMatrix(3, 2), QStringLiteral("2"));
@@ -424,7 +424,7 @@ TEST(SerialBadgeTest, OneUndoRestoresTheSheetAndAFillMarksTheSheetChanged) {
   // sheet before the fill.
   f.put({{2, 2, ".5"}, {3, 2, "1"}});
   f.snapshots.clear();
-  f.window->state().aFlag = 0;
+  f.window->state().keepUnsavedMark(0);
   f.drag(2, 2, 3, 2);
   f.pressBadge();
   f.hover(4, 2);
@@ -432,7 +432,7 @@ TEST(SerialBadgeTest, OneUndoRestoresTheSheetAndAFillMarksTheSheetChanged) {
   EXPECT_EQ(f.grid.TextMatrix(2, 2), QStringLiteral(".5"));
   EXPECT_EQ(f.grid.TextMatrix(3, 2), QStringLiteral("1"));
   EXPECT_EQ(f.grid.TextMatrix(4, 2), QStringLiteral("1.5"));
-  EXPECT_EQ(f.window->state().aFlag, 1);
+  EXPECT_EQ(f.window->state().aFlag(), 1);
   EXPECT_TRUE(f.snapshots.empty());
   UndoCommand(*f.window);
   EXPECT_EQ(f.grid.TextMatrix(2, 2), QStringLiteral(".5"));
@@ -442,7 +442,7 @@ TEST(SerialBadgeTest, OneUndoRestoresTheSheetAndAFillMarksTheSheetChanged) {
   // Ending on the second cell or the anchor itself writes nothing: the sheet stays unmarked.
   for (int end : {3, 2}) {
     SCOPED_TRACE(end);
-    f.window->state().aFlag = 0;
+    f.window->state().keepUnsavedMark(0);
     f.put({{2, 4, ".5"}, {3, 4, "1"}});
     f.snapshots.clear();
     f.drag(2, 4, 3, 4);
@@ -451,7 +451,7 @@ TEST(SerialBadgeTest, OneUndoRestoresTheSheetAndAFillMarksTheSheetChanged) {
     f.pressBadge();
     EXPECT_EQ(f.grid.TextMatrix(2, 4), QStringLiteral(".5"));
     EXPECT_EQ(f.grid.TextMatrix(3, 4), QStringLiteral("1"));
-    EXPECT_EQ(f.window->state().aFlag, 0);
+    EXPECT_EQ(f.window->state().aFlag(), 0);
     EXPECT_TRUE(f.snapshots.empty());
     EXPECT_EQ(f.text1.text(), f.grid.TextMatrix(end, 4));
   }

@@ -59,10 +59,10 @@ class ImportWorkbookTest : public ::testing::Test {
     EXPECT_EQ(grid().TextMatrix(2, 2), QStringLiteral("2"));
     EXPECT_EQ(grid().Rows(), 57);
     EXPECT_EQ(grid().Cols(), 27);
-    EXPECT_EQ(window().state().currentFilePath, dir.path() + QStringLiteral("/known.csv"));
+    EXPECT_EQ(window().state().currentFilePath(), dir.path() + QStringLiteral("/known.csv"));
     EXPECT_EQ(window().windowTitle(),
               QStringLiteral("TavloEditor - ") + dir.path() + QStringLiteral("/known.csv"));
-    EXPECT_EQ(window().state().aFlag, 0);
+    EXPECT_EQ(window().state().aFlag(), 0);
     EXPECT_TRUE(grid().isVisibleTo(&window()));
   }
 
@@ -95,12 +95,12 @@ TEST_F(ImportWorkbookTest, ThreeByFourFillsTheDefaultSheetAsAnUntitledChangedDoc
   EXPECT_EQ(grid().TextMatrix(56, 0), QStringLiteral("56"));
   EXPECT_EQ(grid().Row(), 1);
   EXPECT_EQ(grid().Col(), 1);
-  window().refreshCaptionMark();  // as when the program waits for the user
+  window().refreshCaption();  // as when the program waits for the user
   EXPECT_EQ(window().windowTitle(), QStringLiteral("TavloEditor - *無題"));
-  EXPECT_TRUE(window().state().currentFilePath.isEmpty());
+  EXPECT_TRUE(window().state().currentFilePath().isEmpty());
   EXPECT_EQ(window().state().undoCount, 0);
   EXPECT_FALSE(window().mEdit(0)->isEnabled());
-  EXPECT_EQ(window().state().aFlag, 1);
+  EXPECT_EQ(window().state().aFlag(), 1);
   EXPECT_TRUE(grid().isVisibleTo(&window()));
   EXPECT_TRUE(f.prompter->messages.empty());
 }
@@ -135,7 +135,7 @@ TEST_F(ImportWorkbookTest, CancellingTheDialogChangesNothing) {
 
 TEST_F(ImportWorkbookTest, AChangedSheetIsOfferedForSavingFirst) {
   openKnownSheet();
-  window().state().aFlag = 1;
+  window().state().changed();
   f.prompter->answers = {PromptAnswer::Cancel};
   Form5 form(window());
   ImportWorkbook(window(), form);
@@ -143,10 +143,10 @@ TEST_F(ImportWorkbookTest, AChangedSheetIsOfferedForSavingFirst) {
   ASSERT_EQ(f.prompter->messages.size(), 1u);
   EXPECT_EQ(f.prompter->messages[0].text, QStringLiteral("現在のファイルを保存しますか？"));
   EXPECT_TRUE(f.prompter->fileDialogs.empty());
-  window().state().aFlag = 0;
+  window().state().keepUnsavedMark(0);
   expectKnownSheet();
 
-  window().state().aFlag = 1;
+  window().state().changed();
   f.prompter->answers = {PromptAnswer::No};
   EXPECT_EQ(import(FixtureBook(QStringLiteral("xlsx_3x4"))),
             QStringLiteral("インポート完了しました"));

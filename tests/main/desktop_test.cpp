@@ -53,7 +53,7 @@ TEST(DesktopTest, CtrlSSavesFromTheEditLine) {
   QTest::keyClick(&w.Text1(), Qt::Key_S, Qt::ControlModifier);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), QByteArray("abc\r\n"));
-  EXPECT_EQ(w.state().aFlag, 0);
+  EXPECT_EQ(w.state().aFlag(), 0);
 }
 
 TEST(DesktopTest, ManualThatCannotBeShownIsNamedInAMessage) {

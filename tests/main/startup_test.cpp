@@ -88,7 +88,7 @@ TEST(StartupTest, CommandLineOpensWhatTheOpenDialogLists) {
     WindowFixture f({quoted});
     EXPECT_TRUE(f.prompter->messages.empty());
     EXPECT_EQ(f.window->MSFlexGrid1().TextMatrix(1, 2), QStringLiteral("y"));
-    EXPECT_EQ(f.window->state().currentFilePath, quoted);
+    EXPECT_EQ(f.window->state().currentFilePath(), quoted);
   }
   // What a desktop hands over for a double click: a TSV file, a spreadsheet's "Unicode text".
   for (const QString& name :
@@ -99,7 +99,7 @@ TEST(StartupTest, CommandLineOpensWhatTheOpenDialogLists) {
     WindowFixture f({path});
     EXPECT_TRUE(f.prompter->messages.empty()) << name.toStdString();
     EXPECT_EQ(f.window->MSFlexGrid1().TextMatrix(1, 2), QStringLiteral("q"));
-    EXPECT_EQ(f.window->state().currentFilePath, path);
+    EXPECT_EQ(f.window->state().currentFilePath(), path);
   }
   {
     // A path with spaces typed without quotes arrives as several names; joined again by single
@@ -109,7 +109,7 @@ TEST(StartupTest, CommandLineOpensWhatTheOpenDialogLists) {
     touch(list, "m,n\r\n");
     WindowFixture f({dir.path() + QStringLiteral("/My"), QStringLiteral("Files/list.csv")});
     EXPECT_TRUE(f.prompter->messages.empty());
-    EXPECT_EQ(f.window->state().currentFilePath, list);
+    EXPECT_EQ(f.window->state().currentFilePath(), list);
     EXPECT_EQ(f.window->MSFlexGrid1().TextMatrix(1, 2), QStringLiteral("n"));
   }
   {
@@ -130,7 +130,7 @@ TEST(StartupTest, CommandLineOpensWhatTheOpenDialogLists) {
         QStringLiteral("ファイルは一度に一つずつ開きます。")));
     EXPECT_TRUE(f.prompter->messages[0].text.endsWith(spaced));
     EXPECT_EQ(f.prompter->messages[0].icon, PromptIcon::Information);
-    EXPECT_EQ(f.window->state().currentFilePath, spaced);
+    EXPECT_EQ(f.window->state().currentFilePath(), spaced);
     EXPECT_EQ(f.window->MSFlexGrid1().TextMatrix(1, 2), QStringLiteral("b"));
   }
 }
@@ -171,7 +171,7 @@ TEST(StartupTest, ARecordOfAnotherFileWaitsForAStartWithoutAFile) {
   {
     WindowFixture killed({other});
     killed.window->MSFlexGrid1().setTextMatrix(1, 1, u"edited");
-    killed.window->state().aFlag = 1;
+    killed.window->state().changed();
     RecoveryKeeper keeper(*killed.window, killed.window->state().dataFolder);
     ASSERT_TRUE(keeper.writeNow());
     // Its record stays, as a killed program leaves it.
@@ -192,8 +192,8 @@ TEST(StartupTest, ARecordOfAnotherFileWaitsForAStartWithoutAFile) {
   EXPECT_TRUE(plain.prompter->messages[0].text.startsWith(
       QStringLiteral("前回保存されなかった変更があります。復元しますか?")));
   EXPECT_EQ(plain.window->MSFlexGrid1().TextMatrix(1, 1), QStringLiteral("edited"));
-  EXPECT_EQ(plain.window->state().currentFilePath, other);
-  plain.window->state().aFlag = 0;
+  EXPECT_EQ(plain.window->state().currentFilePath(), other);
+  plain.window->state().keepUnsavedMark(0);
 }
 
 TEST(ShutdownTest, ClosingDeletesSnapshotsUnlessCancelled) {
@@ -204,7 +204,7 @@ TEST(ShutdownTest, ClosingDeletesSnapshotsUnlessCancelled) {
   touch(folder + QStringLiteral("/tmp12"));
   touch(folder + QStringLiteral("/stemp001"));
 
-  w.state().aFlag = 1;
+  w.state().changed();
   f.prompter->answers = {PromptAnswer::Cancel};
   QCloseEvent cancelled;
   QApplication::sendEvent(&w, &cancelled);
@@ -215,7 +215,7 @@ TEST(ShutdownTest, ClosingDeletesSnapshotsUnlessCancelled) {
   EXPECT_EQ(f.prompter->messages[0].buttons, PromptButtons::YesNoCancel);
   EXPECT_EQ(f.prompter->messages[0].title, QStringLiteral("TavloEditor - 無題"));
 
-  w.state().aFlag = 0;
+  w.state().keepUnsavedMark(0);
   QCloseEvent accepted;
   QApplication::sendEvent(&w, &accepted);
   EXPECT_TRUE(accepted.isAccepted());
@@ -262,7 +262,7 @@ TEST(ShutdownTest, ExitEndsAtOnceAndKeepsSnapshots) {
   MainWindow& w = *f.window;
   const QString folder = w.state().dataFolder;
   touch(folder + QStringLiteral("/tmp0"));
-  w.state().aFlag = 1;
+  w.state().changed();
   f.prompter->answers = {PromptAnswer::Cancel, PromptAnswer::No};
   w.mFile(8)->trigger();
   EXPECT_EQ(f.exits, 0);
@@ -276,15 +276,15 @@ TEST(FileMenuTest, NewAsksTheSaveQuestion) {
   MainWindow& w = *f.window;
   GridControl& grid = w.MSFlexGrid1();
   grid.setTextMatrix(1, 1, u"changed");
-  w.state().aFlag = 1;
+  w.state().changed();
   f.prompter->answers = {PromptAnswer::Cancel};
   w.mFile(0)->trigger();
   EXPECT_EQ(grid.TextMatrix(1, 1), QStringLiteral("changed"));
-  EXPECT_EQ(w.state().aFlag, 1);
+  EXPECT_EQ(w.state().aFlag(), 1);
   f.prompter->answers = {PromptAnswer::No};
   w.mFile(0)->trigger();
   EXPECT_EQ(grid.TextMatrix(1, 1), QString());
-  EXPECT_EQ(w.state().aFlag, 0);
+  EXPECT_EQ(w.state().aFlag(), 0);
   w.mFile(0)->trigger();  // no changes: no question
   EXPECT_EQ(f.prompter->messages.size(), 2u);
 }

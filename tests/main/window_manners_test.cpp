@@ -50,7 +50,7 @@ TEST(WindowMannersTest, CaptionMarksUnsavedChangesBeforeTheName) {
   const QString plain = QStringLiteral("TavloEditor - ") + path;
   EXPECT_EQ(w.windowTitle(), plain);
   w.Text1().setText(QStringLiteral("changed"));  // a typed edit
-  ASSERT_EQ(w.state().aFlag, 1);
+  ASSERT_EQ(w.state().aFlag(), 1);
   idle();
   EXPECT_EQ(w.windowTitle(), QStringLiteral("TavloEditor - *") + path);
   ASSERT_EQ(uwagakiSave(w), Status::Done);
@@ -111,7 +111,7 @@ TEST(WindowMannersTest, RecentFilesAreListedReopenedAndForgottenWhenGone) {
   w.Text1().setText(QStringLiteral("x"));
   f.prompter->answers.push_back(PromptAnswer::No);
   recent.menu().actions().at(2)->trigger();
-  EXPECT_EQ(w.state().currentFilePath, first);
+  EXPECT_EQ(w.state().currentFilePath(), first);
   EXPECT_EQ(w.windowTitle(), QStringLiteral("TavloEditor - first.csv"));
   EXPECT_EQ(RecentFiles::Load(w.state().dataFolder).paths().first(), first);
 
@@ -122,7 +122,7 @@ TEST(WindowMannersTest, RecentFilesAreListedReopenedAndForgottenWhenGone) {
   recent.open(second);
   ASSERT_EQ(static_cast<int>(f.prompter->messages.size()), messagesBefore + 1);
   EXPECT_TRUE(f.prompter->messages.back().text.endsWith(second));
-  EXPECT_EQ(w.state().currentFilePath, first);
+  EXPECT_EQ(w.state().currentFilePath(), first);
   EXPECT_FALSE(RecentFiles::Load(w.state().dataFolder).paths().contains(second));
 
   recent.clear();

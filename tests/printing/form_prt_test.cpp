@@ -149,7 +149,10 @@ TEST_F(FormPrtTest, TheJobPrintsEveryPageDownThenAcrossAndCloses) {
   // Two row pages and two column pages on A4 less 240 twips each side and 10-unit margins.
   fixture.fillSheet(6, 4, 4000, 5000);
   fixture.grid().setTextMatrix(1, 1, QStringLiteral("-5"));
-  fixture.app.window->setDocumentCaption(QStringLiteral("book.csv"));
+  DocumentFile book;
+  book.path = QStringLiteral("/data/book.csv");
+  fixture.app.window->state().adopt(Document::Opened(book, QStringLiteral("book.csv")));
+  fixture.app.window->refreshCaption();
   auto form = open();
   ASSERT_EQ(form->breaks().pageCount(), 4);
   EXPECT_EQ(form->VScroll1().maximum(), 4);
@@ -365,7 +368,9 @@ TEST_F(FormPrtTest, FrozenTitlesAndPageNumbersAreOnEveryPage) {
   // 30 rows of 1000 twips: with row 1 on every page, 14 rows fit below it on A4.
   fixture.fillSheet(30, 3, 2000, 1000);
   fixture.grid().setFixedRows(2);
-  fixture.app.window->state().currentFilePath = QStringLiteral("/data/名簿.csv");
+  DocumentFile roster;
+  roster.path = QStringLiteral("/data/名簿.csv");
+  fixture.app.window->state().adopt(Document::Opened(roster, roster.path));
   auto form = open();
   EXPECT_TRUE(form->CheckTitle().isEnabled());
   form->CheckTitle().setChecked(true);

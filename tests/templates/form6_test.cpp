@@ -111,14 +111,14 @@ TEST_F(Form6Test, DefaultEntryAsksTheSaveQuestionFirst) {
   window().ComboFontSize().setCurrentIndex(8);
   ComboFontSizeClick(window());
   fill(2, 2, {u"unsaved"});
-  state().aFlag = 1;
+  state().changed();
   {  // Cancel: the dialog stays, the sheet too
     const auto form = dialog(0, 0);
     answer(PromptAnswer::Cancel);
     form->Command1Click();
     EXPECT_FALSE(closed(*form));
     EXPECT_EQ(grid().TextMatrix(2, 2), QStringLiteral("unsaved"));
-    EXPECT_EQ(state().aFlag, 1);
+    EXPECT_EQ(state().aFlag(), 1);
   }
   {  // No: a new sheet in the default font
     const auto form = dialog(0, 0);
@@ -126,7 +126,7 @@ TEST_F(Form6Test, DefaultEntryAsksTheSaveQuestionFirst) {
     form->Command1Click();
     EXPECT_TRUE(closed(*form));
     EXPECT_EQ(grid().TextMatrix(2, 2), QString());
-    EXPECT_EQ(state().aFlag, 0);
+    EXPECT_EQ(state().aFlag(), 0);
     EXPECT_EQ(window().ComboFontName().currentIndex(), 0);
     EXPECT_EQ(window().ComboFontSize().currentText(), QStringLiteral("11"));
     EXPECT_FLOAT_EQ(grid().FontSize(), 11.0f);

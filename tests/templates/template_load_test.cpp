@@ -58,7 +58,9 @@ TEST_F(TemplateLoadTest, SavedFrozenRowAndColumnCarryTheirTexts) {
 
 TEST_F(TemplateLoadTest, FrozenFirstRowInsertsOneRowAndFillsItsTexts) {
   sheet(27, 100);
-  state().currentFilePath = QStringLiteral("/tmp/kept.csv");
+  DocumentFile kept;
+  kept.path = QStringLiteral("/tmp/kept.csv");
+  state().adopt(Document::Opened(kept, kept.path));
   put(2, shape(27, 100, 1, 2));
   const int undoBefore = state().undoCount;
   LoadTemplate(window(), 2);
@@ -78,8 +80,8 @@ TEST_F(TemplateLoadTest, FrozenFirstRowInsertsOneRowAndFillsItsTexts) {
   EXPECT_EQ(grid().ColWidth(5), 900);
   // One snapshot for the whole load; the texts written make the sheet unsaved; the path stays.
   EXPECT_EQ(state().undoCount, undoBefore + 1);
-  EXPECT_EQ(state().aFlag, 1);
-  EXPECT_EQ(state().currentFilePath, QStringLiteral("/tmp/kept.csv"));
+  EXPECT_EQ(state().aFlag(), 1);
+  EXPECT_EQ(state().currentFilePath(), QStringLiteral("/tmp/kept.csv"));
   EXPECT_FALSE(grid().isHidden());
 }
 
@@ -207,13 +209,13 @@ TEST_F(TemplateLoadTest, OneUndoGivesTheSheetBack) {
     fill(1, 1, {u"mine|b|c", u"d|e|f"});
     if (c.fixedRowsBefore == 2) ToggleFixedRowCol(window(), 10);
     if (c.fixedColsBefore == 2) ToggleFixedRowCol(window(), 11);
-    state().aFlag = 0;
+    state().keepUnsavedMark(0);
     const int undoBefore = state().undoCount;
     const SheetImage original = SheetImage::of(grid());
     put(1, shape(6, 6, c.fixedCols, c.fixedRows));
     LoadTemplate(window(), 1);
     EXPECT_EQ(state().undoCount, undoBefore + 1);
-    EXPECT_EQ(state().aFlag, c.aFlag);
+    EXPECT_EQ(state().aFlag(), c.aFlag);
     RestoreUndo(window());
     // Rows and columns inserted after a sheet snapshot come back empty (sizes as they are).
     EXPECT_EQ(original.differenceFrom(SheetImage::of(grid())), QString());
@@ -272,7 +274,7 @@ TEST(TemplateStartupTest, StartupAndNewGiveTheChosenTemplate) {
     EXPECT_EQ(grid.TextMatrix(1, 2), QStringLiteral("数量"));
     EXPECT_EQ(grid.ColWidth(1), 3000);
     EXPECT_EQ(grid.Rows(), rows);
-    EXPECT_EQ(second.window->state().aFlag, 0);
+    EXPECT_EQ(second.window->state().aFlag(), 0);
     // The user made no step: there is nothing to undo.
     EXPECT_EQ(second.window->state().undoCount, 0);
     EXPECT_FALSE(second.window->mEdit(0)->isEnabled());
@@ -280,7 +282,7 @@ TEST(TemplateStartupTest, StartupAndNewGiveTheChosenTemplate) {
   check(second.window->state().defaultRows + 1);
   grid.setTextMatrix(5, 5, QStringLiteral("x"));
   second.prompter->answers.push_back(PromptAnswer::No);  // the save question
-  second.window->state().aFlag = 1;
+  second.window->state().changed();
   second.controller->FileMenuClick(0);
   EXPECT_EQ(grid.TextMatrix(5, 5), QString());
   check(second.window->state().defaultRows);

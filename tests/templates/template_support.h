@@ -56,7 +56,7 @@ class TemplateTest : public CommandTest {
     ApplyFixedRowCol(window());
     NewSheet(window());
     settle();
-    state().aFlag = 0;
+    state().keepUnsavedMark(0);
   }
 };
 
