@@ -11,6 +11,9 @@ CSV="$E2E_TMP/big.csv"
 # 3000 lines "rN,x,y"; line 2500 holds the word in column B, in capitals.
 awk 'BEGIN { for (i = 1; i <= 3000; i++) printf "r%d,%s,y\r\n", i, (i == 2500 ? "a NEEDLE" : "x") }' >"$CSV"
 cp "$CSV" "$E2E_TMP/original.csv"
+# The file after each step: the found cell typed behind, then every other x replaced.
+sed 's/^r2500,a NEEDLE,y/r2500,a NEEDLE!,y/' "$E2E_TMP/original.csv" >"$E2E_TMP/typed.csv"
+sed 's/^\(r[0-9]*\),x,y/\1,z,y/' "$E2E_TMP/typed.csv" >"$E2E_TMP/replaced.csv"
 
 start_app "$APP" "$CSV"
 click_at "$MAIN_WINDOW" 80 70   # the grid has the focus, on A1
@@ -26,7 +29,7 @@ keys Return                      # into the edit line, which holds the found cel
 type_text "!"
 keys Return
 keys alt+f s
-sleep 0.5
+wait_same_bytes "$E2E_TMP/typed.csv" "$CSV"
 line="$(sed -n 2500p "$CSV")"
 [ "$line" == $'r2500,a NEEDLE!,y\r' ] || fail "after find and typing: line 2500 is '$line'"
 
@@ -45,15 +48,14 @@ keys Return
 wait_window_gone '^TavloEditor$'
 keys Escape
 keys alt+f s
-sleep 0.5
+wait_same_bytes "$E2E_TMP/replaced.csv" "$CSV"
 [ "$(grep -c ',z,y' "$CSV")" == 2999 ] || fail "replace all: $(grep -c ',z,y' "$CSV") cells"
 [ "$(sed -n 2500p "$CSV")" == $'r2500,a NEEDLE!,y\r' ] || fail "replace all touched line 2500"
 
 keys ctrl+z
 keys alt+f s
-sleep 0.5
-sed -i 's/^r2500,a NEEDLE,y/r2500,a NEEDLE!,y/' "$E2E_TMP/original.csv"
-cmp "$CSV" "$E2E_TMP/original.csv" || fail "one undo did not restore the sheet"
+# One undo gives back the sheet before the replacing.
+wait_same_bytes "$E2E_TMP/typed.csv" "$CSV"
 
 keys alt+f x
 wait_app_exit
