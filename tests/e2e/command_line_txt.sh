@@ -78,7 +78,7 @@ wait_app_exit
 "$APP" "$E2E_TMP/report.pdf" >"$E2E_TMP/app.log" 2>&1 &
 APP_PID=$!
 box="$(wait_window_name '^TavloEditor$')"
-screenshot "${E2E_SCREENSHOT_DIR:-$E2E_TMP}/command_line_txt.png"
+screenshot "$SHOTS/command_line_txt.png"
 xdotool key --window "$box" Return || true
 click_at "$box" 10 10 || true
 keys Return

@@ -8,6 +8,9 @@ export HOME="$E2E_TMP/home" XDG_DATA_HOME="$E2E_TMP/data" XDG_CONFIG_HOME="$E2E_
 export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+# Where screenshots go: E2E_SCREENSHOT_DIR keeps them to be looked at.
+SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
+mkdir -p "$SHOTS"
 unset QT_QPA_PLATFORM
 export QT_QPA_PLATFORM=xcb
 XVFB_PID=""

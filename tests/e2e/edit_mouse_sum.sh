@@ -15,7 +15,7 @@ click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
 
 # A4 up to A1: the badge "合計：60.5" appears at A4's bottom-right corner.
 drag 1 4 1 1
-screenshot "${E2E_SCREENSHOT_DIR:-$E2E_TMP}/sum_badge.png"
+screenshot "$SHOTS/sum_badge.png"
 # A click on the badge, just inside its top-left corner.
 click_at "$MAIN_WINDOW" $((40 + 73 + 12)) $((49 + 18 + 18 * 4 + 6))
 

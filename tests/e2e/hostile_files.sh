@@ -8,7 +8,6 @@
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$(readlink -f "$1")"
 DATA="$(cd "$(dirname "$0")/../data/blow_up" && pwd)"
-SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 export CUPS_SERVER="$E2E_TMP/no-print-server"
 
 # The data folder is named after the executable's folder; build and bin folders say nothing.

@@ -12,7 +12,6 @@
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
 DATA="$(cd "$(dirname "$0")/../data/import" && pwd)"
-SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 
 # expected_csv CELLS: the CSV file the cells of an expected.cells table give.
 expected_csv() {

@@ -9,7 +9,6 @@
 # settings file written on closing holds the choices.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
-SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 command -v pdfinfo >/dev/null && command -v pdftotext >/dev/null || fail "pdfinfo/pdftotext missing"
 
 # The printers are the print server's: one that cannot be reached gives none, on any machine.

@@ -7,7 +7,6 @@
 # cancelled in the progress dialog: no PDF is left, and the program says so.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
-SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 command -v pdfinfo >/dev/null && command -v pdftotext >/dev/null || fail "pdfinfo/pdftotext missing"
 export CUPS_SERVER="$E2E_TMP/no-print-server"
 

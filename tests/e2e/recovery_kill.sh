@@ -14,7 +14,7 @@ APP="$1"
 ROUNDS="${KILL_ROUNDS:-20}"
 SEED="${RANDOM_SEED:-$$}"
 RANDOM=$SEED
-echo "recovery_kill: seed $SEED, $ROUNDS rounds"
+echo "recovery_kill: seed $SEED (RANDOM_SEED=$SEED repeats it), $ROUNDS rounds"
 
 start_xvfb
 CSV="$E2E_TMP/work.csv"

@@ -5,7 +5,6 @@
 # and closed with Esc. File > Save then shows every cell in its place.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
-SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 
 start_xvfb
 CSV="$E2E_TMP/rows.csv"

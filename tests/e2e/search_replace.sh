@@ -1,7 +1,7 @@
 #!/bin/bash
 # Finds a word far down a big sheet with Ctrl+F, typing and Enter, and types behind it in the
 # found cell; then replaces every occurrence with Ctrl+H and the replace-all button, and takes
-# that back with one Ctrl+Z. The saved bytes show each step. SCREENSHOT_DIR, when set,
+# that back with one Ctrl+Z. The saved bytes show each step. E2E_SCREENSHOT_DIR, when set,
 # receives pictures of the dialog in both modes.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
@@ -21,7 +21,7 @@ click_at "$MAIN_WINDOW" 80 70   # the grid has the focus, on A1
 keys ctrl+f
 DIALOG="$(wait_window_name '^検索$')"
 type_text "needle"
-[ -n "${SCREENSHOT_DIR:-}" ] && screenshot "$SCREENSHOT_DIR/search_find.png"
+[ -n "${E2E_SCREENSHOT_DIR:-}" ] && screenshot "$SHOTS/search_find.png"
 keys Return                      # find next: the cursor goes to B2500
 keys Escape                      # closes the dialog; the grid has the focus again
 xdotool search --onlyvisible --name '^検索$' >/dev/null 2>&1 && fail "the dialog is still open"
@@ -40,10 +40,10 @@ keys ctrl+a                      # the box offers the last search text, needle
 type_text "X"
 keys Tab
 type_text "z"
-[ -n "${SCREENSHOT_DIR:-}" ] && screenshot "$SCREENSHOT_DIR/search_replace.png"
+[ -n "${E2E_SCREENSHOT_DIR:-}" ] && screenshot "$SHOTS/search_replace.png"
 keys Tab Tab Tab space           # the replace-all button
 wait_window_name '^TavloEditor$' >/dev/null   # 「2999 件置換しました」
-[ -n "${SCREENSHOT_DIR:-}" ] && screenshot "$SCREENSHOT_DIR/search_replaced_count.png"
+[ -n "${E2E_SCREENSHOT_DIR:-}" ] && screenshot "$SHOTS/search_replaced_count.png"
 keys Return
 wait_window_gone '^TavloEditor$'
 keys Escape

@@ -6,7 +6,6 @@
 # goes on in its two digits. File > Save then shows the series.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
-SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 
 start_xvfb
 CSV="$E2E_TMP/series.csv"

@@ -8,7 +8,6 @@
 # Ctrl+Z then brings back the order before the last sort. The dialog is shot when it opens.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
-SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 
 start_xvfb
 CSV="$E2E_TMP/fruit.csv"

@@ -7,7 +7,6 @@
 # file, compared byte for byte. The dialog is shot when it opens.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
-SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 
 start_xvfb
 CSV="$E2E_TMP/mixed.csv"

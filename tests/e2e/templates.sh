@@ -5,7 +5,6 @@
 # does File > New; both are saved as CSV to be read back. The dialog is shot in every mode.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
-SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 
 start_xvfb
 CSV="$E2E_TMP/first.csv"
@@ -72,11 +71,11 @@ screenshot "$SHOTS/restart.png"
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 2)"
 
 # The dialog in the load and delete modes, left with Esc.
-for mode in "o 読込" "k 削除"; do
+for mode in "o load 読込" "k delete 削除"; do
   set -- $mode
   keys alt+s "$1"
-  wait_dialog "テンプレート \\[$2\\]" >/dev/null
-  screenshot "$SHOTS/dialog_mode_$1.png"
+  wait_dialog "テンプレート \\[$3\\]" >/dev/null
+  screenshot "$SHOTS/dialog_mode_$2.png"
   keys Escape
   wait_window_gone 'テンプレート \['
   click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 2)"
@@ -86,6 +85,7 @@ done
 saved_as() {
   save_as "$1"
   wait_caption "$(basename "$1")"
+  wait_file_has "$1" . "nothing saved as $1"
   click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 2)"
 }
 
