@@ -207,8 +207,9 @@ kill_app() {
   fail "the killed program's window stayed"
 }
 
+# wait_app_exit: waits (up to 30 s: a sanitizer build ends slowly) until the program has ended.
 wait_app_exit() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     kill -0 "$APP_PID" 2>/dev/null || { APP_PID=""; return 0; }
     sleep 0.1
   done
