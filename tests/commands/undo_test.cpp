@@ -4,6 +4,7 @@
 #include "commands/command_test_support.h"
 #include "commands/edit_commands.h"
 #include "support/file_size_limit.h"
+#include "support/test_seed.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -454,7 +455,7 @@ TEST_F(UndoTest, EveryEditUndoneGivesBackTheEarlierSheet) {
   const QStringList alphabet = {QStringLiteral("a"),  QStringLiteral(","),  QStringLiteral("\""),
                                 QStringLiteral(" "),  QStringLiteral("\n"), QStringLiteral("%"),
                                 QStringLiteral("表"), QStringLiteral("\r"), QStringLiteral("😀")};
-  for (quint32 seed = 1; seed <= 6; ++seed) {
+  for (const quint32 seed : test::Seeds(1, 6)) {
     SCOPED_TRACE(seed);
     QRandomGenerator random(seed);
     auto pick = [&random](int low, int high) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "csvformat/csv_test_support.h"
+#include "support/test_seed.h"
 
 namespace tavlo {
 namespace {
@@ -227,7 +228,7 @@ QString RandomText(FileMaker& maker) {
 }
 
 TEST(CsvAsReadPropertyTest, RandomFilesComeBackAndOneEditChangesOneRow) {
-  for (unsigned seed = 1; seed <= 400; ++seed) {
+  for (const unsigned seed : test::Seeds(1, 400)) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     FileMaker maker(seed);
     const RandomFile file = maker.make();
@@ -276,7 +277,7 @@ TEST(CsvAsReadPropertyTest, RandomBytesComeBack) {
   static const char* const kPieces[] = {
       "a",    ",",    "\"",   " ",    "\r",   "\n",   "\r\n",         "\x81", "\xED",
       "\x40", "\x87", "\x90", "\xE6", "\x97", "\xA5", "\xEF\xBB\xBF", "\xFF", "\t"};
-  std::mt19937 random(27);
+  std::mt19937 random(test::Seed(27));
   for (int round = 0; round < 1000; ++round) {
     QByteArray bytes;
     const int length = std::uniform_int_distribution<int>(0, 40)(random);
@@ -295,7 +296,7 @@ TEST(CsvAsReadPropertyTest, OtherEncodingsAndDelimitersComeBack) {
   static const char16_t kDelimiters[] = {u'\t', u';', u'|', u','};
   static const TextEncoding kEncodings[] = {TextEncoding::Utf16Le, TextEncoding::Utf16Be,
                                             TextEncoding::EucJp};
-  std::mt19937 random(29);
+  std::mt19937 random(test::Seed(29));
   auto pick = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(testing::Message() << "round " << round);

@@ -3,6 +3,7 @@
 #include "csvformat/csv_reader.h"
 
 #include "csv_test_support.h"
+#include "support/test_seed.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -43,7 +44,7 @@ TEST(CsvParallelRead, AnyBytesReadAsOnOneThread) {
                            '\xe3', '\x81', '\x80', '\xef', '\xbb', '\xbf', '\xff', '\t'};
   const qint64 chunks[] = {1, 3, 7, qint64{1} << 20};
   const qint64 batches[] = {1, 5, 64};
-  std::mt19937 random(11);
+  std::mt19937 random(test::Seed(11));
   std::uniform_int_distribution<int> length(0, 120);
   std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 1);
   std::uniform_int_distribution<int> small(0, 6);

@@ -1,6 +1,7 @@
 #include "csvformat/csv_reader.h"
 
 #include "csv_test_support.h"
+#include "support/test_seed.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -246,7 +247,7 @@ TEST(CsvRead, CountsEscapes) {
 TEST(CsvReadProperty, ArbitraryBytesReadTheSameInAnyChunks) {
   const char alphabet[] = {',',    '"',    '\r',   '\n',   ' ',    'a',    '\x82', '\xa0',
                            '\xe3', '\x81', '\x80', '\xef', '\xbb', '\xbf', '\xff', '\t'};
-  std::mt19937 random(7);
+  std::mt19937 random(test::Seed(7));
   std::uniform_int_distribution<int> length(0, 40);
   std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 1);
   for (int iteration = 0; iteration < 2000; ++iteration) {

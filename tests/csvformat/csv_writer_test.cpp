@@ -5,6 +5,7 @@
 
 #include "csv_test_support.h"
 #include "csvformat/csv_reader.h"
+#include "support/test_seed.h"
 
 #include <gtest/gtest.h>
 
@@ -309,7 +310,7 @@ class CsvRoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
 TEST_P(CsvRoundTripTest, RandomSheetsReadBackUnchanged) {
   const RoundTripCase& c = GetParam();
   const std::vector<QString> pieces = EncodablePieces(c.encoding);
-  std::mt19937 random(20240611);
+  std::mt19937 random(test::Seed(20240611));
   const qint64 chunkSizes[] = {1, 5, qint64{1} << 20};
   for (int iteration = 0; iteration < 500; ++iteration) {
     const RandomSheet s(random, pieces);
@@ -385,7 +386,7 @@ TEST(CsvWriteFile, WritesTheSameBytesToDiskAndReportsProgress) {
 // A sheet of varied rows: short and long, quoted, a big cell, empty rows.
 SheetSource VariedSheet(int rows, int cols) {
   SheetSource sheet;
-  std::mt19937 random(7);
+  std::mt19937 random(test::Seed(7));
   const QString words[] = {u"東京"_s,        u"a,b"_s,   u" lead"_s,           u"\"q\""_s,
                            u"line\nbreak"_s, u"12345"_s, QString(5000, u'長'), u"x"_s};
   for (int row = 1; row <= rows; ++row) {
@@ -579,7 +580,7 @@ TEST(CsvLossless, RandomBytesSettleAfterOneNormalisingSave) {
       "a",        "\t",       "\x82", "\xa0",     "\x82\xa0", "\x93\xfa",     "\xed\x40",
       "\x85\x40", "\xc3\xbd", "\xe3", "\x81",     "\x80",     "\xe3\x81\x82", "\xef\xbb\xbf",
       "\xf0\x9f", "\xff",     "\xfd", "\xf0\x40", "\x00"};
-  std::mt19937 random(11);
+  std::mt19937 random(test::Seed(11));
   std::uniform_int_distribution<int> length(0, 30);
   std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
   int utf8 = 0, cp932 = 0;

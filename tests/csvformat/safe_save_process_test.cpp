@@ -3,6 +3,7 @@
 // Qt application (and its threads) of the other tests.
 #include "csvformat/csv_writer.h"
 #include "csvformat/safe_file_writer.h"
+#include "support/test_seed.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -72,7 +73,7 @@ TEST(KillDuringSave, TheFileIsAlwaysWholeAndTheNextSaveRemovesTheLeftovers) {
       WriteCsvFile(path, oldSheet, oldSheet.rows, UniformSheet::kCols, TextEncoding::Cp932).ok());
   const auto saveTime = std::chrono::steady_clock::now() - started;
 
-  std::mt19937 random(std::random_device{}());
+  std::mt19937 random(test::FreshSeed());
   std::uniform_int_distribution<long long> moment(
       0, std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count() * 3 / 2);
   int olds = 0, news = 0, leftovers = 0;

@@ -5,7 +5,7 @@
 # with E2E_SHOTS set to a folder they are kept there to be looked at.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
-SHOTS="${E2E_SHOTS:-$E2E_TMP}"
+SHOTS="${E2E_SHOTS:-$SHOTS}"
 mkdir -p "$SHOTS"
 
 start_xvfb

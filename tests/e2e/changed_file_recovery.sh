@@ -21,14 +21,15 @@ keys ctrl+s
 question="$(wait_window_name '^TavloEditor$')"
 click_at "$question" 10 10
 keys Return  # No, the default
+wait_window_gone '^TavloEditor$'
+
+# The record follows within 2 s of the edit: this wait is that promise, checked by the restart.
+# By then a wrong write or a second question would have come too.
+sleep 2.5
 expected="$E2E_TMP/expected.csv"
 printf 'a,b\r\nappended\r\n' >"$expected"
-sleep 0.5
 cmp -s "$CSV" "$expected" || { od -c "$CSV"; fail "the appended line was overwritten"; }
 xdotool search --onlyvisible --name '^TavloEditor$' >/dev/null 2>&1 && fail "asked again"
-
-# The record follows within 2 s; kill, start again, recover.
-sleep 2.5
 kill_app
 start_app "$APP"
 question="$(wait_window_name '^TavloEditor$')"

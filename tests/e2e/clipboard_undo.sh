@@ -34,26 +34,28 @@ keys ctrl+v
 
 # Another program's text, pasted from the edit line at A7.
 # In the foreground (-quiet) so that this script owns it and ends it.
-printf 'x\ty\r\n' | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
+printf 'x\ty\r\n' >"$E2E_TMP/other.clip"
+xclip -selection clipboard -i -quiet "$E2E_TMP/other.clip" >/dev/null 2>&1 &
 XCLIP_PID=$!
-sleep 0.3
+for _ in $(seq 100); do
+  xclip -selection clipboard -o 2>/dev/null | cmp -s - "$E2E_TMP/other.clip" && break
+  sleep 0.1
+done
 keys Down Down Down Left
 keys Return
 keys ctrl+v
 keys alt+f s
-sleep 0.5
 expected="$E2E_TMP/expected.csv"
 # The file's own lines stay as they were read; new lines have as many fields as the line read
 # above them, or as their cells need.
 printf 'a,b\r\nc,d\r\n,\r\n,a,b\r\n,c,d\r\n,\r\nx,y\r\n' >"$expected"
-cmp "$CSV" "$expected" || { od -c "$CSV" | head -20; fail "saved after the pastes"; }
+wait_same_bytes "$expected" "$CSV"
 
 # Ctrl+Z takes the last paste back.
 keys ctrl+z
 keys alt+f s
-sleep 0.5
 printf 'a,b\r\nc,d\r\n,\r\n,a,b\r\n,c,d\r\n' >"$expected"
-cmp "$CSV" "$expected" || { od -c "$CSV" | head -20; fail "saved after the undo"; }
+wait_same_bytes "$expected" "$CSV"
 
 keys alt+f x
 wait_app_exit

@@ -32,11 +32,7 @@ started_as_the_entry() {
   "$APP" -- "$1" >"$E2E_TMP/app.log" 2>&1 &
   APP_PID=$!
   MAIN_WINDOW="$(wait_window_name 'TavloEditor - ' 600)"
-  for _ in $(seq 600); do
-    [ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - $1" ] && return 0
-    sleep 0.1
-  done
-  fail "caption: $(window_name "$MAIN_WINDOW")"
+  wait_caption "$1" 600
 }
 
 start_xvfb
@@ -71,12 +67,7 @@ cp "$TSV" "$E2E_TMP/tsv.orig"
 "$APP" $E2E_TMP/My Files/list.tsv >"$E2E_TMP/app.log" 2>&1 &
 APP_PID=$!
 MAIN_WINDOW="$(wait_window_name 'TavloEditor - ' 600)"
-for _ in $(seq 600); do
-  [ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - $TSV" ] && break
-  sleep 0.1
-done
-[ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - $TSV" ] ||
-  fail "caption: $(window_name "$MAIN_WINDOW")"
+wait_caption "$TSV" 600
 click_at "$MAIN_WINDOW" "$(cell_x 2)" "$(cell_y 2)"
 keys ctrl+s
 wait_same_bytes "$E2E_TMP/tsv.orig" "$TSV"
@@ -87,7 +78,7 @@ wait_app_exit
 "$APP" "$E2E_TMP/report.pdf" >"$E2E_TMP/app.log" 2>&1 &
 APP_PID=$!
 box="$(wait_window_name '^TavloEditor$')"
-screenshot "${E2E_SCREENSHOT_DIR:-$E2E_TMP}/command_line_txt.png"
+screenshot "$SHOTS/command_line_txt.png"
 xdotool key --window "$box" Return || true
 click_at "$box" 10 10 || true
 keys Return

@@ -11,23 +11,11 @@ CSV="$E2E_TMP/sums.csv"
 printf '10\r\n20\r\n30.5\r\n' >"$CSV"
 start_app "$APP" "$CSV"
 
-drag() {  # from column, row to column, row
-  xdotool mousemove --window "$MAIN_WINDOW" "$(cell_x "$1")" "$(cell_y "$2")" mousedown 1
-  sleep 0.2
-  xdotool mousemove --window "$MAIN_WINDOW" "$(( ($(cell_x "$1") + $(cell_x "$3")) / 2 ))" \
-    "$(( ($(cell_y "$2") + $(cell_y "$4")) / 2 ))"
-  sleep 0.2
-  xdotool mousemove --window "$MAIN_WINDOW" "$(cell_x "$3")" "$(cell_y "$4")"
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.4
-}
-
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
 
 # A4 up to A1: the badge "合計：60.5" appears at A4's bottom-right corner.
 drag 1 4 1 1
-screenshot "${E2E_SCREENSHOT_DIR:-$E2E_TMP}/sum_badge.png"
+screenshot "$SHOTS/sum_badge.png"
 # A click on the badge, just inside its top-left corner.
 click_at "$MAIN_WINDOW" $((40 + 73 + 12)) $((49 + 18 + 18 * 4 + 6))
 
@@ -48,12 +36,10 @@ type_text "TL"
 keys Return
 
 keys alt+f s
-sleep 0.5
-keys alt+f x
-wait_app_exit
-
 expected="$E2E_TMP/expected.csv"
 # Each line has the fields it was read with, or as many as its cells now need.
 printf '10,abc\r\n20,def,ghi\r\n30.5\r\n60.5\r\n,,TL\r\n' >"$expected"
-cmp "$CSV" "$expected" || { od -c "$CSV" | head -20; fail "saved bytes differ"; }
+wait_same_bytes "$expected" "$CSV"
+keys alt+f x
+wait_app_exit
 echo "edit_mouse_sum: ok"

@@ -20,11 +20,9 @@ keys Return                   # into the edit line
 type_text "abc,1"
 keys Return                   # the cursor goes down to B4
 keys alt+f s
-sleep 0.5
-keys alt+f x
-wait_app_exit
-
 expected="$E2E_TMP/expected.csv"
 printf '\x96\xbc\x91\x4f,\x8f\x5a\x8f\x8a\r\n\x8eR\x93c,\x93\x8c\x8b\x9e\r\n,"abc,1"\r\n' >"$expected"
-cmp "$CSV" "$expected" || { od -c "$CSV" | head; fail "saved bytes differ"; }
+wait_same_bytes "$expected" "$CSV"
+keys alt+f x
+wait_app_exit
 echo "edit_save_exit: ok"

@@ -58,9 +58,9 @@ keys ctrl+s
 failure="$(wait_window_name '^TavloEditor$')"
 click_at "$failure" 10 10
 keys alt+y
-sleep 2
+wait_dialog '^保存|名前を付けて保存|Save As' >/dev/null
 keys Escape
-sleep 0.5
+wait_window_gone '^保存|名前を付けて保存|Save As'
 xdotool search --onlyvisible --name '^TavloEditor$' >/dev/null 2>&1 &&
   fail "the second save asked about a change by another program"
 cmp -s "$CSV" "$E2E_TMP/old.csv" || fail "the second failed save left the file changed"

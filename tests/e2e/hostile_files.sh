@@ -8,7 +8,6 @@
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$(readlink -f "$1")"
 DATA="$(cd "$(dirname "$0")/../data/blow_up" && pwd)"
-SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 export CUPS_SERVER="$E2E_TMP/no-print-server"
 
 # The data folder is named after the executable's folder; build and bin folders say nothing.
@@ -28,41 +27,32 @@ click_at "$MAIN_WINDOW" 80 70
 
 keys ctrl+p
 MESSAGE="$(wait_window_name '^印刷$')"
+wait_focus "$MESSAGE"
 keys Return
-for _ in $(seq 150); do
-  FORM="$(xdotool search --onlyvisible --name '^印刷$' 2>/dev/null | head -1 || true)"
-  [ -n "$FORM" ] && [ "$FORM" != "$MESSAGE" ] && break
-  FORM=""
-  sleep 0.1
-done
-[ -n "$FORM" ] || fail "Ctrl+P opened no print window with a pipe at the settings path"
-sleep 0.3
+FORM="$(other_window_named '^印刷$' "$MESSAGE")"
 screenshot "$SHOTS/hostile_print_window.png"
 click_at "$FORM" 508 17
 keys Escape
 # Closing writes the settings: the pipe is refused, named in a message.
-REFUSED="$(wait_window_name '^TavloEditor$')"
+REFUSED="$(wait_dialog '^TavloEditor$')"
 screenshot "$SHOTS/hostile_settings_refused.png"
 keys Return
 wait_window_gone '^印刷$'
 [ -p "$PIPE" ] || fail "the pipe at the settings path was replaced"
 
-# The import dialog (Sheet menu, 5 up from its first item), the path typed.
+# The import dialog (シート > xls,xlsxからインポート), the path typed.
 mkdir -p "$E2E_TMP/book"
 cp "$DATA/ods_far_right_all_rows/book.ods" "$E2E_TMP/book/book.ods"
 click_at "$MAIN_WINDOW" 80 70
-keys alt+s
-keys Up Up Up Up Up
-keys Return
-wait_window_name '^xls,xlsxからインポート$' >/dev/null
-sleep 0.5
+keys alt+s x
+wait_dialog '^xls,xlsxからインポート$' >/dev/null
 keys ctrl+a
 type_text "$E2E_TMP/book/book.ods"
 started="$(date +%s.%N)"
 xdotool key Return
 wait_window_name '^インポート$' >/dev/null
 ended="$(date +%s.%N)"
-sleep 0.3
+wait_dialog '^インポート$' >/dev/null
 screenshot "$SHOTS/hostile_import_refused.png"
 peak_kb="$(awk '/^VmHWM:/ { print $2 }' "/proc/$APP_PID/status")"
 keys Return

@@ -31,7 +31,6 @@ keys Return                      # into the edit line
 type_text "new"
 keys Return                      # down to B4
 keys ctrl+s
-sleep 1
 
 expected="$E2E_TMP/expected.csv"
 python3 - "$expected" <<'PY'
@@ -40,7 +39,7 @@ field = (b"Lorem ipsum 123 dolor sit amet. " * (10 * 1024 * 1024 // 32 + 1))[: 1
 with open(sys.argv[1], "wb") as f:
     f.write(field + b",b\r\n1,2\r\n3,new\r\n")
 PY
-cmp "$CSV" "$expected" || { cmp "$CSV" "$expected" | head -3; fail "saved bytes differ"; }
+wait_same_bytes "$expected" "$CSV"
 
 # Saved: the program ends at once, without asking.
 keys alt+f x

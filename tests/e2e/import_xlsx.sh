@@ -12,7 +12,6 @@
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
 DATA="$(cd "$(dirname "$0")/../data/import" && pwd)"
-SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 
 # expected_csv CELLS: the CSV file the cells of an expected.cells table give.
 expected_csv() {
@@ -47,25 +46,19 @@ start_xvfb
 start_app "$APP"
 click_at "$MAIN_WINDOW" 80 70
 
-# import_workbook PATH [list]: the menu item is 5 up from the Sheet menu's first item
-# (wrapping to the template items, then the import item); with "list", the list of visible
-# sheets is answered with Enter.
+# import_workbook PATH [list]: シート > xls,xlsxからインポート; with "list", the list of
+# visible sheets is answered with Enter.
 import_workbook() {
-  keys alt+s
-  keys Up Up Up Up Up
-  keys Return
-  wait_window_name '^xls,xlsxからインポート$' >/dev/null
-  sleep 0.5
+  keys alt+s x
+  wait_dialog '^xls,xlsxからインポート$' >/dev/null
   keys ctrl+a
   type_text "$1"
   keys Return
   if [ "${2:-}" == "list" ]; then
-    wait_window_name '^シートの選択$' >/dev/null
-    sleep 0.3
+    wait_dialog '^シートの選択$' >/dev/null
     keys Return
   fi
-  wait_window_name '^インポート$' >/dev/null
-  sleep 0.3
+  wait_dialog '^インポート$' >/dev/null
   screenshot "$SHOTS/import_done_$(basename "$(dirname "$1")").png"
   keys Return
   wait_window_gone '^インポート$'
@@ -73,18 +66,6 @@ import_workbook() {
   [ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - *無題" ] \
     || fail "caption after the import: $(window_name "$MAIN_WINDOW")"
   click_at "$MAIN_WINDOW" 80 70
-}
-
-# save_as [PATH]: File > 名前を付けて保存; the offered name unless a path is given.
-save_as() {
-  keys alt+f a
-  wait_window_name '^保存|名前を付けて保存|Save As' >/dev/null
-  sleep 0.5
-  if [ -n "${1:-}" ]; then
-    keys ctrl+a
-    type_text "$1"
-  fi
-  keys Return
 }
 
 mkdir -p "$E2E_TMP/lo" "$E2E_TMP/wide"
@@ -97,8 +78,7 @@ import_workbook "$E2E_TMP/lo/book.xlsx" list
 save_as
 expected_csv "$DATA/xlsx_libreoffice/expected.cells" >"$E2E_TMP/lo_expected.csv"
 wait_same_bytes "$E2E_TMP/lo_expected.csv" "$E2E_TMP/lo/book.csv"
-for _ in $(seq 50); do [ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - book.csv" ] && break; sleep 0.1; done
-[ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - book.csv" ] || fail "caption after saving"
+wait_caption book.csv
 click_at "$MAIN_WINDOW" 80 70
 
 # 40 columns, wider than the default sheet; the saved sheet replaced without a question.
@@ -108,11 +88,8 @@ expected_csv "$DATA/xlsx_wide/expected.cells" >"$E2E_TMP/wide_expected.csv"
 wait_same_bytes "$E2E_TMP/wide_expected.csv" "$E2E_TMP/wide/wide_sheet.csv"
 
 # Number formats: the .xlsx and its .xls copy give the same bytes.
-wait_caption() {
-  for _ in $(seq 50); do [ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - $1" ] && break; sleep 0.1; done
-  click_at "$MAIN_WINDOW" 80 70
-}
 wait_caption wide_sheet.csv
+click_at "$MAIN_WINDOW" 80 70
 mkdir -p "$E2E_TMP/fmt"
 cp "$DATA/formats_exceljs/book.xlsx" "$E2E_TMP/fmt/formats.xlsx"
 cp "$DATA/formats_libreoffice_xls/book.xls" "$E2E_TMP/fmt/formats.xls"
@@ -121,6 +98,7 @@ save_as "$E2E_TMP/fmt/from_xlsx.csv"
 expected_csv "$DATA/formats_exceljs/expected.cells" >"$E2E_TMP/fmt_expected.csv"
 wait_same_bytes "$E2E_TMP/fmt_expected.csv" "$E2E_TMP/fmt/from_xlsx.csv"
 wait_caption from_xlsx.csv
+click_at "$MAIN_WINDOW" 80 70
 import_workbook "$E2E_TMP/fmt/formats.xls" list
 save_as "$E2E_TMP/fmt/from_xls.csv"
 wait_same_bytes "$E2E_TMP/fmt/from_xlsx.csv" "$E2E_TMP/fmt/from_xls.csv"

@@ -9,7 +9,6 @@
 # settings file written on closing holds the choices.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
-SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 command -v pdfinfo >/dev/null && command -v pdftotext >/dev/null || fail "pdfinfo/pdftotext missing"
 
 # The printers are the print server's: one that cannot be reached gives none, on any machine.
@@ -27,25 +26,8 @@ awk 'BEGIN {
 start_app "$APP" "$CSV"
 click_at "$MAIN_WINDOW" 80 70
 
-window_height() { xdotool getwindowgeometry --shell "$1" | sed -n 's/^HEIGHT=//p'; }
-
-keys alt+f p
-# Both the no-printer message and the print window are titled 印刷; the message comes first
-# and is the smaller.
-MESSAGE="$(wait_window_name '^印刷$')"
-[ "$(window_height "$MESSAGE")" -lt 300 ] || fail "no no-printer message before the print window"
-keys Return
-for _ in $(seq 300); do
-  FORM="$(xdotool search --onlyvisible --name '^印刷$' 2>/dev/null | head -1 || true)"
-  [ -n "$FORM" ] && [ "$FORM" != "$MESSAGE" ] && break
-  FORM=""
-  sleep 0.1
-done
-[ -n "$FORM" ] || fail "no print window"
-# The window is sizable: on the whole screen the preview is large enough to read.
-xdotool windowmove "$FORM" 0 0 windowsize "$FORM" 1280 800
-for _ in $(seq 50); do [ "$(window_height "$FORM")" == 800 ] && break; sleep 0.1; done
-sleep 0.5
+# The print window is sizable: on the whole screen the preview is large enough to read.
+open_print_window
 screenshot "$SHOTS/print_a4_portrait.png"
 
 # At 15 twips per pixel the printer list is at (72, 8), 185 × 20 px; the tab order runs
@@ -54,25 +36,18 @@ screenshot "$SHOTS/print_a4_portrait.png"
 # bar, 20 px high, the top margin's box at x 80, 33 px wide.
 click_at "$FORM" 150 17
 # Escape before the list has opened would close the window instead.
-for _ in $(seq 30); do
-  [ "$(xdotool search --onlyvisible --class tavlo-editor 2>/dev/null | wc -l)" -gt 2 ] && break
-  sleep 0.1
-done
-sleep 0.3
+wait_program_windows -gt 2
 keys Escape
 keys Tab Tab Down      # orientation: 縦長 → 横長
-sleep 0.5
 screenshot "$SHOTS/print_a4_landscape.png"
 keys shift+Tab Down    # paper: A4 → A3
 form_height="$(window_height "$FORM")"
 click_at "$FORM" 96 $((form_height - 11))
 type_text "20"
-sleep 0.5
 screenshot "$SHOTS/print_a3_landscape.png"
 
 keys Return            # 印刷開始, the window's default button
-wait_window_name '^PDFファイルに出力$' >/dev/null
-sleep 0.5
+wait_dialog '^PDFファイルに出力$' >/dev/null
 screenshot "$SHOTS/print_pdf_dialog.png"
 keys Return            # the offered name
 PDF="$E2E_TMP/sheet.pdf"
@@ -80,13 +55,8 @@ PDF="$E2E_TMP/sheet.pdf"
 # minute at most. The job then says where it went, in a message over the print window.
 for _ in $(seq 600); do pdfinfo "$PDF" >/dev/null 2>&1 && break; sleep 0.1; done
 pdfinfo "$PDF" >/dev/null 2>&1 || fail "no whole PDF beside the sheet"
-for _ in $(seq 300); do
-  DONE="$(xdotool search --onlyvisible --name '^印刷$' 2>/dev/null | grep -vx "$FORM" | head -1 || true)"
-  [ -n "$DONE" ] && break
-  sleep 0.1
-done
-[ -n "$DONE" ] || fail "no message at the end of the job"
-sleep 0.3
+DONE="$(other_window_named '^印刷$' "$FORM")"
+wait_focus "$DONE"
 keys Return
 wait_window_gone '^印刷$'
 

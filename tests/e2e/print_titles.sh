@@ -7,41 +7,8 @@
 # cancelled in the progress dialog: no PDF is left, and the program says so.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
-SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 command -v pdfinfo >/dev/null && command -v pdftotext >/dev/null || fail "pdfinfo/pdftotext missing"
 export CUPS_SERVER="$E2E_TMP/no-print-server"
-
-window_height() { xdotool getwindowgeometry --shell "$1" | sed -n 's/^HEIGHT=//p'; }
-window_width() { xdotool getwindowgeometry --shell "$1" | sed -n 's/^WIDTH=//p'; }
-
-# open_print_window: File > 印刷, past the no-printer message; sets FORM, full screen.
-open_print_window() {
-  keys alt+f p
-  MESSAGE="$(wait_window_name '^印刷$')"
-  keys Return
-  FORM=""
-  for _ in $(seq 300); do
-    FORM="$(xdotool search --onlyvisible --name '^印刷$' 2>/dev/null | head -1 || true)"
-    [ -n "$FORM" ] && [ "$FORM" != "$MESSAGE" ] && break
-    FORM=""
-    sleep 0.1
-  done
-  [ -n "$FORM" ] || fail "no print window"
-  xdotool windowmove "$FORM" 0 0 windowsize "$FORM" 1280 800
-  for _ in $(seq 50); do [ "$(window_height "$FORM")" == 800 ] && break; sleep 0.1; done
-  sleep 0.5
-}
-
-# other_window_named PATTERN EXCEPT: a visible window of that name other than EXCEPT.
-other_window_named() {
-  for _ in $(seq 300); do
-    for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null || true); do
-      [ "$id" != "$2" ] && { echo "$id"; return 0; }
-    done
-    sleep 0.1
-  done
-  fail "no second window named '$1'"
-}
 
 start_xvfb
 CSV="$E2E_TMP/list.csv"
@@ -51,9 +18,7 @@ awk 'BEGIN {
 }' >"$CSV"
 start_app "$APP" "$CSV"
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
-# シート > 1行目を固定化: the menu opens on 行の高さ, Up wraps to the last item, 7 up.
-keys alt+s
-keys Up Up Up Up Up Up Up Return
+keys alt+s 1  # シート > 1行目を固定化
 
 open_print_window
 screenshot "$SHOTS/print_titles_window.png"
@@ -62,16 +27,15 @@ screenshot "$SHOTS/print_titles_window.png"
 # off and puts it back on; Tab moves to ページ番号, space ticks it.
 click_at "$FORM" 14 42
 keys alt+t alt+t Tab space
-sleep 0.5
 screenshot "$SHOTS/print_titles_preview.png"
 keys Return            # 印刷開始
-wait_window_name '^PDFファイルに出力$' >/dev/null
+wait_dialog '^PDFファイルに出力$' >/dev/null
 keys Return            # the offered name: list.pdf beside the sheet
 PDF="$E2E_TMP/list.pdf"
 # The message comes once the PDF is whole.
 for _ in $(seq 600); do pdfinfo "$PDF" >/dev/null 2>&1 && break; sleep 0.1; done
 DONE="$(other_window_named '^印刷$' "$FORM")"
-sleep 0.3
+wait_focus "$DONE"
 screenshot "$SHOTS/print_titles_done.png"
 keys Return
 wait_window_gone '^印刷$'
@@ -110,11 +74,10 @@ start_app "$APP" "$BIG"
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
 open_print_window
 keys Return            # 印刷開始
-wait_window_name '^PDFファイルに出力$' >/dev/null
+wait_dialog '^PDFファイルに出力$' >/dev/null
 keys Return
 # The progress dialog: its キャンセル button at its bottom right.
 PROGRESS="$(other_window_named '^印刷$' "$FORM")"
-sleep 0.3
 screenshot "$SHOTS/print_progress.png"
 click_at "$PROGRESS" $(($(window_width "$PROGRESS") - 50)) $(($(window_height "$PROGRESS") - 22))
 # The message that follows, once the progress dialog has gone.
@@ -123,7 +86,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 CANCELLED="$(other_window_named '^印刷$' "$FORM")"
-sleep 0.3
+wait_focus "$CANCELLED"
 screenshot "$SHOTS/print_cancelled.png"
 keys Return
 wait_window_gone '^印刷$'

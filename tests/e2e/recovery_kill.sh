@@ -14,7 +14,7 @@ APP="$1"
 ROUNDS="${KILL_ROUNDS:-20}"
 SEED="${RANDOM_SEED:-$$}"
 RANDOM=$SEED
-echo "recovery_kill: seed $SEED, $ROUNDS rounds"
+echo "recovery_kill: seed $SEED (RANDOM_SEED=$SEED repeats it), $ROUNDS rounds"
 
 start_xvfb
 CSV="$E2E_TMP/work.csv"
@@ -89,12 +89,7 @@ for round in $(seq 1 "$ROUNDS"); do
   question="$(wait_window_name '^TavloEditor$')"
   click_at "$question" 10 10
   xdotool key Return  # Yes, the default
-  for _ in $(seq 100); do
-    [ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - *$CSV" ] && break
-    sleep 0.05
-  done
-  [ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - *$CSV" ] ||
-    fail "round $round: not restored ($(window_name "$MAIN_WINDOW"))"
+  caption_is "*$CSV" || fail "round $round: not restored ($(window_name "$MAIN_WINDOW"))"
   stamp="$(stat -c %y "$CSV")"
   click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
   xdotool key ctrl+s

@@ -23,6 +23,7 @@ kill_with_edit() {
   keys Return
   type_text "$3"
   keys Return
+  # The record's timer, not anything to be seen: the wait is the 2 s the record may take.
   sleep 2.5
   kill_app
   [ -n "$(records)" ] || fail "no record after the kill"
@@ -31,6 +32,7 @@ kill_with_edit() {
 # Started with another file: that file, and nothing asked.
 kill_with_edit "$EDITED" 2 "unsaved"
 start_app "$APP" "$NAMED"
+# A question would come with the start; none coming shows nothing to wait for, so a while.
 sleep 1.5
 xdotool search --onlyvisible --name '^TavloEditor$' >/dev/null 2>&1 &&
   fail "a question came over the named file"

@@ -20,7 +20,7 @@ keys End BackSpace BackSpace BackSpace BackSpace
 type_text "quince"
 keys Return
 keys ctrl+s
-sleep 0.5
+wait_file_has "$CSV" '"quince"' "the edit was not saved"
 keys alt+f x
 wait_app_exit
 

@@ -6,7 +6,6 @@
 # at once: the save's check of every cell, too, passes over the empty ones.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
-SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 
 start_xvfb
 # sparse_sheet FAR_TEXT: "near" in A1 and FAR_TEXT in the last cell, nothing between.

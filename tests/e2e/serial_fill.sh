@@ -6,7 +6,6 @@
 # goes on in its two digits. File > Save then shows the series.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
-SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
 
 start_xvfb
 CSV="$E2E_TMP/series.csv"
@@ -16,14 +15,6 @@ start_app "$APP" "$CSV"
 # Just inside the badge hanging from the bottom-right corner of a cell.
 badge_x() { echo $((40 + 73 * $1 + 8)); }
 badge_y() { echo $((49 + 18 + 18 * $1 + 6)); }
-drag() {  # from column, row to column, row
-  xdotool mousemove --window "$MAIN_WINDOW" "$(cell_x "$1")" "$(cell_y "$2")" mousedown 1
-  sleep 0.2
-  xdotool mousemove --window "$MAIN_WINDOW" "$(cell_x "$3")" "$(cell_y "$4")"
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.4
-}
 move_to() {
   xdotool mousemove --window "$MAIN_WINDOW" "$1" "$2"
   sleep 0.3
@@ -54,11 +45,9 @@ screenshot "$SHOTS/serial_badge_months.png"
 click_at "$MAIN_WINDOW" "$(badge_x 3)" "$(badge_y 4)"
 
 keys alt+f s
-sleep 0.5
-keys alt+f x
-wait_app_exit
-
 expected="$E2E_TMP/expected.csv"
 printf '1,11月,01月\r\n2,12月,02月\r\n3,1月,03月\r\n4,2月,04月\r\n5,,\r\n' >"$expected"
-cmp "$CSV" "$expected" || { od -c "$CSV" | head -20; fail "saved bytes differ"; }
+wait_same_bytes "$expected" "$CSV"
+keys alt+f x
+wait_app_exit
 echo "serial_fill: ok"

@@ -8,11 +8,6 @@
 # Ctrl+Z then brings back the order before the last sort. The dialog is shot when it opens.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
-SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
-
-# cp932 TEXT: the text (UTF-8 here, with \r\n escapes) in the program's default code page.
-cp932() { printf "$1" | iconv -f UTF-8 -t CP932; }
-expect() { cp932 "$1" >"$E2E_TMP/expected.csv"; }
 
 start_xvfb
 CSV="$E2E_TMP/fruit.csv"
@@ -21,28 +16,9 @@ start_app "$APP" "$CSV"
 
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
 
-# The Sheet menu opens on 行の高さ; Up wraps to the last item, 1行目を固定化 is 7 up;
-# 並べ替え is 7 down (列の幅, then 行の挿入 to 列・行数設定, then 並べ替え).
-keys alt+s
-keys Up Up Up Up Up Up Up Return
+keys alt+s 1  # シート > 1行目を固定化
+wait_program_windows -eq 1
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 3)"
-
-open_sort_dialog() {
-  keys alt+s
-  keys Down Down Down Down Down Down Down
-  keys Return
-  SORT_DIALOG="$(wait_window_name '^並べ替え$')"
-  sleep 0.3
-}
-# The dialog's options sit in two rows of two, 130 px apart, the first at (86, 65).
-option_x() { echo $((86 + ($1 % 2) * 130)); }
-option_y() { echo $((65 + ($1 / 2) * 32)); }
-sorted() {  # leaves the dialog with Enter and saves
-  keys Return
-  wait_window_gone '^並べ替え$'
-  click_at "$MAIN_WINDOW" "$(cell_x 4)" "$(cell_y 12)"
-  keys ctrl+s
-}
 
 # 1. Column B through its header, numbers descending: 007 is 7, ties keep their order, the
 #    word sorts after every number and the empty keys after it; the frozen header row stays
@@ -62,7 +38,7 @@ wait_same_bytes "$E2E_TMP/expected.csv" "$CSV"
 click_at "$MAIN_WINDOW" "$(cell_x 3)" "$(cell_y 5)"
 open_sort_dialog
 keys Return
-wait_window_name '^TavloEditor$' >/dev/null
+wait_dialog '^TavloEditor$' >/dev/null
 screenshot "$SHOTS/sort_no_order.png"
 keys Return
 wait_window_gone '^TavloEditor$'

@@ -7,32 +7,13 @@
 # file, compared byte for byte. The dialog is shot when it opens.
 source "$(dirname "$0")/e2e_lib.sh"
 APP="$1"
-SHOTS="${E2E_SCREENSHOT_DIR:-$E2E_TMP}"
-
-cp932() { printf "$1" | iconv -f UTF-8 -t CP932; }
-expect() { cp932 "$1" >"$E2E_TMP/expected.csv"; }
 
 start_xvfb
 CSV="$E2E_TMP/mixed.csv"
 cp932 '品名,金額\r\nりんご,"1,234"\r\nApple,999\r\n林檎,１０\r\n10,5個\r\nbanana,abc\r\nバナナ,2\r\n2,\r\n' >"$CSV"
 start_app "$APP" "$CSV"
 
-open_sort_dialog() {
-  keys alt+s
-  keys Down Down Down Down Down Down Down
-  keys Return
-  SORT_DIALOG="$(wait_window_name '^並べ替え$')"
-  sleep 0.3
-}
-option_x() { echo $((86 + ($1 % 2) * 130)); }
-option_y() { echo $((65 + ($1 / 2) * 32)); }
 tick_titles() { click_at "$SORT_DIALOG" 100 131; }
-sorted() {
-  keys Return
-  wait_window_gone '^並べ替え$'
-  click_at "$MAIN_WINDOW" "$(cell_x 4)" "$(cell_y 12)"
-  keys ctrl+s
-}
 
 # 1. Column A as text: digits, Latin letters (case ignored), kana in reading order, kanji.
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 3)"

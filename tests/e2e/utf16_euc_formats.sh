@@ -38,28 +38,30 @@ start_app "$APP" "$EUC"
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
 # As CP932 the bytes FA 2C are a broken character: the open reports it in a box of its own.
 keys alt+f e
-dialog="$(wait_window_name '文字コードを指定して開き直す')"
+dialog="$(wait_dialog '文字コードを指定して開き直す')"
 keys Up Up Up Up
 keys Return
 box="$(wait_window_name '^TavloEditor$')"
 xdotool key --window "$box" Return || true
 keys Return
-sleep 0.5
+wait_window_gone '^TavloEditor$'
+wait_window_gone '文字コードを指定して開き直す'
 # Back as EUC-JP: nothing broken, nothing to report.
 click_at "$MAIN_WINDOW" "$(cell_x 1)" "$(cell_y 1)"
 keys alt+f e
-dialog="$(wait_window_name '文字コードを指定して開き直す')"
+dialog="$(wait_dialog '文字コードを指定して開き直す')"
 keys Down Down Down Down
 keys Return
-sleep 1
-! xdotool search --onlyvisible --name '^TavloEditor$' >/dev/null 2>&1 || fail "EUC-JP read with broken bytes"
-[[ "$(window_name "$MAIN_WINDOW")" == "TavloEditor - $EUC" ]] || fail "caption: $(window_name "$MAIN_WINDOW")"
+wait_window_gone '文字コードを指定して開き直す'
+wait_caption "$EUC"
 click_at "$MAIN_WINDOW" "$(cell_x 2)" "$(cell_y 1)"
 keys Delete
 keys ctrl+s
 # The row keeps its two fields.
 printf '\xb4\xc1\xbb\xfa,\r\n' >"$E2E_TMP/expected"
 wait_same_bytes "$E2E_TMP/expected" "$EUC"
+# A report of broken bytes, had there been one, would have come before the save.
+! xdotool search --onlyvisible --name '^TavloEditor$' >/dev/null 2>&1 || fail "EUC-JP read with broken bytes"
 keys alt+f x
 wait_app_exit
 echo "utf16_euc_formats: ok"

@@ -23,7 +23,7 @@ keys Return
 type_text "end"
 keys Return
 keys alt+f s
-sleep 0.5
+wait_file_has "$CSV" '^end,' "the typed text was not saved"
 keys alt+f x
 wait_app_exit
 

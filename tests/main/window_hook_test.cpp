@@ -1,5 +1,6 @@
 #include "main/window_hook.h"
 #include "editing/editing_fixture.h"
+#include "support/test_seed.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -207,8 +208,9 @@ TEST(WindowHookTest, ReceivedTextPassesThroughLabelSEND) {
 
 TEST(WindowHookTest, BadInputOnTheSocketLeavesTheProgramRunning) {
   ReceiveFixture r;
+  QRandomGenerator random(test::FreshSeed());
   QByteArray junk(4096, '\0');
-  for (char& byte : junk) byte = static_cast<char>(QRandomGenerator::global()->bounded(256));
+  for (char& byte : junk) byte = static_cast<char>(random.bounded(256));
   junk[100] = '_';
   struct Case {
     const char* name;

@@ -5,6 +5,7 @@
 #include "print_window_fixture.h"
 #include "printing/qt_printer.h"
 #include "support/qt_printers.h"
+#include "support/test_seed.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -171,7 +172,7 @@ TEST_F(PdfPrintTest, ACancelledJobLeavesNoFileAndKeepsTheOneItWouldReplace) {
   ASSERT_GE(pages, 8);
   form->reject();
   // The first page, the last, and one chosen at random in between.
-  std::mt19937 random(std::random_device{}());
+  std::mt19937 random(test::FreshSeed());
   const int middle = std::uniform_int_distribution<int>(2, pages - 1)(random);
   for (const int cancelAt : {1, middle, pages}) {
     for (const bool replacing : {false, true}) {
