@@ -137,10 +137,14 @@ void ImportWorkbook(MainWindow& window, Form5& form) {
   const auto report = [&progress](qint64 done, qint64 total) {
     if (progress) progress->update(done, total);
   };
-  // The whole sheet is read before the grid is touched: a failure leaves the sheet as it was.
-  WorkbookReadResult result = ReadWorkbookFile(*chosen, report);
+  // The sheets are listed first, without their cells, so that only the one the user takes is
+  // read, and read once. The whole sheet is read before the grid is touched: a failure leaves
+  // the sheet as it was.
+  const WorkbookFile file(*chosen);
+  WorkbookReadResult result = file.listSheets();
   if (result.ok()) {
-    // Several visible sheets: the user picks one; Enter takes the first, already read.
+    // Several visible sheets: the user picks one; Enter takes the first.
+    int sheet = -1;
     std::vector<int> visible;
     QStringList names;
     for (std::size_t i = 0; i < result.sheets.size(); ++i) {
@@ -160,11 +164,11 @@ void ImportWorkbook(MainWindow& window, Form5& form) {
         form.showOutcome(cancelled);
         return;
       }
-      const int sheet = visible[static_cast<std::size_t>(*picked)];
+      sheet = visible[static_cast<std::size_t>(*picked)];
       wait.emplace();
       progress.emplace(window, QStringLiteral("読み込み中..."));
-      if (sheet != result.sheet) result = ReadWorkbookFile(*chosen, report, sheet);
     }
+    result = file.read(sheet, report);
   }
   if (!result.ok()) {
     form.showOutcome(ImportFailureText(static_cast<int>(result.stage), result.reason, *chosen));

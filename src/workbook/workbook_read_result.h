@@ -39,6 +39,10 @@ struct WorkbookReadResult {
   QString reason;
 };
 
+// What a read takes from a workbook: only the list of its worksheets (names and visibility, no
+// cells read, sheet stays -1), or one worksheet's cells as well.
+enum class WorkbookReadScope { SheetList, Sheet };
+
 // Reports how far reading has got; total may change as the reader learns more.
 using ImportProgress = std::function<void(qint64 done, qint64 total)>;
 

@@ -237,8 +237,10 @@ class XlsReader {
         sink_(result.table, ImportStage::CompoundFile),
         progress_(progress) {}
 
-  void read(int sheetIndex) {
+  void read(int sheetIndex, WorkbookReadScope scope) {
+    listOnly_ = scope == WorkbookReadScope::SheetList;
     readGlobals();
+    if (listOnly_) return;
     const int chosen = ChooseSheet(result_.sheets, sheetIndex);
     if (chosen < 0) corrupt();
     result_.sheet = chosen;
@@ -312,7 +314,8 @@ class XlsReader {
           }
           break;
         case kSst:
-          if (biff8()) readSharedStrings(withContinues(record, cursor));
+          // The texts of the cells: not needed for the list of sheets.
+          if (biff8() && !listOnly_) readSharedStrings(withContinues(record, cursor));
           break;
         default:
           break;
@@ -479,6 +482,7 @@ class XlsReader {
   int version_ = kBiff8;
   int codePage_ = 1252;
   bool date1904_ = false;
+  bool listOnly_ = false;  // only the list of sheets is wanted
   std::vector<ImportedTable::Text> strings_;
   std::vector<int> xfFormats_;
   std::map<int, NumberFormat> formats_;
@@ -513,7 +517,8 @@ QString DecodeCodePage(QByteArrayView bytes, int codePage) {
   return latin1(bytes);
 }
 
-WorkbookReadResult ReadXls(const CompoundFile& file, int sheet, const ImportProgress& progress) {
+WorkbookReadResult ReadXls(const CompoundFile& file, int sheet, const ImportProgress& progress,
+                           WorkbookReadScope scope) {
   if (file.hasStream(u"EncryptedPackage") || file.hasStream(u"EncryptionInfo"))
     throw ImportFailure{ImportStage::CompoundFile, EncryptedReason()};
   std::optional<QByteArray> stream = file.readStream(u"Workbook", kMaxWorkbookFileBytes);
@@ -521,7 +526,7 @@ WorkbookReadResult ReadXls(const CompoundFile& file, int sheet, const ImportProg
   if (!stream) corrupt();
   WorkbookReadResult result;
   XlsReader reader(*stream, result, progress);
-  reader.read(sheet);
+  reader.read(sheet, scope);
   return result;
 }
 

@@ -94,7 +94,7 @@ class XlsxReader {
         sink_(result.table, ImportStage::Package),
         progress_(progress) {}
 
-  void read(int sheetIndex) {
+  void read(int sheetIndex, WorkbookReadScope scope) {
     const QString workbook = findWorkbook();
     const std::vector<SheetEntry> entries = readWorkbook(workbook);
     const std::map<QString, Relationship> relations = readRelationships(workbook);
@@ -107,6 +107,7 @@ class XlsxReader {
         targets.push_back(found->second.target);
       }
     }
+    if (scope == WorkbookReadScope::SheetList) return;
     const int chosen = ChooseSheet(result_.sheets, sheetIndex);
     if (chosen >= 0) {
       sheet = targets[static_cast<std::size_t>(chosen)];
@@ -494,10 +495,11 @@ QString DecodeXlsxEscapes(QStringView text) {
   return decoded;
 }
 
-WorkbookReadResult ReadXlsx(ZipPackage& package, int sheet, const ImportProgress& progress) {
+WorkbookReadResult ReadXlsx(ZipPackage& package, int sheet, const ImportProgress& progress,
+                            WorkbookReadScope scope) {
   WorkbookReadResult result;
   XlsxReader reader(package, result, progress);
-  reader.read(sheet);
+  reader.read(sheet, scope);
   return result;
 }
 
