@@ -183,7 +183,7 @@ class OdsContentHandler {
     if (text.isEmpty() && paragraphCount_ == 0) text = stringValue_;
     if (!text.isEmpty()) {
       if (col_ + cellRepeat_ > kMaxImportCols) sink_.tooBig();
-      const ImportedTable::Text kept = sink_.keep(text);
+      const TextPool::Text kept = sink_.keep(text);
       for (qint64 i = 0; i < cellRepeat_; ++i) {
         rowCells_.emplace_back(col_ + i, kept);
         if (static_cast<qint64>(rowCells_.size()) > kMaxImportCells) sink_.tooBig();
@@ -266,7 +266,7 @@ class OdsContentHandler {
   qint64 row_ = 0;
   qint64 rowRepeat_ = 1;
   qint64 col_ = 0;
-  std::vector<std::pair<qint64, ImportedTable::Text>> rowCells_;
+  std::vector<std::pair<qint64, TextPool::Text>> rowCells_;
   qint64 rowsEnded_ = 0;
 
   // The cell being read.
@@ -285,7 +285,7 @@ class OdsReader {
   OdsReader(ZipPackage& package, WorkbookReadResult& result, const ImportProgress& progress)
       : package_(package),
         result_(result),
-        sink_(result.table, ImportStage::Package),
+        sink_(result.table, pool_, ImportStage::Package),
         progress_(progress) {}
 
   void read(int sheetIndex, bool listOnly) {
@@ -351,6 +351,8 @@ class OdsReader {
 
   ZipPackage& package_;
   WorkbookReadResult& result_;
+  // Before the sink, which keeps texts in it.
+  TextPool pool_;
   SheetCellSink sink_;
   const ImportProgress& progress_;
   OdsStyles styles_;

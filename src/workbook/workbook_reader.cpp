@@ -35,6 +35,11 @@ bool isZip(QByteArrayView bytes) {
   return bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06");
 }
 
+// The stage a failure of reading the bytes belongs to, when the reader did not tell.
+ImportStage stageOf(QByteArrayView bytes) {
+  return isZip(bytes) ? ImportStage::Package : ImportStage::CompoundFile;
+}
+
 WorkbookReadResult readPackage(QByteArrayView bytes, const ImportProgress& progress, int sheet,
                                WorkbookReadScope scope) {
   ZipPackage package(bytes);
@@ -77,9 +82,12 @@ WorkbookReadResult readWorkbook(QByteArrayView bytes, const ImportProgress& prog
     return result;
   } catch (const ImportFailure& failure) {
     return failed(failure.stage, failure.reason);
+  } catch (const SheetOverBudget& over) {
+    WorkbookReadResult result = failed(stageOf(bytes), TooBigReason());
+    result.refusal = over.cost.refusalText();
+    return result;
   } catch (const std::bad_alloc&) {
-    const ImportStage stage = isZip(bytes) ? ImportStage::Package : ImportStage::CompoundFile;
-    return failed(stage, QStringLiteral("メモリが足りません"));
+    return failed(stageOf(bytes), QStringLiteral("メモリが足りません"));
   }
 }
 

@@ -234,7 +234,7 @@ class XlsReader {
   XlsReader(QByteArrayView stream, WorkbookReadResult& result, const ImportProgress& progress)
       : stream_(stream),
         result_(result),
-        sink_(result.table, ImportStage::CompoundFile),
+        sink_(result.table, pool_, ImportStage::CompoundFile),
         progress_(progress) {}
 
   void read(int sheetIndex, WorkbookReadScope scope) {
@@ -375,7 +375,7 @@ class XlsReader {
     if (formula.size() < 22) return std::nullopt;
     const qsizetype length = std::min<qsizetype>(u16(formula, 20), formula.size() - 22);
     return EvaluateTextFormula(formula.sliced(22, length), biff8(),
-                               [this](int r, int c) { return sink_.table().textSoFar(r, c); });
+                               [this](int r, int c) { return sink_.cells().textSoFar(r, c); });
   }
 
   void putText(int row, int col, int xf, QStringView text) {
@@ -477,13 +477,15 @@ class XlsReader {
 
   QByteArrayView stream_;
   WorkbookReadResult& result_;
+  // Before the sink, which keeps texts in it.
+  TextPool pool_;
   SheetCellSink sink_;
   const ImportProgress& progress_;
   int version_ = kBiff8;
   int codePage_ = 1252;
   bool date1904_ = false;
   bool listOnly_ = false;  // only the list of sheets is wanted
-  std::vector<ImportedTable::Text> strings_;
+  std::vector<TextPool::Text> strings_;
   std::vector<int> xfFormats_;
   std::map<int, NumberFormat> formats_;
   std::vector<qint64> sheetOffsets_;

@@ -91,7 +91,7 @@ class XlsxReader {
   XlsxReader(ZipPackage& package, WorkbookReadResult& result, const ImportProgress& progress)
       : package_(package),
         result_(result),
-        sink_(result.table, ImportStage::Package),
+        sink_(result.table, pool_, ImportStage::Package),
         progress_(progress) {}
 
   void read(int sheetIndex, WorkbookReadScope scope) {
@@ -333,7 +333,7 @@ class XlsxReader {
         if (value.empty()) return;
         fail();
       }
-      const ImportedTable::Text& text = strings_[static_cast<std::size_t>(*index)];
+      const TextPool::Text& text = strings_[static_cast<std::size_t>(*index)];
       if (formatOf(cell).formatsText())
         putText(cell, text.view());
       else
@@ -391,7 +391,6 @@ class XlsxReader {
     const qint64 startInflated = package_.inflatedTotal();
     const qint64 size = device->size();
     // The shortest cells take some 16 bytes of XML ("<c><v>1</v></c>").
-    sink_.reserve(size / 16);
     XmlScanner xml(device.get());
     bool inData = false, inCell = false, inValue = false, inInline = false, inText = false;
     int phoneticDepth = 0;
@@ -469,10 +468,12 @@ class XlsxReader {
 
   ZipPackage& package_;
   WorkbookReadResult& result_;
+  // Before the sink, which keeps texts in it.
+  TextPool pool_;
   SheetCellSink sink_;
   const ImportProgress& progress_;
   bool date1904_ = false;
-  std::vector<ImportedTable::Text> strings_;
+  std::vector<TextPool::Text> strings_;
   std::vector<NumberFormat> cellFormats_;
 };
 
