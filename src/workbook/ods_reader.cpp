@@ -285,7 +285,7 @@ class OdsReader {
   OdsReader(ZipPackage& package, WorkbookReadResult& result, const ImportProgress& progress)
       : package_(package),
         result_(result),
-        sink_(result.table, pool_, ImportStage::Package),
+        sink_(result.table, ImportStage::Package),
         progress_(progress) {}
 
   void read(int sheetIndex, bool listOnly) {
@@ -351,8 +351,6 @@ class OdsReader {
 
   ZipPackage& package_;
   WorkbookReadResult& result_;
-  // Before the sink, which keeps texts in it.
-  TextPool pool_;
   SheetCellSink sink_;
   const ImportProgress& progress_;
   OdsStyles styles_;

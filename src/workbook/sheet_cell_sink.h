@@ -11,11 +11,11 @@ namespace tavlo {
 
 class SheetCellSink {
  public:
-  SheetCellSink(SheetCells& cells, TextPool& pool, ImportStage stage)
-      : cells_(cells), pool_(pool), stage_(stage) {}
+  SheetCellSink(SheetCells& cells, ImportStage stage)
+      : cells_(cells), pool_(cells.pool()), stage_(stage) {}
 
   // Requires nothing of row and col: out-of-range positions end the read as too big.
-  void put(qint64 row, qint64 col, TextPool::Text text) { store(row, col, text.view()); }
+  void put(qint64 row, qint64 col, TextPool::Text text) { store(row, col, text); }
   void put(qint64 row, qint64 col, QStringView text) {
     // A text of its own counts against the budget of text as a kept one does.
     if (text.size() > kMaxCellTextUnits ||
@@ -40,7 +40,9 @@ class SheetCellSink {
   const SheetCells& cells() const { return cells_; }
 
  private:
-  void store(qint64 row, qint64 col, QStringView text) {
+  // text: a QStringView, or a TextPool::Text of pool_.
+  template <typename Text>
+  void store(qint64 row, qint64 col, Text text) {
     if (row < 0 || col < 0 || row >= kMaxImportRows || col >= kMaxImportCols) tooBig();
     if (text.isEmpty()) return;
     cells_.set(static_cast<int>(row), static_cast<int>(col), text);

@@ -234,7 +234,7 @@ class XlsReader {
   XlsReader(QByteArrayView stream, WorkbookReadResult& result, const ImportProgress& progress)
       : stream_(stream),
         result_(result),
-        sink_(result.table, pool_, ImportStage::CompoundFile),
+        sink_(result.table, ImportStage::CompoundFile),
         progress_(progress) {}
 
   void read(int sheetIndex, WorkbookReadScope scope) {
@@ -477,8 +477,6 @@ class XlsReader {
 
   QByteArrayView stream_;
   WorkbookReadResult& result_;
-  // Before the sink, which keeps texts in it.
-  TextPool pool_;
   SheetCellSink sink_;
   const ImportProgress& progress_;
   int version_ = kBiff8;

@@ -91,7 +91,7 @@ class XlsxReader {
   XlsxReader(ZipPackage& package, WorkbookReadResult& result, const ImportProgress& progress)
       : package_(package),
         result_(result),
-        sink_(result.table, pool_, ImportStage::Package),
+        sink_(result.table, ImportStage::Package),
         progress_(progress) {}
 
   void read(int sheetIndex, WorkbookReadScope scope) {
@@ -468,8 +468,6 @@ class XlsxReader {
 
   ZipPackage& package_;
   WorkbookReadResult& result_;
-  // Before the sink, which keeps texts in it.
-  TextPool pool_;
   SheetCellSink sink_;
   const ImportProgress& progress_;
   bool date1904_ = false;

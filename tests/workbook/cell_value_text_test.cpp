@@ -182,6 +182,36 @@ TEST(SheetCellsTest, EndsTheReadAtTheRowThatBreaksTheBudget) {
   EXPECT_TRUE(table.textSoFar(3, 0).isEmpty());
 }
 
+TEST(SheetCellsTest, LongPooledTextsAreCostedAsTheyComeAndStoredAtTheEnd) {
+  // A shared text of 1,000 units shown by 100 cells; the budget has room for 50 of them.
+  const QString longText(1000, u'x');
+  SheetCost half;
+  for (int row = 0; row < 50; ++row) half.addRow(1, 1, 1000);
+  SheetCells tooBig(SheetCost(half.bytes(), half.emptyCellBytes()));
+  const TextPool::Text refused = tooBig.pool().keep(longText);
+  const auto fill = [&] {
+    for (int row = 0; row < 100; ++row) tooBig.set(row, 0, refused);
+  };
+  EXPECT_THROW(fill(), SheetOverBudget);
+
+  SheetCells cells;
+  const TextPool::Text shared = cells.pool().keep(longText);
+  for (int row = 0; row < 100; ++row) {
+    cells.set(row, 0, shared);
+    cells.set(row, 1, u"y");
+  }
+  // Given again out of order: the later text wins over the one waiting.
+  cells.set(3, 0, u"own");
+  EXPECT_EQ(cells.textSoFar(5, 0), longText);
+  cells.finish();
+  EXPECT_EQ(cells.cellCount(), 200);
+  EXPECT_EQ(cells.text(99, 0), longText);
+  EXPECT_EQ(cells.text(3, 0), QStringLiteral("own"));
+  EXPECT_EQ(cells.text(3, 1), QStringLiteral("y"));
+  EXPECT_EQ(cells.rows(), 100);
+  EXPECT_EQ(cells.cols(), 2);
+}
+
 TEST(TextPoolTest, AKeptTextServesManyCellsAndSurvivesAMove) {
   TextPool pool;
   const TextPool::Text shared = pool.keep(u"共有");
