@@ -9,6 +9,9 @@ namespace {
 // Pooled texts at least this long are filled in at the end; shorter ones cost no more than
 // the markup that shows them.
 constexpr qsizetype kDeferredUnits = 64;
+// Rows with at least this many empty cells before their last text are filled in at the end too:
+// each empty cell costs a word in the store, a few texts far to the right thousands.
+constexpr std::int64_t kSparseEmptyCells = 1024;
 
 }  // namespace
 
@@ -102,12 +105,14 @@ void SheetCells::storeGathered() {
     if (!cost_.fits()) throw SheetOverBudget{cost_};
     grow(storeRow, length);
   }
-  // The long pooled texts wait for finish().
+  // The long pooled texts wait for finish(), and so do all the cells of a row mostly empty.
+  const bool sparse = length - textCells >= kSparseEmptyCells;
   int stored = 0;
   for (std::size_t c = 0; c < fields_.size(); ++c) {
     if (fields_[c].isEmpty()) continue;
-    if (pooledFields_[c]) {
-      deferred_.push_back({row_, static_cast<int>(c), fields_[c]});
+    if (pooledFields_[c] || sparse) {
+      const QStringView text = pooledFields_[c] ? fields_[c] : pool_.keep(fields_[c]).view();
+      deferred_.push_back({row_, static_cast<int>(c), text});
       fields_[c] = QStringView();
     } else {
       stored = static_cast<int>(c) + 1;

@@ -9,9 +9,10 @@
 // store holds for it, and costed again whole, which can only overstate the cost.
 //
 // A long text kept in the pool (a shared string) can be shown by any number of cells, each
-// holding a copy of it in the store: copied as they came, a few kilobytes of workbook could
-// fill the whole budget before it is found too big. Such cells are costed as they come but
-// filled in only by finish(), when the whole sheet is known to fit.
+// holding a copy of it in the store; a text far to the right costs a word for every empty cell
+// before it. Stored as they came, a few kilobytes of workbook could fill the whole budget
+// before it is found too big. Such cells (and every cell of a row mostly empty) are costed as
+// they come but filled in only by finish(), when the whole sheet is known to fit.
 #pragma once
 
 #include "core/cell_store.h"
@@ -76,7 +77,7 @@ class SheetCells {
     qsizetype size;
     const char16_t* pooled;
   };
-  // A cell whose pooled text is filled in by finish().
+  // A cell whose text (in pool_) is filled in by finish().
   struct Deferred {
     int row;
     int col;

@@ -210,6 +210,19 @@ TEST(SheetCellsTest, LongPooledTextsAreCostedAsTheyComeAndStoredAtTheEnd) {
   EXPECT_EQ(cells.text(3, 1), QStringLiteral("y"));
   EXPECT_EQ(cells.rows(), 100);
   EXPECT_EQ(cells.cols(), 2);
+
+  // A text far to the right waits too, with what its row holds before it.
+  SheetCells wide;
+  wide.set(0, 0, u"a");
+  wide.set(0, 16383, u"z");
+  wide.set(1, 5, u"b");
+  EXPECT_EQ(wide.textSoFar(0, 16383), u"z");
+  wide.finish();
+  EXPECT_EQ(wide.cols(), 16384);
+  EXPECT_EQ(wide.cellCount(), 3);
+  EXPECT_EQ(wide.text(0, 0), QStringLiteral("a"));
+  EXPECT_EQ(wide.text(0, 16383), QStringLiteral("z"));
+  EXPECT_EQ(wide.text(1, 5), QStringLiteral("b"));
 }
 
 TEST(TextPoolTest, AKeptTextServesManyCellsAndSurvivesAMove) {
