@@ -111,7 +111,7 @@ void SheetCells::storeGathered() {
   for (std::size_t c = 0; c < fields_.size(); ++c) {
     if (fields_[c].isEmpty()) continue;
     if (pooledFields_[c] || sparse) {
-      const QStringView text = pooledFields_[c] ? fields_[c] : pool_.keep(fields_[c]).view();
+      const QStringView text = pooledFields_[c] ? fields_[c] : waiting_.keep(fields_[c]).view();
       deferred_.push_back({row_, static_cast<int>(c), text});
       fields_[c] = QStringView();
     } else {
@@ -149,6 +149,7 @@ void SheetCells::fillDeferred() {
     first = end;
   }
   deferred_.clear();
+  waiting_ = TextPool();
 }
 
 void SheetCells::grow(int storeRow, int storeCol) {

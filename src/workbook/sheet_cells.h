@@ -77,7 +77,7 @@ class SheetCells {
     qsizetype size;
     const char16_t* pooled;
   };
-  // A cell whose text (in pool_) is filled in by finish().
+  // A cell whose text (in pool_ or waiting_) is filled in by finish().
   struct Deferred {
     int row;
     int col;
@@ -106,6 +106,8 @@ class SheetCells {
   // The last row stored: a row after it holds nothing yet.
   int lastStoredRow_ = -1;
   std::vector<Deferred> deferred_;
+  // Copies of the texts of mostly empty rows, apart from the readers' kept texts.
+  TextPool waiting_;
   std::vector<QStringView> fields_;  // reused for every row stored
   std::vector<char> pooledFields_;   // which of fields_ are long pooled texts
   int rows_ = 0;
