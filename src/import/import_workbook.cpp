@@ -4,7 +4,7 @@
 #include "app/main_window.h"
 #include "app/progress_window.h"
 #include "app/sheet_model.h"
-#include "core/sheet_cost.h"
+#include "core/cell_store.h"
 #include "csv/csv_commands.h"
 #include "grid/grid_control.h"
 #include "import/form5.h"
@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
-#include <span>
 #include <vector>
 
 namespace tavlo {
@@ -28,38 +27,15 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Puts the table into the emptied grid, sized by the rule of a read file: at least the
-// default size, else one empty row and column beyond the data.
-void copyIntoGrid(MainWindow& window, const ImportedTable& table, ProgressWindow& progress) {
-  GridControl& grid = window.MSFlexGrid1();
+// Gives the grid the read cells, sized by the rule of a read file: at least the default size,
+// else one empty row and column beyond the data.
+void putIntoGrid(MainWindow& window, SheetCells& cells) {
   const DocumentState& state = window.state();
-  grid.Clear();
-  grid.setCols(std::max(state.defaultCols, table.cols() + 2));
-  grid.setRows(std::max(state.defaultRows, table.rows() + 2));
-  std::vector<QStringView> fields;
-  for (int r = 0; r < table.rows(); ++r) {
-    const std::span<const ImportedTable::Cell> cells = table.row(r);
-    if (cells.empty()) continue;
-    fields.assign(static_cast<std::size_t>(cells.back().col + 1), QStringView());
-    for (const ImportedTable::Cell& cell : cells)
-      fields[static_cast<std::size_t>(cell.col)] = cell.text.view();
-    grid.cells().setRowCells(r + 1, 1, fields);
-    if ((r & 1023) == 0) progress.update(r, table.rows());
-  }
-}
-
-// What the table will cost in the grid's cell store: a word for every cell up to each row's
-// last text, and a copy of a text for every cell that shows it.
-SheetCost costInGrid(const ImportedTable& table) {
-  SheetCost cost;
-  for (int r = 0; r < table.rows(); ++r) {
-    const std::span<const ImportedTable::Cell> cells = table.row(r);
-    if (cells.empty()) continue;
-    std::int64_t units = 0;
-    for (const ImportedTable::Cell& cell : cells) units += cell.text.view().size();
-    cost.addRow(cells.back().col + 1, static_cast<std::int64_t>(cells.size()), units);
-  }
-  return cost;
+  const int rows = cells.rows();
+  const int cols = cells.cols();
+  CellStore store = cells.takeStore();
+  store.resize(std::max(state.defaultRows, rows + 2), std::max(state.defaultCols, cols + 2));
+  window.MSFlexGrid1().adoptCells(std::move(store));
 }
 
 }  // namespace
@@ -115,10 +91,15 @@ void ImportWorkbook(MainWindow& window, Form5& form) {
   const auto report = [&progress](qint64 done, qint64 total) {
     if (progress) progress->update(done, total);
   };
-  // The whole sheet is read before the grid is touched: a failure leaves the sheet as it was.
-  WorkbookReadResult result = ReadWorkbookFile(*chosen, report);
+  // The sheets are listed first, without their cells, so that only the one the user takes is
+  // read, and read once, straight into a cell store of its own, refused as soon as it would
+  // cost more than the sheet may. The whole sheet is read before the grid is touched: a failure
+  // leaves the sheet as it was.
+  std::optional<WorkbookFile> file(std::in_place, *chosen);
+  WorkbookReadResult result = file->listSheets();
   if (result.ok()) {
-    // Several visible sheets: the user picks one; Enter takes the first, already read.
+    // Several visible sheets: the user picks one; Enter takes the first.
+    int sheet = -1;
     std::vector<int> visible;
     QStringList names;
     for (std::size_t i = 0; i < result.sheets.size(); ++i) {
@@ -138,20 +119,19 @@ void ImportWorkbook(MainWindow& window, Form5& form) {
         form.showOutcome(cancelled);
         return;
       }
-      const int sheet = visible[static_cast<std::size_t>(*picked)];
+      sheet = visible[static_cast<std::size_t>(*picked)];
       wait.emplace();
       progress.emplace(window, QStringLiteral("読み込み中..."));
-      if (sheet != result.sheet) result = ReadWorkbookFile(*chosen, report, sheet);
     }
+    result = file->read(sheet, report);
+  }
+  file.reset();
+  if (!result.refusal.isEmpty()) {
+    form.showOutcome(result.refusal + kCrLf + *chosen);
+    return;
   }
   if (!result.ok()) {
     form.showOutcome(ImportFailureText(static_cast<int>(result.stage), result.reason, *chosen));
-    return;
-  }
-
-  // Refused while the open sheet is still whole.
-  if (const SheetCost cost = costInGrid(result.table); !cost.fits()) {
-    form.showOutcome(cost.refusalText() + kCrLf + *chosen);
     return;
   }
 
@@ -159,11 +139,11 @@ void ImportWorkbook(MainWindow& window, Form5& form) {
   ImportStage stage = ImportStage::CopyCells;
   try {
     HiddenGrid hidden(grid);
-    copyIntoGrid(window, result.table, *progress);
+    putIntoGrid(window, result.table);
     stage = ImportStage::Relabel;
     AdoptSheet(window, Document::Imported(*chosen));
   } catch (const std::exception&) {
-    // Only running out of memory gets here; what was copied is cleared away.
+    // Only running out of memory gets here; what was put in is cleared away.
     try {
       NewSheet(window);
     } catch (const std::exception&) {

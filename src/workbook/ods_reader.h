@@ -11,7 +11,7 @@ class ZipPackage;
 
 // Reads the table of that index (see ChooseSheet). Requires: package.isOpen(). Throws
 // ImportFailure (package stage) when it cannot.
-WorkbookReadResult ReadOds(ZipPackage& package, int sheet = -1,
-                           const ImportProgress& progress = {});
+WorkbookReadResult ReadOds(ZipPackage& package, int sheet = -1, const ImportProgress& progress = {},
+                           WorkbookReadScope scope = WorkbookReadScope::Sheet);
 
 }  // namespace tavlo

@@ -1,53 +1,61 @@
-// Collects a reader's cells into the table, holding every cell to the sheet's capacity and the
-// import's budgets of cells and kept text.
+// Collects a reader's cells into the sheet's cells, holding every cell to the sheet's capacity
+// and the import's budgets of cells and kept text.
 #pragma once
 
 #include "workbook/import_failure.h"
 #include "workbook/import_limits.h"
-#include "workbook/imported_table.h"
-
-#include <algorithm>
+#include "workbook/sheet_cells.h"
+#include "workbook/text_pool.h"
 
 namespace tavlo {
 
 class SheetCellSink {
  public:
-  SheetCellSink(ImportedTable& table, ImportStage stage) : table_(table), stage_(stage) {}
+  SheetCellSink(SheetCells& cells, ImportStage stage)
+      : cells_(cells), pool_(cells.pool()), stage_(stage) {}
 
   // Requires nothing of row and col: out-of-range positions end the read as too big.
-  void put(qint64 row, qint64 col, ImportedTable::Text text) {
-    if (row < 0 || col < 0 || row >= kMaxImportRows || col >= kMaxImportCols) tooBig();
-    if (text.isEmpty()) return;
-    table_.set(static_cast<int>(row), static_cast<int>(col), text);
-    if (table_.cellCount() > kMaxImportCells) tooBig();
-  }
+  void put(qint64 row, qint64 col, TextPool::Text text) { store(row, col, text); }
   void put(qint64 row, qint64 col, QStringView text) {
-    if (row < 0 || col < 0 || row >= kMaxImportRows || col >= kMaxImportCols) tooBig();
-    put(row, col, keep(text));
+    // A text of its own counts against the budget of text as a kept one does.
+    if (text.size() > kMaxCellTextUnits ||
+        text.size() > kMaxImportTextUnits - pool_.keptUnits() - ownUnits_)
+      tooBig();
+    ownUnits_ += text.size();
+    store(row, col, text);
   }
   // A text kept for any number of cells.
-  ImportedTable::Text keep(QStringView text) {
-    if (text.size() > kMaxCellTextUnits || text.size() > kMaxImportTextUnits - table_.keptUnits())
+  TextPool::Text keep(QStringView text) {
+    if (text.size() > kMaxCellTextUnits ||
+        text.size() > kMaxImportTextUnits - pool_.keptUnits() - ownUnits_)
       tooBig();
-    return table_.keep(text);
-  }
-  // Makes room for about this many cells. The count comes from sizes a file claims: past a few
-  // million the table grows as the cells come instead.
-  void reserve(qint64 cells) {
-    constexpr qint64 kMaxReserved = qint64{4} * 1024 * 1024;
-    table_.reserve(std::clamp<qint64>(cells, 0, kMaxReserved));
+    return pool_.keep(text);
   }
   // Fails before a run of count more cells is put, when they could not all be kept.
   void expect(qint64 count) const {
-    if (count > kMaxImportCells - table_.cellCount()) tooBig();
+    if (count > kMaxImportCells - cellsPut_) tooBig();
   }
   [[noreturn]] void tooBig() const { throw ImportFailure{stage_, TooBigReason()}; }
   ImportStage stage() const { return stage_; }
-  const ImportedTable& table() const { return table_; }
+  const SheetCells& cells() const { return cells_; }
 
  private:
-  ImportedTable& table_;
+  // text: a QStringView, or a TextPool::Text of pool_.
+  template <typename Text>
+  void store(qint64 row, qint64 col, Text text) {
+    if (row < 0 || col < 0 || row >= kMaxImportRows || col >= kMaxImportCols) tooBig();
+    if (text.isEmpty()) return;
+    cells_.set(static_cast<int>(row), static_cast<int>(col), text);
+    if (++cellsPut_ > kMaxImportCells) tooBig();
+  }
+
+  SheetCells& cells_;
+  TextPool& pool_;
   ImportStage stage_;
+  // Cells put so far, a cell put again counted again.
+  qint64 cellsPut_ = 0;
+  // UTF-16 units of the texts put that were not kept in the pool.
+  qint64 ownUnits_ = 0;
 };
 
 }  // namespace tavlo

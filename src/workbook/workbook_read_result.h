@@ -1,8 +1,8 @@
-// What reading a workbook gives: the first sheet's cells, or the stage that failed with a
+// What reading a workbook gives: a sheet's cells, or the stage that failed with a
 // reason the user can act on.
 #pragma once
 
-#include "workbook/imported_table.h"
+#include "workbook/sheet_cells.h"
 
 #include <QString>
 
@@ -30,14 +30,22 @@ struct WorkbookSheet {
 struct WorkbookReadResult {
   bool ok() const { return stage == ImportStage::None; }
 
-  ImportedTable table;
+  // The read sheet's cells, already in a cell store laid out as the sheet holds them.
+  SheetCells table;
   // Every worksheet in workbook order, as far as reading got, and the index of the one read.
   std::vector<WorkbookSheet> sheets;
   int sheet = -1;
   ImportStage stage = ImportStage::None;
   // Why, when that is worth telling (an encrypted file, a sheet too big); empty otherwise.
   QString reason;
+  // When the sheet's cells would take more memory than the sheet may (stage and reason then
+  // say it is too big): SheetCost's text with the figure at the row that broke the budget.
+  QString refusal;
 };
+
+// What a read takes from a workbook: only the list of its worksheets (names and visibility, no
+// cells read, sheet stays -1), or one worksheet's cells as well.
+enum class WorkbookReadScope { SheetList, Sheet };
 
 // Reports how far reading has got; total may change as the reader learns more.
 using ImportProgress = std::function<void(qint64 done, qint64 total)>;

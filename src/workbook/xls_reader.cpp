@@ -237,8 +237,10 @@ class XlsReader {
         sink_(result.table, ImportStage::CompoundFile),
         progress_(progress) {}
 
-  void read(int sheetIndex) {
+  void read(int sheetIndex, WorkbookReadScope scope) {
+    listOnly_ = scope == WorkbookReadScope::SheetList;
     readGlobals();
+    if (listOnly_) return;
     const int chosen = ChooseSheet(result_.sheets, sheetIndex);
     if (chosen < 0) corrupt();
     result_.sheet = chosen;
@@ -312,7 +314,8 @@ class XlsReader {
           }
           break;
         case kSst:
-          if (biff8()) readSharedStrings(withContinues(record, cursor));
+          // The texts of the cells: not needed for the list of sheets.
+          if (biff8() && !listOnly_) readSharedStrings(withContinues(record, cursor));
           break;
         default:
           break;
@@ -372,7 +375,7 @@ class XlsReader {
     if (formula.size() < 22) return std::nullopt;
     const qsizetype length = std::min<qsizetype>(u16(formula, 20), formula.size() - 22);
     return EvaluateTextFormula(formula.sliced(22, length), biff8(),
-                               [this](int r, int c) { return sink_.table().textSoFar(r, c); });
+                               [this](int r, int c) { return sink_.cells().textSoFar(r, c); });
   }
 
   void putText(int row, int col, int xf, QStringView text) {
@@ -479,7 +482,8 @@ class XlsReader {
   int version_ = kBiff8;
   int codePage_ = 1252;
   bool date1904_ = false;
-  std::vector<ImportedTable::Text> strings_;
+  bool listOnly_ = false;  // only the list of sheets is wanted
+  std::vector<TextPool::Text> strings_;
   std::vector<int> xfFormats_;
   std::map<int, NumberFormat> formats_;
   std::vector<qint64> sheetOffsets_;
@@ -513,7 +517,8 @@ QString DecodeCodePage(QByteArrayView bytes, int codePage) {
   return latin1(bytes);
 }
 
-WorkbookReadResult ReadXls(const CompoundFile& file, int sheet, const ImportProgress& progress) {
+WorkbookReadResult ReadXls(const CompoundFile& file, int sheet, const ImportProgress& progress,
+                           WorkbookReadScope scope) {
   if (file.hasStream(u"EncryptedPackage") || file.hasStream(u"EncryptionInfo"))
     throw ImportFailure{ImportStage::CompoundFile, EncryptedReason()};
   std::optional<QByteArray> stream = file.readStream(u"Workbook", kMaxWorkbookFileBytes);
@@ -521,7 +526,7 @@ WorkbookReadResult ReadXls(const CompoundFile& file, int sheet, const ImportProg
   if (!stream) corrupt();
   WorkbookReadResult result;
   XlsReader reader(*stream, result, progress);
-  reader.read(sheet);
+  reader.read(sheet, scope);
   return result;
 }
 

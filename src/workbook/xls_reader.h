@@ -17,7 +17,8 @@ class CompoundFile;
 // Reads the worksheet of that index (see ChooseSheet). Requires: file.isOpen(). Throws
 // ImportFailure (compound file stage) when it cannot.
 WorkbookReadResult ReadXls(const CompoundFile& file, int sheet = -1,
-                           const ImportProgress& progress = {});
+                           const ImportProgress& progress = {},
+                           WorkbookReadScope scope = WorkbookReadScope::Sheet);
 
 // Bytes in a Windows code page as BIFF5 stores them (932 for Japanese, 1252 for Western, ...);
 // an unknown code page reads as Latin-1.

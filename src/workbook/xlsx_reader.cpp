@@ -94,7 +94,7 @@ class XlsxReader {
         sink_(result.table, ImportStage::Package),
         progress_(progress) {}
 
-  void read(int sheetIndex) {
+  void read(int sheetIndex, WorkbookReadScope scope) {
     const QString workbook = findWorkbook();
     const std::vector<SheetEntry> entries = readWorkbook(workbook);
     const std::map<QString, Relationship> relations = readRelationships(workbook);
@@ -107,6 +107,7 @@ class XlsxReader {
         targets.push_back(found->second.target);
       }
     }
+    if (scope == WorkbookReadScope::SheetList) return;
     const int chosen = ChooseSheet(result_.sheets, sheetIndex);
     if (chosen >= 0) {
       sheet = targets[static_cast<std::size_t>(chosen)];
@@ -332,7 +333,7 @@ class XlsxReader {
         if (value.empty()) return;
         fail();
       }
-      const ImportedTable::Text& text = strings_[static_cast<std::size_t>(*index)];
+      const TextPool::Text& text = strings_[static_cast<std::size_t>(*index)];
       if (formatOf(cell).formatsText())
         putText(cell, text.view());
       else
@@ -390,7 +391,6 @@ class XlsxReader {
     const qint64 startInflated = package_.inflatedTotal();
     const qint64 size = device->size();
     // The shortest cells take some 16 bytes of XML ("<c><v>1</v></c>").
-    sink_.reserve(size / 16);
     XmlScanner xml(device.get());
     bool inData = false, inCell = false, inValue = false, inInline = false, inText = false;
     int phoneticDepth = 0;
@@ -471,7 +471,7 @@ class XlsxReader {
   SheetCellSink sink_;
   const ImportProgress& progress_;
   bool date1904_ = false;
-  std::vector<ImportedTable::Text> strings_;
+  std::vector<TextPool::Text> strings_;
   std::vector<NumberFormat> cellFormats_;
 };
 
@@ -494,10 +494,11 @@ QString DecodeXlsxEscapes(QStringView text) {
   return decoded;
 }
 
-WorkbookReadResult ReadXlsx(ZipPackage& package, int sheet, const ImportProgress& progress) {
+WorkbookReadResult ReadXlsx(ZipPackage& package, int sheet, const ImportProgress& progress,
+                            WorkbookReadScope scope) {
   WorkbookReadResult result;
   XlsxReader reader(package, result, progress);
-  reader.read(sheet);
+  reader.read(sheet, scope);
   return result;
 }
 

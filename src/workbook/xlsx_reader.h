@@ -15,7 +15,8 @@ class ZipPackage;
 // Reads the worksheet of that index (see ChooseSheet). Requires: package.isOpen(). Throws
 // ImportFailure (package stage) when it cannot.
 WorkbookReadResult ReadXlsx(ZipPackage& package, int sheet = -1,
-                            const ImportProgress& progress = {});
+                            const ImportProgress& progress = {},
+                            WorkbookReadScope scope = WorkbookReadScope::Sheet);
 
 // Decodes the _xHHHH_ escapes of stored texts ("_x000D_" is a carriage return, "_x005F_" an
 // underscore, so "_x005F_x0041_" stays "_x0041_").

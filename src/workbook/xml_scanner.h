@@ -1,12 +1,14 @@
 // Scans one XML part of a package element by element straight over its UTF-8 bytes, for the
 // big parts (a sheet's cells, the shared strings) where a general XML reader's cost per token
-// outweighs everything else the import does. The same limits as XmlPartReader: no document type
-// declaration (so no entity expansion), bounded nesting, bounded size of one tag or text, and a
-// failure once the part's device fails. Tags must pair up and nest, every character and the
-// references in texts that are read must be sound; finer rules that change no text (declared
-// namespace prefixes, unique attribute names, no "--" inside comments) are not checked, and
-// prefixes are dropped from names. Parts in another encoding (UTF-16, a declared legacy
-// encoding) are converted to UTF-8 as they are read.
+// outweighs everything else the import does: on the 41 MB sheet part of bench/import_bench,
+// Expat alone, its callbacks doing nothing, takes 0.6-0.8 s where this scanner takes 0.17-0.19 s
+// with its attributes and texts read: the whole import would take more than twice as long. The same
+// limits as XmlPartReader: no document type declaration (so no entity expansion), bounded nesting,
+// bounded size of one tag or text, and a failure once the part's device fails. Tags must pair up
+// and nest, every character and the references in texts that are read must be sound; finer rules
+// that change no text (declared namespace prefixes, unique attribute names, no "--" inside
+// comments) are not checked, and prefixes are dropped from names. Parts in another encoding
+// (UTF-16, a declared legacy encoding) are converted to UTF-8 as they are read.
 #pragma once
 
 #include <QIODevice>

@@ -7,6 +7,7 @@
 #include "support/window_fixture.h"
 #include "support/workbook_fixtures.h"
 #include "workbook/workbook_read_result.h"
+#include "workbook/workbook_reader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -198,10 +199,14 @@ TEST_F(ImportWorkbookTest, EachFailingStageShowsItsTextAndLeavesTheSheet) {
 }
 
 TEST_F(ImportWorkbookTest, SeveralVisibleSheetsAreOfferedInAList) {
-  // The first sheet is hidden; of the two visible ones Enter takes the first.
+  // The first sheet is hidden; of the two visible ones Enter takes the first. The sheets are
+  // listed without reading cells: only the chosen sheet is read, once, and none when the list
+  // is cancelled.
   const QString book = FixtureBook(QStringLiteral("formats_exceljs"));
+  int reads = WorkbookSheetReads();
   f.prompter->chosenItems.push_back(0);
   EXPECT_EQ(import(book), QStringLiteral("インポート完了しました"));
+  EXPECT_EQ(WorkbookSheetReads() - reads, 1);
   ASSERT_EQ(f.prompter->choices.size(), 1u);
   EXPECT_EQ(f.prompter->choices[0].items,
             (QStringList{QStringLiteral("書式"), QStringLiteral("別")}));
@@ -210,14 +215,18 @@ TEST_F(ImportWorkbookTest, SeveralVisibleSheetsAreOfferedInAList) {
 
   f.prompter->answers.push_back(PromptAnswer::No);
   f.prompter->chosenItems.push_back(1);
+  reads = WorkbookSheetReads();
   EXPECT_EQ(import(book), QStringLiteral("インポート完了しました"));
+  EXPECT_EQ(WorkbookSheetReads() - reads, 1);
   EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("二枚目の見えるシート"));
   EXPECT_EQ(grid().TextMatrix(1, 2), QString());
 
   // Cancelling the list changes nothing.
   f.prompter->answers.push_back(PromptAnswer::No);
   f.prompter->chosenItems.push_back(std::nullopt);
+  reads = WorkbookSheetReads();
   EXPECT_EQ(import(book), QStringLiteral("キャンセルしました"));
+  EXPECT_EQ(WorkbookSheetReads(), reads);
   EXPECT_EQ(grid().TextMatrix(1, 1), QStringLiteral("二枚目の見えるシート"));
 
   // One visible sheet: no list.

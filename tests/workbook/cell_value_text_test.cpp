@@ -1,7 +1,8 @@
 #include "workbook/cell_value_text.h"
 
-#include "workbook/imported_table.h"
 #include "workbook/package_paths.h"
+#include "workbook/sheet_cells.h"
+#include "workbook/text_pool.h"
 #include "workbook/xlsx_reader.h"
 
 #include <gtest/gtest.h>
@@ -122,49 +123,120 @@ TEST(PackagePathsTest, ResolvesRelativeAndAbsoluteTargets) {
             QStringLiteral("_rels/workbook.xml.rels"));
 }
 
-TEST(ImportedTableTest, KeepsCellsSparseAndInOrder) {
-  ImportedTable table;
-  table.set(2, 5, QStringLiteral("f"));
-  table.set(2, 1, QStringLiteral("b"));
-  table.set(2, 3, QStringLiteral("d"));
-  table.set(2, 3, QStringLiteral("D"));
-  table.set(0, 0, QStringLiteral("a"));
+TEST(SheetCellsTest, PutsCellsIntoTheStoreRowByRowWhateverTheOrder) {
+  SheetCells table;
+  table.set(2, 5, u"f");
+  table.set(2, 1, u"b");
+  table.set(2, 3, u"d");
+  table.set(2, 3, u"D");
+  table.set(0, 0, u"a");
   table.finish();
   EXPECT_EQ(table.rows(), 3);
   EXPECT_EQ(table.cols(), 6);
   EXPECT_EQ(table.cellCount(), 4);
-  EXPECT_TRUE(table.row(1).empty());
-  ASSERT_EQ(table.row(2).size(), 3u);
-  EXPECT_EQ(table.row(2)[1].text.view(), u"D");
+  EXPECT_EQ(table.text(1, 0), QString());
+  EXPECT_EQ(table.text(2, 1), QStringLiteral("b"));
+  EXPECT_EQ(table.text(2, 3), QStringLiteral("D"));
   EXPECT_EQ(table.text(0, 0), QStringLiteral("a"));
+  // A row given again is merged with what it holds; an empty text empties a cell.
   table.set(2, 5, QString());
+  table.set(2, 0, u"z");
   table.finish();
   EXPECT_EQ(table.cols(), 4);
+  EXPECT_EQ(table.text(2, 0), QStringLiteral("z"));
+  EXPECT_EQ(table.text(2, 3), QStringLiteral("D"));
+  EXPECT_EQ(table.cellCount(), 4);
+  table.set(2, 0, QString());
   table.set(2, 1, QString());
   table.set(2, 3, QString());
   table.finish();
   EXPECT_EQ(table.rows(), 1);
   EXPECT_EQ(table.cellCount(), 1);
+  // The store is laid out as the sheet holds it: one empty row and column beyond the data.
+  const CellStore store = table.takeStore();
+  EXPECT_EQ(store.rows(), 3);
+  EXPECT_EQ(store.cols(), 3);
+  EXPECT_EQ(store.text(1, 1), QStringLiteral("a"));
 }
 
-TEST(ImportedTableTest, AKeptTextServesManyCellsAndSurvivesAMove) {
-  ImportedTable table;
-  const ImportedTable::Text shared = table.keep(u"共有");
-  // Enough long texts to fill several of the table's blocks.
-  const QString longText(300'000, u'x');
-  for (int row = 0; row < 20; ++row) {
-    table.set(row, 0, shared);
-    table.set(row, 1, longText);
-    table.set(row, 2, QString::number(row));
+TEST(SheetCellsTest, EndsTheReadAtTheRowThatBreaksTheBudget) {
+  // Room for the words and texts of two rows of ten one-letter cells, not three.
+  SheetCost twoRows;
+  twoRows.addRow(10, 10, 10);
+  twoRows.addRow(10, 10, 10);
+  SheetCells table(SheetCost(twoRows.bytes(), twoRows.emptyCellBytes()));
+  const auto fill = [&table](int row) {
+    for (int col = 0; col < 10; ++col) table.set(row, col, u"x");
+  };
+  fill(0);
+  fill(1);
+  EXPECT_NO_THROW(fill(2));  // the third row is only gathered
+  try {
+    table.finish();
+    FAIL() << "the third row fits";
+  } catch (const SheetOverBudget& over) {
+    EXPECT_GT(over.cost.bytes(), twoRows.bytes());
+    EXPECT_TRUE(over.cost.refusalText().startsWith(QStringLiteral("シートが大きすぎます")));
   }
-  table.finish();
-  const ImportedTable moved = std::move(table);
-  ASSERT_EQ(moved.rows(), 20);
-  EXPECT_EQ(moved.cellCount(), 60);
-  EXPECT_EQ(moved.row(19)[0].text.view().data(), shared.view().data());
-  EXPECT_EQ(moved.text(19, 0), QStringLiteral("共有"));
-  EXPECT_EQ(moved.text(7, 1), longText);
-  EXPECT_EQ(moved.text(13, 2), QStringLiteral("13"));
+  EXPECT_EQ(table.textSoFar(1, 9), u"x");
+  EXPECT_TRUE(table.textSoFar(3, 0).isEmpty());
+}
+
+TEST(SheetCellsTest, LongPooledTextsAreCostedAsTheyComeAndStoredAtTheEnd) {
+  // A shared text of 1,000 units shown by 100 cells; the budget has room for 50 of them.
+  const QString longText(1000, u'x');
+  SheetCost half;
+  for (int row = 0; row < 50; ++row) half.addRow(1, 1, 1000);
+  SheetCells tooBig(SheetCost(half.bytes(), half.emptyCellBytes()));
+  const TextPool::Text refused = tooBig.pool().keep(longText);
+  const auto fill = [&] {
+    for (int row = 0; row < 100; ++row) tooBig.set(row, 0, refused);
+  };
+  EXPECT_THROW(fill(), SheetOverBudget);
+
+  SheetCells cells;
+  const TextPool::Text shared = cells.pool().keep(longText);
+  for (int row = 0; row < 100; ++row) {
+    cells.set(row, 0, shared);
+    cells.set(row, 1, u"y");
+  }
+  // Given again out of order: the later text wins over the one waiting.
+  cells.set(3, 0, u"own");
+  EXPECT_EQ(cells.textSoFar(5, 0), longText);
+  cells.finish();
+  EXPECT_EQ(cells.cellCount(), 200);
+  EXPECT_EQ(cells.text(99, 0), longText);
+  EXPECT_EQ(cells.text(3, 0), QStringLiteral("own"));
+  EXPECT_EQ(cells.text(3, 1), QStringLiteral("y"));
+  EXPECT_EQ(cells.rows(), 100);
+  EXPECT_EQ(cells.cols(), 2);
+
+  // A text far to the right waits too, with what its row holds before it.
+  SheetCells wide;
+  wide.set(0, 0, u"a");
+  wide.set(0, 16383, u"z");
+  wide.set(1, 5, u"b");
+  EXPECT_EQ(wide.textSoFar(0, 16383), u"z");
+  wide.finish();
+  EXPECT_EQ(wide.cols(), 16384);
+  EXPECT_EQ(wide.cellCount(), 3);
+  EXPECT_EQ(wide.text(0, 0), QStringLiteral("a"));
+  EXPECT_EQ(wide.text(0, 16383), QStringLiteral("z"));
+  EXPECT_EQ(wide.text(1, 5), QStringLiteral("b"));
+}
+
+TEST(TextPoolTest, AKeptTextServesManyCellsAndSurvivesAMove) {
+  TextPool pool;
+  const TextPool::Text shared = pool.keep(u"共有");
+  // Enough long texts to fill several of the pool's blocks.
+  const QString longText(300'000, u'x');
+  std::vector<TextPool::Text> kept;
+  for (int row = 0; row < 20; ++row) kept.push_back(pool.keep(longText));
+  const TextPool moved = std::move(pool);
+  EXPECT_EQ(shared.view(), u"共有");
+  EXPECT_EQ(kept[19].view(), longText);
+  EXPECT_EQ(kept[7].view(), longText);
+  EXPECT_EQ(moved.keptUnits(), 2 + 20 * 300'000);
 }
 
 }  // namespace

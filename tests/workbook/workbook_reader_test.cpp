@@ -73,6 +73,21 @@ TEST(WorkbookReaderTest, ListsTheSheetsAndReadsTheFirstVisibleOrTheOneAskedFor) 
     EXPECT_EQ(last.table.text(0, 0), QStringLiteral("二枚目の見えるシート")) << name;
     EXPECT_EQ(ReadWorkbookFile(book, {}, 0).table.text(0, 0), QStringLiteral("読まれないシート"))
         << name;
+    // Listed alone: the same sheets, no sheet read, no cells; then one read of the file's bytes.
+    const WorkbookFile file(book);
+    const int reads = WorkbookSheetReads();
+    const WorkbookReadResult listed = file.listSheets();
+    ASSERT_TRUE(listed.ok()) << name;
+    ASSERT_EQ(listed.sheets.size(), first.sheets.size()) << name;
+    for (std::size_t i = 0; i < listed.sheets.size(); ++i) {
+      EXPECT_EQ(listed.sheets[i].name, first.sheets[i].name) << name;
+      EXPECT_EQ(listed.sheets[i].visible, first.sheets[i].visible) << name;
+    }
+    EXPECT_EQ(listed.sheet, -1) << name;
+    EXPECT_EQ(listed.table.rows(), 0) << name;
+    EXPECT_EQ(WorkbookSheetReads(), reads) << name;
+    EXPECT_EQ(file.read(2).table.text(0, 0), QStringLiteral("二枚目の見えるシート")) << name;
+    EXPECT_EQ(WorkbookSheetReads() - reads, 1) << name;
   }
 }
 
