@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
@@ -187,8 +186,6 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
       failure = kReadSheetCannotGrow;
     } catch (const std::bad_alloc&) {
       failure = kReadOutOfMemory;
-    } catch (const std::exception&) {
-      failure = kReadUnexpected;
     }
   }
   if (failure == kNoFailure) {

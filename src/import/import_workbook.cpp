@@ -17,7 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
+#include <new>
 #include <optional>
 #include <span>
 #include <vector>
@@ -184,11 +184,11 @@ void ImportWorkbook(MainWindow& window, Form5& form) {
     copyIntoGrid(window, result.table, *progress);
     stage = ImportStage::Relabel;
     adoptImportedSheet(window, *chosen);
-  } catch (const std::exception&) {
+  } catch (const std::bad_alloc&) {
     // Only running out of memory gets here; what was copied is cleared away.
     try {
       NewSheet(window);
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
     }
     form.showOutcome(ImportFailureText(static_cast<int>(stage)));
     return;
