@@ -4,18 +4,28 @@
 #include "grid/grid_control.h"
 
 #include <exception>
+#include <new>
 
 namespace tavlo {
 
 void RunCommand(MainWindow& window, const std::function<void()>& command) {
-  try {
-    command();
-  } catch (const std::exception& error) {
-    // No failure crosses a command: report it and leave the sheet usable.
+  auto report = [&window](const std::exception& error) {
     window.MSFlexGrid1().setVisible(true);
     window.showMessage(
         QStringLiteral("エラーが発生しました：") + QString::fromLocal8Bit(error.what()),
         PromptIcon::Critical);
+  };
+  try {
+    command();
+  } catch (const GridError& error) {
+    report(error);
+  } catch (const std::bad_alloc& error) {
+    report(error);
+  } catch (...) {
+    // A fault in the program itself goes on to whoever called (the tests, or the
+    // application's last handler), with the sheet left usable.
+    window.MSFlexGrid1().setVisible(true);
+    throw;
   }
 }
 

@@ -1,5 +1,7 @@
-// The one entry every command runs through: a failure that escapes a command is reported to
-// the user and never passed on, and the grid a long operation hid is shown again.
+// The one entry every command runs through: a step the grid refuses or memory running out
+// ends the command with a message to the user, not passed on; any other exception is a fault
+// of the program and goes on to the caller. Either way the grid a long operation hid is shown
+// again.
 #pragma once
 
 #include <functional>

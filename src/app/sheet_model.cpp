@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QFont>
 
-#include <exception>
 #include <utility>
 #include <vector>
 
@@ -134,15 +133,12 @@ int LastUsedRow(MainWindow& window) {
 }
 
 void ComboFontNameClick(MainWindow& window) {
-  // Each step on its own; a step that fails is skipped.
+  // Any name is taken: a font the system lacks falls back to one it has.
   const QString name = window.ComboFontName().currentText();
-  try {
-    window.MSFlexGrid1().setFontName(name);
-    QFont editorFont = window.Text1().font();
-    editorFont.setFamily(name);
-    window.Text1().setFont(editorFont);
-  } catch (const std::exception&) {
-  }
+  window.MSFlexGrid1().setFontName(name);
+  QFont editorFont = window.Text1().font();
+  editorFont.setFamily(name);
+  window.Text1().setFont(editorFont);
   emit window.currentCellRefreshRequested();
   if (window.Text1().isVisible()) window.Text1().setFocus();
 }
@@ -155,11 +151,11 @@ void ComboFontSizeClick(MainWindow& window) {
     const double wanted = LeadingNumber(window.ComboFontSize().currentText()).value_or(0);
     grid.setFontSize(static_cast<float>(wanted));
     s = grid.FontSize();
-  } catch (const std::exception&) {
+  } catch (const GridError&) {
   }
   try {
     grid.setColWidth(0, roundedTwips(static_cast<double>(s) * 55));
-  } catch (const std::exception&) {
+  } catch (const GridError&) {
   }
   // Sizes keep their proportion to the default of the old size; an unreadable old size
   // would divide by zero, so the sizes are left as they are then.
@@ -169,14 +165,14 @@ void ComboFontSizeClick(MainWindow& window) {
         const float ratio = static_cast<float>(grid.ColWidth(c)) / (old * 100.0f);
         grid.setColWidth(c, roundedTwips(static_cast<double>(s * 100.0f * ratio)));
       }
-    } catch (const std::exception&) {
+    } catch (const GridError&) {
     }
     try {
       for (int r = 0; r < grid.Rows(); ++r) {
         const float ratio = static_cast<float>(grid.RowHeight(r)) / (old * 25.0f);
         grid.setRowHeight(r, roundedTwips(static_cast<double>(s * 25.0f * ratio)));
       }
-    } catch (const std::exception&) {
+    } catch (const GridError&) {
     }
   }
   emit window.currentCellRefreshRequested();

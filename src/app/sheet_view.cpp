@@ -4,7 +4,6 @@
 #include "core/numbers.h"
 #include "grid/grid_control.h"
 
-#include <exception>
 #include <stdexcept>
 
 namespace tavlo {
@@ -54,7 +53,7 @@ bool CenterOnCurrentCell(MainWindow& window, int& topRow, int& leftCol) {
     leftCol = left;
     topRow = top;
     return true;
-  } catch (const std::exception&) {
+  } catch (const GridError&) {
     return false;
   }
 }
@@ -66,11 +65,11 @@ void ScrollToCenterCurrentCell(MainWindow& window) {
   // Each setting on its own: a refused one does not stop the other.
   try {
     grid.setTopRow(topRow);
-  } catch (const std::exception&) {
+  } catch (const GridError&) {
   }
   try {
     grid.setLeftCol(leftCol);
-  } catch (const std::exception&) {
+  } catch (const GridError&) {
   }
 }
 

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <exception>
 #include <limits>
 #include <new>
 #include <span>
@@ -58,7 +57,6 @@ bool runClipboardCommand(MainWindow& window, Body&& body) {
     number = kClipOutOfMemory;
   } catch (const std::length_error&) {
     number = kClipOutOfMemory;
-  } catch (const std::exception&) {
   }
   window.MSFlexGrid1().setVisible(true);
   window.showMessage(

@@ -17,7 +17,7 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <exception>
+#include <new>
 #include <utility>
 
 namespace tavlo {
@@ -238,7 +238,10 @@ void SearchDialog::Command1Click(int index) {
       default:
         break;
     }
-  } catch (const std::exception& error) {
+  } catch (const GridError& error) {
+    // A search position the sheet no longer has.
+    window_.showMessage(QString::fromLocal8Bit(error.what()), PromptIcon::Critical);
+  } catch (const std::bad_alloc& error) {
     window_.showMessage(QString::fromLocal8Bit(error.what()), PromptIcon::Critical);
   }
 }

@@ -16,7 +16,7 @@
 #include <QRadioButton>
 
 #include <algorithm>
-#include <exception>
+#include <new>
 #include <numeric>
 #include <vector>
 
@@ -94,7 +94,10 @@ void SortDialog::Command1Click(int index) {
   }
   try {
     Sort();
-  } catch (const std::exception& error) {
+  } catch (const GridError& error) {
+    // A first row to sort the sheet does not have.
+    window_.showMessage(QString::fromLocal8Bit(error.what()), PromptIcon::Critical);
+  } catch (const std::bad_alloc& error) {
     window_.showMessage(QString::fromLocal8Bit(error.what()), PromptIcon::Critical);
   }
   accept();

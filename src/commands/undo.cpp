@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <exception>
 #include <new>
 #include <optional>
 #include <string>
@@ -168,11 +167,14 @@ Failure writeSnapshot(MainWindow& window, int kind, const UndoBlock& block) {
   return kNoFailure;
 }
 
+// A step of a restore the grid refuses (a cell or size of a damaged or foreign snapshot), or
+// one there is no memory for, is skipped; the rest of the snapshot still comes back.
 template <typename Step>
 void bestEffort(Step&& step) {
   try {
     step();
-  } catch (const std::exception&) {
+  } catch (const GridError&) {
+  } catch (const std::bad_alloc&) {
   }
 }
 
@@ -456,8 +458,9 @@ void RestoreUndo(MainWindow& window) {
   state.undoSuppressed = 1;
   try {
     restoreSnapshot(window);
-  } catch (const std::exception&) {
-    // Every step catches its own failure; this is the last line for the grid's visibility.
+  } catch (const std::bad_alloc&) {
+    // Every step catches its own failure; reading the snapshot's texts may still run out of
+    // memory, which ends the restore where it stands.
     window.MSFlexGrid1().setVisible(true);
   }
   state.undoSuppressed = suppressed;
@@ -466,15 +469,12 @@ void RestoreUndo(MainWindow& window) {
 void UndoCommand(MainWindow& window) {
   DocumentState& state = window.state();
   state.undoSuppressed = 1;
-  try {
-    if (window.Text1().text() != state.cellTextBefore) {
-      // Typing in the current cell is taken back first, without a snapshot.
-      window.Text1().setText(state.cellTextBefore);
-    } else {
-      WaitCursor wait;
-      RestoreUndo(window);
-    }
-  } catch (const std::exception&) {
+  if (window.Text1().text() != state.cellTextBefore) {
+    // Typing in the current cell is taken back first, without a snapshot.
+    window.Text1().setText(state.cellTextBefore);
+  } else {
+    WaitCursor wait;
+    RestoreUndo(window);
   }
   state.undoSuppressed = 0;
 }

@@ -21,10 +21,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
+#include <future>
 #include <memory>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -166,7 +167,11 @@ Status ReadCsv(MainWindow& window, QString& path, BackgroundCsvRead* started,
       failure = kReadSheetCannotGrow;
     } catch (const std::bad_alloc&) {
       failure = kReadOutOfMemory;
-    } catch (const std::exception&) {
+    } catch (const std::future_error&) {
+      // The read's thread could not hand its outcome over (a read taken twice).
+      failure = kReadUnexpected;
+    } catch (const std::system_error&) {
+      // No thread could be started for the read.
       failure = kReadUnexpected;
     }
   }

@@ -11,8 +11,6 @@
 
 #include <QKeyEvent>
 
-#include <exception>
-#include <stdexcept>
 #include <utility>
 
 namespace tavlo {
@@ -187,7 +185,7 @@ void CellEditor::TextKeyDown(QKeyEvent* event) {
         return;  // ordinary editing
     }
     grid.showCell(grid.Row(), grid.Col());
-  } catch (const std::exception&) {
+  } catch (const GridError&) {
     // A move the grid refuses leaves the cursor where it was.
   }
   // The cell events have run: the edit line already holds the new cell's text.

@@ -1,5 +1,6 @@
 #include "editing/mouse_gestures.h"
 
+#include "app/long_operation.h"
 #include "app/main_window.h"
 #include "editing/sum_badge.h"
 #include "grid/grid_control.h"
@@ -7,8 +8,6 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
-
-#include <exception>
 
 namespace tavlo {
 
@@ -74,72 +73,65 @@ void MouseGestures::popup() {
 
 void MouseGestures::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
   GridControl& grid = window_.MSFlexGrid1();
-  try {
-    if (button == Qt::RightButton) {
-      // The header areas are told by the first row's and column's sizes only, also while a
-      // second row or column is frozen.
-      const bool inHeaderColumn = x < grid.ShownColWidth(0);
-      const bool inHeaderRow = y < grid.ShownRowHeight(0);
-      if (inHeaderColumn && inHeaderRow) return;  // the corner does nothing at all
-      if (inHeaderColumn) {
-        // The menu acts on the selection there was, widened to whole rows when it lies in one.
-        if (grid.Row() == grid.RowSel()) {
-          grid.setCol(grid.FixedCols());
-          grid.setColSel(grid.Cols() - 1);
-        }
-        showHeaderItems(true);
-        window_.mTools(4)->setText(QStringLiteral("行の挿入(&I)"));
-        window_.mTools(5)->setText(QStringLiteral("行の削除(&D)"));
-        window_.mTools(7)->setText(QStringLiteral("行の高さ(&R)"));
-        tag_ = QStringLiteral("x");
-        popup();
-        return;
+  if (button == Qt::RightButton) {
+    // The header areas are told by the first row's and column's sizes only, also while a
+    // second row or column is frozen.
+    const bool inHeaderColumn = x < grid.ShownColWidth(0);
+    const bool inHeaderRow = y < grid.ShownRowHeight(0);
+    if (inHeaderColumn && inHeaderRow) return;  // the corner does nothing at all
+    if (inHeaderColumn) {
+      // The menu acts on the selection there was, widened to whole rows when it lies in one.
+      if (grid.Row() == grid.RowSel()) {
+        grid.setCol(grid.FixedCols());
+        grid.setColSel(grid.Cols() - 1);
       }
-      if (inHeaderRow) {
-        if (grid.Col() == grid.ColSel()) {
-          grid.setRow(grid.FixedRows());
-          grid.setRowSel(grid.Rows() - 1);
-        }
-        showHeaderItems(true);
-        window_.mTools(4)->setText(QStringLiteral("列の挿入(&I)"));
-        window_.mTools(5)->setText(QStringLiteral("列の削除(&D)"));
-        window_.mTools(7)->setText(QStringLiteral("列の幅(&C)"));
-        tag_ = QStringLiteral("y");
-        popup();
-        return;
-      }
-      showHeaderItems(false);
-      tag_ = QStringLiteral("a");
+      showHeaderItems(true);
+      window_.mTools(4)->setText(QStringLiteral("行の挿入(&I)"));
+      window_.mTools(5)->setText(QStringLiteral("行の削除(&D)"));
+      window_.mTools(7)->setText(QStringLiteral("行の高さ(&R)"));
+      tag_ = QStringLiteral("x");
       popup();
+      return;
     }
-  } catch (const std::exception&) {
-    // The commands report their own failures; nothing else here can fail.
+    if (inHeaderRow) {
+      if (grid.Col() == grid.ColSel()) {
+        grid.setRow(grid.FixedRows());
+        grid.setRowSel(grid.Rows() - 1);
+      }
+      showHeaderItems(true);
+      window_.mTools(4)->setText(QStringLiteral("列の挿入(&I)"));
+      window_.mTools(5)->setText(QStringLiteral("列の削除(&D)"));
+      window_.mTools(7)->setText(QStringLiteral("列の幅(&C)"));
+      tag_ = QStringLiteral("y");
+      popup();
+      return;
+    }
+    showHeaderItems(false);
+    tag_ = QStringLiteral("a");
+    popup();
   }
   badge_.Hide();
 }
 
 void MouseGestures::MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
   GridControl& grid = window_.MSFlexGrid1();
-  try {
-    const int a = grid.Row(), b = grid.Col(), c = grid.RowSel(), d = grid.ColSel();
-    auto update = [&grid](int row, int col, int rowSel, int colSel) {
+  const int a = grid.Row(), b = grid.Col(), c = grid.RowSel(), d = grid.ColSel();
+  auto update = [&grid](int row, int col, int rowSel, int colSel) {
+    {
       // Hidden while the four values change, so that no intermediate state is painted.
-      grid.setVisible(false);
+      HiddenGrid hidden(grid);
       grid.setRow(row);
       grid.setCol(col);
       grid.setRowSel(rowSel);
       grid.setColSel(colSel);
-      grid.setVisible(true);
-      grid.setFocus(Qt::MouseFocusReason);
-    };
-    // Three independent tests on the values read before any of them: the current cell ends
-    // at the top-left corner of the selection.
-    if (a >= c && b >= d) update(c, d, a, b);
-    if (a >= c && d >= b) update(c, b, a, d);
-    if (c >= a && b >= d) update(a, d, c, b);
-  } catch (const std::exception&) {
-    grid.setVisible(true);
-  }
+    }
+    grid.setFocus(Qt::MouseFocusReason);
+  };
+  // Three independent tests on the values read before any of them: the current cell ends
+  // at the top-left corner of the selection.
+  if (a >= c && b >= d) update(c, d, a, b);
+  if (a >= c && d >= b) update(c, b, a, d);
+  if (c >= a && b >= d) update(a, d, c, b);
   emit SelectionOrdered();
   badge_.ShowSelectionSum();
 }

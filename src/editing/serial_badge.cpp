@@ -14,7 +14,6 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <exception>
 #include <vector>
 
 namespace tavlo {
@@ -65,7 +64,8 @@ void SerialBadge::followGrid() {
     const bool armed = isArmed();
     picture.move(BadgeCorner(picture, grid, armed ? serialEndRow_ : pairRowSel_,
                              armed ? serialEndCol_ : pairColSel_));
-  } catch (const std::exception&) {
+  } catch (const GridError&) {
+    // The cell the badge belonged to is gone from the sheet.
     tag_ = kNoPair;
     hide();
   }
@@ -104,7 +104,7 @@ void SerialBadge::SelChange() {
       picture.show();
       return;
     }
-  } catch (const std::exception&) {
+  } catch (const GridError&) {
     tag_ = kNoPair;  // a corner the grid cannot place: no badge
   }
   hide();
@@ -199,7 +199,7 @@ void SerialBadge::MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, int x, int 
     serialEndCol_ = grid.ColSel();
     pointerRow_ = row;
     pointerCol_ = col;
-  } catch (const std::exception&) {
+  } catch (const GridError&) {
     // A cell the grid cannot place: the badge stays where it was.
   }
 }
@@ -237,44 +237,38 @@ void SerialBadge::FillSerialNumbers() {
     // A fill that could not be undone is not made; the failure has been reported.
     if (SaveUndo(window_, kUndoSheet) != Status::Done) return giveUp();
     bool changed = false;
-    try {
-      int i = from;
-      for (const QString& text : texts) {
-        const int row = vertical ? i : serialAnchorRow_;
-        const int col = vertical ? serialAnchorCol_ : i;
-        const int k = i - from;
-        i += direction;
-        // The pair the user selected stays as typed: the series only continues it.
-        if (k == 0 || k == 1) continue;
-        // Frozen titles are never overwritten, whatever the drag reached.
-        if (row < grid.FixedRows() || col < grid.FixedCols()) continue;
-        changed = changed || grid.TextMatrix(row, col) != text;
-        grid.setTextMatrix(row, col, text);
-      }
-    } catch (const std::exception&) {
-      // Checked above; nothing outside the sheet is written.
+    // Every cell lies between the anchor and the end checked above, inside the sheet.
+    int i = from;
+    for (const QString& text : texts) {
+      const int row = vertical ? i : serialAnchorRow_;
+      const int col = vertical ? serialAnchorCol_ : i;
+      const int k = i - from;
+      i += direction;
+      // The pair the user selected stays as typed: the series only continues it.
+      if (k == 0 || k == 1) continue;
+      // Frozen titles are never overwritten, whatever the drag reached.
+      if (row < grid.FixedRows() || col < grid.FixedCols()) continue;
+      changed = changed || grid.TextMatrix(row, col) != text;
+      grid.setTextMatrix(row, col, text);
     }
     // Written cells are unsaved changes: without the mark, closing would not ask and the
     // series would be lost.
     if (changed) state.changed();
   }
   giveUp();
-  try {
-    // The fill's one snapshot already holds the anchor as it was: leaving the anchor below
-    // must not take a cell snapshot of its own, or the first undo would give back only the
-    // anchor.
-    state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
-    window_.Text1().setText(state.cellTextBefore);
-    const int row = std::clamp(pointerRow_, grid.FixedRows(), grid.Rows() - 1);
-    const int col = std::clamp(pointerCol_, grid.FixedCols(), grid.Cols() - 1);
-    grid.setRow(row);
-    grid.setCol(col);
-    grid.setRowSel(row);
-    grid.setColSel(col);
-    state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
-    window_.Text1().setText(state.cellTextBefore);
-  } catch (const std::exception&) {
-  }
+  // The fill's one snapshot already holds the anchor as it was: leaving the anchor below
+  // must not take a cell snapshot of its own, or the first undo would give back only the
+  // anchor.
+  state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
+  window_.Text1().setText(state.cellTextBefore);
+  const int row = std::clamp(pointerRow_, grid.FixedRows(), grid.Rows() - 1);
+  const int col = std::clamp(pointerCol_, grid.FixedCols(), grid.Cols() - 1);
+  grid.setRow(row);
+  grid.setCol(col);
+  grid.setRowSel(row);
+  grid.setColSel(col);
+  state.cellTextBefore = grid.TextMatrix(grid.Row(), grid.Col());
+  window_.Text1().setText(state.cellTextBefore);
 }
 
 bool SerialBadge::eventFilter(QObject* watched, QEvent* event) {

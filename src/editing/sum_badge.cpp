@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include <exception>
 #include <utility>
 
 namespace tavlo {
@@ -51,7 +50,7 @@ void SumBadge::ShowSelectionSum() {
     FitBadge(picture, label);
     picture.raise();
     picture.show();
-  } catch (const std::exception&) {
+  } catch (const GridError&) {
     // The end cell could not be placed: no badge.
   }
 }
@@ -61,26 +60,23 @@ void SumBadge::LabelSumClick() {
   const QString prefix = QString::fromUtf16(kSumCaptionPrefix);
   if (caption.startsWith(prefix)) {
     GridControl& grid = window_.MSFlexGrid1();
-    try {
-      const int row = grid.RowSel(), col = grid.ColSel();
-      if (row == endRow_ && col == endCol_ && grid.TextMatrix(row, col).isEmpty()) {
-        // The written sum is a change like any other: it can be undone and it is saved for.
-        if (const Failure failure = WriteUndoSnapshot(window_, UndoBlock{row, col, row, col})) {
-          window_.PictureSum().hide();
-          window_.showMessage(FailureMessage(failure), PromptIcon::Critical);
-          return;
-        }
-        const QString text = caption.mid(prefix.size());
-        grid.setTextMatrix(row, col, text);
-        window_.state().changed();
-        if (row == grid.Row() && col == grid.Col()) {
-          // The edit line shows the current cell; rewritten, it must show the new text and
-          // count it as the text the cell had on entry.
-          window_.state().cellTextBefore = text;
-          emit window_.currentCellRefreshRequested();
-        }
+    const int row = grid.RowSel(), col = grid.ColSel();
+    if (row == endRow_ && col == endCol_ && grid.TextMatrix(row, col).isEmpty()) {
+      // The written sum is a change like any other: it can be undone and it is saved for.
+      if (const Failure failure = WriteUndoSnapshot(window_, UndoBlock{row, col, row, col})) {
+        window_.PictureSum().hide();
+        window_.showMessage(FailureMessage(failure), PromptIcon::Critical);
+        return;
       }
-    } catch (const std::exception&) {
+      const QString text = caption.mid(prefix.size());
+      grid.setTextMatrix(row, col, text);
+      window_.state().changed();
+      if (row == grid.Row() && col == grid.Col()) {
+        // The edit line shows the current cell; rewritten, it must show the new text and
+        // count it as the text the cell had on entry.
+        window_.state().cellTextBefore = text;
+        emit window_.currentCellRefreshRequested();
+      }
     }
   }
   window_.PictureSum().hide();

@@ -5,37 +5,29 @@
 #pragma once
 
 #include "core/cell_store.h"
-#include "grid/cell_text_cache.h"
+#include "grid/grid_axis.h"
+#include "grid/grid_error.h"
+#include "grid/grid_painter.h"
+#include "grid/grid_sheet.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
 #include <QString>
 
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
 
 class QKeyEvent;
 
 namespace tavlo {
 
-class GridError : public std::runtime_error {
- public:
-  enum Code { kBadIndex = 1, kTooBig = 2, kBadValue = 3 };
-  GridError(Code code, const char* what) : std::runtime_error(what), code_(code) {}
-  Code code() const { return code_; }
-
- private:
-  Code code_;
-};
-
 class GridControl : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
   // Alignment code for "centred both ways".
-  static constexpr int kAlignCenter = 4;
-  static constexpr int kAlignLeft = 1;
+  static constexpr int kAlignCenter = GridSheet::kAlignCenter;
+  static constexpr int kAlignLeft = GridSheet::kAlignLeft;
   // Sort codes.
   static constexpr int kSortNumericAscending = 3;
   static constexpr int kSortNumericDescending = 4;
@@ -45,35 +37,37 @@ class GridControl : public QAbstractScrollArea {
   explicit GridControl(QWidget* parent = nullptr);
   ~GridControl() override;
 
-  int Rows() const { return cells_.rows(); }
+  int Rows() const { return sheet_.rows(); }
   void setRows(int rows);
-  int Cols() const { return cells_.cols(); }
+  int Cols() const { return sheet_.cols(); }
   void setCols(int cols);
-  int FixedRows() const { return fixedRows_; }
+  int FixedRows() const { return sheet_.fixedRows(); }
   void setFixedRows(int rows);
-  int FixedCols() const { return fixedCols_; }
+  int FixedCols() const { return sheet_.fixedCols(); }
   void setFixedCols(int cols);
 
-  int Row() const { return row_; }
+  int Row() const { return sheet_.row(); }
   void setRow(int row);
-  int Col() const { return col_; }
+  int Col() const { return sheet_.col(); }
   void setCol(int col);
-  int RowSel() const { return rowSel_; }
+  int RowSel() const { return sheet_.rowSel(); }
   void setRowSel(int row);
-  int ColSel() const { return colSel_; }
+  int ColSel() const { return sheet_.colSel(); }
   void setColSel(int col);
 
-  int TopRow() const { return topRow_; }
+  int TopRow() const { return sheet_.topRow(); }
   void setTopRow(int row);
-  int LeftCol() const { return leftCol_; }
+  int LeftCol() const { return sheet_.leftCol(); }
   void setLeftCol(int col);
 
-  QString TextMatrix(int row, int col) const;
+  QString TextMatrix(int row, int col) const { return sheet_.text(row, col); }
   void setTextMatrix(int row, int col, QStringView text);
   // TextMatrix(row, col) == text, without copying the cell's text.
-  bool TextEquals(int row, int col, QStringView text) const;
+  bool TextEquals(int row, int col, QStringView text) const {
+    return sheet_.textEquals(row, col, text);
+  }
   // The selection as text: cells joined by TAB, rows by CR, nothing after the last row.
-  QString Clip() const;
+  QString Clip() const { return sheet_.selectionText(); }
   // Fills the selection from its top-left cell; TAB moves right, CR down; text beyond the
   // selection is ignored.
   void setClip(QStringView text);
@@ -103,13 +97,13 @@ class GridControl : public QAbstractScrollArea {
   // the default size, as setRows and setCols give them.
   void adoptCells(CellStore&& cells);
 
-  int ColWidth(int col) const;
+  int ColWidth(int col) const { return sheet_.colWidth(col); }
   void setColWidth(int col, int twips);
-  int RowHeight(int row) const;
+  int RowHeight(int row) const { return sheet_.rowHeight(row); }
   void setRowHeight(int row, int twips);
-  int ColAlignment(int col) const;
+  int ColAlignment(int col) const { return sheet_.colAlignment(col); }
   void setColAlignment(int col, int code);
-  int FixedAlignment(int col) const;
+  int FixedAlignment(int col) const { return sheet_.fixedAlignment(col); }
   void setFixedAlignment(int col, int code);
   // The size a column or row is drawn at, in twips: the size set, except that the header
   // column widens so that the widest row number in view fits and the header row grows to the
@@ -136,14 +130,11 @@ class GridControl : public QAbstractScrollArea {
   // Direct access for bulk readers and writers, which must keep Rows/Cols in step through
   // setRows/setCols and call refresh() when done.
   // Taking the cells for writing counts as a change to them.
-  CellStore& cells() {
-    ++contentGeneration_;
-    return cells_;
-  }
-  const CellStore& cells() const { return cells_; }
+  CellStore& cells() { return sheet_.cells(); }
+  const CellStore& cells() const { return sheet_.cells(); }
   // Grows with every change that may have touched a cell's text or the sheet's size, so that
   // whoever keeps a copy of the cells can tell whether it is still up to date.
-  std::uint64_t contentGeneration() const { return contentGeneration_; }
+  std::uint64_t contentGeneration() const { return sheet_.contentGeneration(); }
   void refresh();
 
   // Scrolls so that the cell is fully visible, if it can be.
@@ -181,66 +172,30 @@ class GridControl : public QAbstractScrollArea {
   bool focusNextPrevChild(bool next) override;
 
  private:
-  struct Hit {
-    int row = -1;
-    int col = -1;
-  };
-
-  void checkRow(int row) const;
-  void checkCol(int col) const;
   void moveCurrent(int row, int col);
   void userMove(int row, int col, bool extend);
   void userSelect(int row, int col, int rowSel, int colSel);
-  void clampView();
   int rowPx(int row) const;
   int colPx(int col) const;
   int setRowPx(int row) const;
   int setColPx(int col) const;
   int headerRowPx() const;
   int headerColumnPx() const;
-  int fixedHeightPx() const;
-  int fixedWidthPx() const;
+  // The rows and the columns as drawn now.
+  GridAxis rowAxis() const;
+  GridAxis colAxis() const;
   int maxTopRow() const;
   int maxLeftCol() const;
-  int visibleRowsFrom(int top) const;
-  int visibleColsFrom(int left) const;
-  Hit hitTest(QPoint pos, bool clampToCells) const;
   void updateScrollBars();
   void scheduleRefresh();
-  // Brings the row and column sizes, the cursor and the view in line with the cell counts.
-  void fitToCellCounts();
-  int defaultRowHeight() const;
-  int defaultColWidth() const;
-  void paintCell(QPainter& painter, const QRect& rect, int row, int col, bool fixed) const;
-  // A row or column on screen: its index, where it starts and its size, in pixels.
-  struct ShownBand {
-    int index;
-    int start;
-    int size;
-  };
-  void paintCellLines(QPainter& painter, const std::vector<ShownBand>& rows,
-                      const std::vector<ShownBand>& cols) const;
 
-  CellStore cells_;
-  std::uint64_t contentGeneration_ = 0;
-  std::vector<int> rowHeights_;
-  std::vector<int> colWidths_;
-  std::vector<unsigned char> colAlignment_;
-  std::vector<unsigned char> fixedAlignment_;
-  int fixedRows_ = 1;
-  int fixedCols_ = 1;
-  int row_ = 1;
-  int col_ = 1;
-  int rowSel_ = 1;
-  int colSel_ = 1;
-  int topRow_ = 1;
-  int leftCol_ = 1;
+  GridSheet sheet_;
   int mouseRow_ = 0;
   int mouseCol_ = 0;
   QString fontName_;
   float fontSize_ = 9.0f;
   QFont cellFont_;
-  mutable CellTextCache textCache_;
+  GridPainter painter_;
   bool syncingScrollBars_ = false;
   bool refreshPending_ = false;
   // What the left button started: none, cells, whole columns or whole rows.

@@ -17,7 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -142,11 +142,11 @@ void ImportWorkbook(MainWindow& window, Form5& form) {
     putIntoGrid(window, result.table);
     stage = ImportStage::Relabel;
     AdoptSheet(window, Document::Imported(*chosen));
-  } catch (const std::exception&) {
+  } catch (const std::bad_alloc&) {
     // Only running out of memory gets here; what was put in is cleared away.
     try {
       NewSheet(window);
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
     }
     form.showOutcome(ImportFailureText(static_cast<int>(stage)));
     return;

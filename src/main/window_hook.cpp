@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include <exception>
 #include <memory>
 
 #include <unistd.h>
@@ -117,7 +116,7 @@ void WindowHook::Wheel(int globalY, int delta) {
       // The bottom strip, where the horizontal scroll bar is, or below the window.
       grid.setLeftCol(grid.LeftCol() - step);
     }
-  } catch (const std::exception&) {
+  } catch (const GridError&) {
     // A row or column the grid refuses leaves the view as it was.
   }
 }

@@ -13,19 +13,21 @@
 #include <QComboBox>
 
 #include <algorithm>
-#include <exception>
+#include <new>
 #include <vector>
 
 namespace tavlo {
 
 namespace {
 
-// Each step of a load on its own: a value the grid refuses skips that step only.
+// Each step of a load on its own: a value the grid refuses, or a size there is no memory
+// for, skips that step only.
 template <typename Step>
 void tryStep(Step&& step) {
   try {
     step();
-  } catch (const std::exception&) {
+  } catch (const GridError&) {
+  } catch (const std::bad_alloc&) {
   }
 }
 
