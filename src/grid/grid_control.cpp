@@ -36,6 +36,7 @@ GridControl::GridControl(QWidget* parent) : QAbstractScrollArea(parent) {
   fontName_ = font().family();
   cellFont_ = font();
   setFontSize(9.0f);
+  InstallGridAccessibility();
 }
 
 GridControl::~GridControl() = default;
@@ -82,6 +83,7 @@ void GridControl::moveCurrent(int row, int col) {
     emit RowColChange();
   }
   viewport()->update();
+  tellAccessibility();
 }
 
 void GridControl::setRow(int row) {
@@ -97,11 +99,13 @@ void GridControl::setCol(int col) {
 void GridControl::setRowSel(int row) {
   sheet_.setRowSel(row);
   viewport()->update();
+  tellAccessibility();
 }
 
 void GridControl::setColSel(int col) {
   sheet_.setColSel(col);
   viewport()->update();
+  tellAccessibility();
 }
 
 void GridControl::userMove(int row, int col, bool extend) {
@@ -112,6 +116,7 @@ void GridControl::userMove(int row, int col, bool extend) {
     sheet_.setSelectionEnd(row, col);
     showCell(row, col);
     viewport()->update();
+    tellAccessibility();
   } else {
     if (row == Row() && col == Col() && RowSel() == row && ColSel() == col) return;
     moveCurrent(row, col);
@@ -125,6 +130,7 @@ void GridControl::userSelect(int row, int col, int rowSel, int colSel) {
   if (row != Row() || col != Col()) moveCurrent(row, col);
   sheet_.setSelectionEnd(rowSel, colSel);
   viewport()->update();
+  tellAccessibility();
   if (!same) emit SelChange();
 }
 
@@ -281,6 +287,12 @@ void GridControl::refresh() {
   sheet_.clampView();
   updateScrollBars();
   viewport()->update();
+  tellAccessibility();
+}
+
+void GridControl::tellAccessibility(const CellBlock* changed) {
+  // Nothing is worked out while no assistive technology listens.
+  if (GridAccessibilityListening()) accessible_.notify(*this, changed);
 }
 
 // ----- texts, rows and columns -----
@@ -288,16 +300,24 @@ void GridControl::refresh() {
 void GridControl::setTextMatrix(int row, int col, QStringView text) {
   sheet_.setText(row, col, text);
   viewport()->update();
+  const CellBlock cell{row, col, row, col};
+  tellAccessibility(&cell);
 }
 
 void GridControl::setClip(QStringView text) {
   sheet_.fillSelection(text);
   viewport()->update();
+  const CellBlock selection = sheet_.selection();
+  tellAccessibility(&selection);
 }
 
 void GridControl::setSort(int code) {
   sheet_.sortSelection(code);
   viewport()->update();
+  // Every column of the sorted rows moves with them.
+  const CellBlock selection = sheet_.selection();
+  const CellBlock rows{selection.top, 0, selection.bottom, Cols() - 1};
+  tellAccessibility(&rows);
 }
 
 void GridControl::AddItem(QStringView text, int index) {
@@ -333,6 +353,7 @@ void GridControl::removeCols(int index, int count) {
 void GridControl::Clear() {
   sheet_.clear();
   viewport()->update();
+  tellAccessibility();
 }
 
 // ----- sizes and alignment -----
@@ -522,6 +543,7 @@ void GridControl::mouseMoveEvent(QMouseEvent* event) {
       rowSel = std::max(BandAt(rowAxis(), pos.y(), true), FixedRows());
     if (rowSel != RowSel() || colSel != ColSel()) {
       sheet_.setSelectionEnd(rowSel, colSel);
+      tellAccessibility();
       emit SelChange();
     }
     updateScrollBars();
@@ -550,6 +572,7 @@ void GridControl::focusOutEvent(QFocusEvent* event) {
 void GridControl::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
   viewport()->update();
+  if (GridAccessibilityListening()) accessible_.focusIn(*this);
 }
 
 void GridControl::dragEnterEvent(QDragEnterEvent* event) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/cell_store.h"
+#include "grid/grid_accessible.h"
 #include "grid/grid_axis.h"
 #include "grid/grid_error.h"
 #include "grid/grid_painter.h"
@@ -188,6 +189,9 @@ class GridControl : public QAbstractScrollArea {
   int maxLeftCol() const;
   void updateScrollBars();
   void scheduleRefresh();
+  // Tells assistive technology, when one listens, what changed since it was last told;
+  // changed names the cells known to have changed, if any.
+  void tellAccessibility(const CellBlock* changed = nullptr);
 
   GridSheet sheet_;
   int mouseRow_ = 0;
@@ -198,6 +202,7 @@ class GridControl : public QAbstractScrollArea {
   GridPainter painter_;
   bool syncingScrollBars_ = false;
   bool refreshPending_ = false;
+  GridAccessibleNotifier accessible_;
   // What the left button started: none, cells, whole columns or whole rows.
   enum class Drag { None, Cells, Columns, Rows } drag_ = Drag::None;
 };
