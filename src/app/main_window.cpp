@@ -2,6 +2,7 @@
 
 #include "app/cell_line_edit.h"
 #include "app/clickable_label.h"
+#include "app/silent_label.h"
 #include "core/file_format_names.h"
 #include "grid/grid_control.h"
 
@@ -153,24 +154,33 @@ void MainWindow::createControls() {
   label1_->setCursor(Qt::PointingHandCursor);
   label1_->setToolTip(QStringLiteral("クリックで現在のセルを中央に表示"));
   place(label1_, kLabel1);
+  // The box's text, the address, stays its name; what it is for is its description.
+  label1_->setAccessibleDescription(QStringLiteral("現在のセルの番地"));
 
   text1_ = new CellLineEdit(central_);
   text1_->setObjectName(QStringLiteral("Text1"));
   place(text1_, kText1);
+  text1_->setAccessibleName(QStringLiteral("セルの内容"));
 
   comboFontName_ = new QComboBox(central_);
   comboFontName_->setObjectName(QStringLiteral("ComboFontName"));
   comboFontName_->setFocusPolicy(Qt::ClickFocus);
   place(comboFontName_, kComboFontName);
+  // On Linux a combo box is read out by its current text; the description says what it is.
+  comboFontName_->setAccessibleName(QStringLiteral("フォント"));
+  comboFontName_->setAccessibleDescription(QStringLiteral("フォント"));
 
   comboFontSize_ = new QComboBox(central_);
   comboFontSize_->setObjectName(QStringLiteral("ComboFontSize"));
   comboFontSize_->setFocusPolicy(Qt::ClickFocus);
   place(comboFontSize_, kComboFontSize);
+  comboFontSize_->setAccessibleName(QStringLiteral("フォントサイズ"));
+  comboFontSize_->setAccessibleDescription(QStringLiteral("フォントサイズ"));
 
   grid_ = new GridControl(central_);
   grid_->setObjectName(QStringLiteral("MSFlexGrid1"));
   place(grid_, kGrid);
+  grid_->setAccessibleName(QStringLiteral("シート"));
 
   auto makeBadge = [this, &place](const QString& pictureName, const QString& labelName,
                                   const Place& p, QFrame*& picture, QLabel*& label) {
@@ -197,7 +207,8 @@ void MainWindow::createControls() {
   makeBadge(QStringLiteral("PictureRenBan"), QStringLiteral("LabelRenBan"), kPictureRenBan,
             pictureRenBan_, labelRenBan_);
 
-  labelSend_ = new QLabel(QStringLiteral("SEND"), central_);
+  // It carries messages between instances and is never shown.
+  labelSend_ = new SilentLabel(QStringLiteral("SEND"), central_);
   labelSend_->setObjectName(QStringLiteral("LabelSEND"));
   place(labelSend_, kLabelSend);
   labelSend_->hide();
